@@ -1,0 +1,90 @@
+// The door session: the one global record that every door-library routine
+// and the game read and write.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "setup/config_file.h"
+#include "setup/node_table.h"
+
+struct DoorSession {
+  // Identity, set by the game before StartUp.
+  std::string GameTitle;
+  std::string VersionText;
+  std::string CopyrightText;
+  std::string GameFileName;   // "QUINTARA"
+  std::string ProgramPrefix;  // "ZV"
+  int16_t TimeUsedRow = 0, TimeUsedCol = 0;
+  int16_t TimeLeftRow = 0, TimeLeftCol = 0;
+  int16_t TimeFieldFg = 0, TimeFieldBg = 0;
+
+  // Configuration and caller, set by ParaInitialize.
+  DoorConfig Config;  // lines 1 to 11 (lines 12 to 14 are read by the game)
+  NodeEntry Node;
+  bool MultiNodeOn = false;
+  std::string UserName;
+  std::string ConnectSpeed;
+  std::string NodeNumber;
+  bool LocalMode = false;
+  int16_t ColorMode = 0;   // 1 colour, 2 monochrome, 0 not reported
+  int16_t FossilMode = 0;  // -1 requested; then the driver's status word
+  bool SplitWipe = false;
+  bool PortOpen = false;
+  bool AliasChoice = false;  // "ALIAS" on the command line
+  std::string CommandLine;   // in capitals
+  std::string DropFilePath;
+  bool Utf8Caller = false;   // "UTF8" on the command line
+
+  // Console and terminal.
+  int16_t LocalDisplay = 1;  // 2 monochrome, 1 colour
+  std::string RipVersion;
+  bool DesqviewPresent = false;
+  int16_t CurFg = 7, CurBg = 0;
+  std::string LocalErase;   // 29, 32, 29
+  std::string RemoteErase;  // 8, 32, 8
+  bool KeyboardFlag = false;
+
+  // Time, set by SetTimes and kept by the input routines.
+  int32_t SecondsLeft = 0;
+  int32_t StartTime = 0;
+  int32_t EndTime = 0;
+  int32_t TimeAdjust = 0;
+  int16_t MinutesLeft = 0;
+  int16_t LastShownMinutes = 0;
+  int32_t LastActivity = 0;
+  bool WarnPending = false;
+  bool ShowTimeFields = false;
+
+  // Text, keys and bookkeeping.
+  std::string DisplayText;
+  std::string LastKey;
+  bool ScreenAbortable = false;
+  std::string AbortKeys;
+  std::string CurrentProc;
+  int16_t ErrorStage = 0;
+  int16_t ShareRetries = 0;
+  bool ErrorReported = false;
+  std::string FailedProc;
+  int16_t ExitReason = 0;
+  int16_t SessionStage = 0;
+  std::string LogInLine;
+};
+
+extern DoorSession Session;
+
+// Where the door library hands over to the game. The game installs these at
+// start; until then the defaults end the program without the game's steps.
+struct DoorHooks {
+  // The game's exit sequence: saves, logs (UserLogOff with
+  // Session.ExitReason) and ends the program. Must not return.
+  std::function<void()> ExitSequence;
+  // The game's message box wipe, used by TimeWarning.
+  std::function<void()> ClearMessageBox;
+};
+
+extern DoorHooks Hooks;
+
+// Resets Session and Hooks to a freshly started program's state (tests).
+void ResetDoorSession();

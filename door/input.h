@@ -1,0 +1,26 @@
+// Key input with the session's time limits, idle time-out and sysop keys.
+#pragma once
+
+#include <string>
+
+// Input classes.
+enum InputClass { kAnyKey = 0, kLettersDigits = 1, kLetters = 2, kDigits = 3 };
+
+// One key (maxLen <= 1) or an edited line (maxLen >= 2) into
+// Session.LastKey. Text in Session.DisplayText is a default (row > 0) or a
+// prompt (row <= 0).
+void KeyBrd(int row, int col, int fg, int bg, int maxLen, int inputClass, int echo);
+// One key of the class at the cursor; returns Session.LastKey.
+std::string GetKey(int inputClass);
+// The one pause. keyAbort: flush first, then any key ends it (in LastKey).
+void TimeDelay(double seconds, bool keyAbort);
+void FlushKeys();
+void UpdateTimeLeft(bool force, bool noWarn);
+void IncreaseTime();
+void DecreaseTime();
+void ChatMode();
+void ForceUserOff();
+void TimeWarning();
+
+// The clock rounded to the second (seconds since midnight).
+int32_t ClockSecond();

@@ -1,0 +1,36 @@
+// Screen and ANSI output: everything shown goes to the local console and,
+// with a caller connected, to the caller as text with ANSI sequences.
+#pragma once
+
+#include <string>
+
+// Colour arguments below 0 leave the colour as it is; foreground 16 clears.
+void ChangeColor(int fg, int bg);
+// Prints Session.DisplayText at (row, col) on both screens, then empties it.
+// mode 0: no line end; 1: line end on both; 2: on the caller's side only;
+// 3: caller only, with a line end, nothing locally.
+void DisplayAt(int row, int col, int fg, int bg, int mode);
+void DisplayHere(int fg, int bg);
+// Convenience for the common "put text in DisplayText and print it".
+void DisplayAt(const std::string& text, int row, int col, int fg, int bg, int mode = 0);
+void DisplayHere(const std::string& text, int fg, int bg);
+
+struct CellInfo {
+  int ch = 0;
+  int attr = 0;
+  int fg = 0;
+  int bg = 0;
+};
+CellInfo Attribute(int row, int col);
+
+void ClearLine(int fromRow, int col, int toRow);
+// Shows screen `number` of the library GameFileName + "." + library ("SLB"
+// when library is empty or blank).
+void DisplayScreen(int number, bool clearFirst, const std::string& library = "");
+void DisplayAnsAsc();
+void Scroll(int top, int left, int bottom, int right, int lines, int attr);
+void ScrollTen();
+void ScrollBox();
+
+// Sends text to the caller (carrier checked first) when one is connected.
+void SendToCaller(const std::string& text);

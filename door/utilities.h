@@ -1,0 +1,41 @@
+// Date, number and text utilities of the door library.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+int DaysInMonth();  // "DaysInMonth%"
+// Day 0 means today's day of the month.
+std::string DaySymbol(int day);  // "DaySymbol%"
+// Month 0 means the current month.
+std::string MonthName(int month);  // "MonthName$"
+std::string LastMonth();           // "LastMonth$"
+std::string Dollar(std::string text);  // "Dollar$"
+std::string FormatRank(int rank, int lead, int trail);
+void ViewHelp(int count, int first);
+
+// Today's date pieces from the clock's "MM-DD-YYYY".
+int TodayDay();
+int TodayMonth();
+int TodayYear();
+bool IsLeapYear(int year);
+int DaysInMonthOf(int month, int year);
+
+// The numeric value of a text: the decimal number at its start (leading
+// blanks skipped, stopping where it cannot continue), 0 when there is none.
+double NumericValue(std::string_view text);
+// The same rounded to the nearest whole number, halves to even, saturated
+// to the range of the result.
+int64_t NumericValueRounded(std::string_view text);
+
+std::string Trim(std::string_view text);
+std::string Upper(std::string_view text);
+// A number as a number is printed: a blank for the sign (or "-"), then the
+// digits.
+std::string NumberText(int64_t value);
+// A score (value times 10,000) as its whole-number digits.
+std::string ScoreDigits(int64_t fixedPoint);
+// Control characters (below 32 and 127) become blanks, so a name taken from
+// outside never carries control codes to a screen or a file.
+std::string BlankControls(std::string_view text);

@@ -1,0 +1,45 @@
+// Every platform layer as an in-memory fake, installed for the lifetime of
+// the object. Tests build one per case.
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/env.h"
+#include "platform/keyboard.h"
+#include "platform/link.h"
+#include "platform/mem_file_system.h"
+#include "platform/system.h"
+#include "platform/text_screen.h"
+#include "platform/waiter.h"
+
+namespace platform {
+
+struct FakeEnv {
+  TextScreen screen;
+  FakeKeyboard keyboard;
+  FakeLink link;
+  FakeClock clock;
+  FakeWaiter waiter{clock};
+  MemFileSystem files;
+  FakeSystem system;
+  Env env;
+
+  FakeEnv() {
+    env.screen = &screen;
+    env.keyboard = &keyboard;
+    env.link = &link;
+    env.clock = &clock;
+    env.waiter = &waiter;
+    env.files = &files;
+    env.system = &system;
+    waiter.input_waiting = [this] { return !keyboard.Empty() || link.DataWaiting(); };
+    previous_ = SetEnv(&env);
+  }
+  ~FakeEnv() { SetEnv(previous_); }
+  FakeEnv(const FakeEnv&) = delete;
+  FakeEnv& operator=(const FakeEnv&) = delete;
+
+ private:
+  Env* previous_ = nullptr;
+};
+
+}  // namespace platform

@@ -1,0 +1,78 @@
+// Files with the sharing modes of the door: open modes map onto advisory
+// locks, failures are run-time errors (platform/run_time_error.h).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+enum class Access {
+  kRead,       // existing file, read only (53 / 76 when missing)
+  kWrite,      // created or truncated, write only (text files written whole)
+  kReadWrite,  // random access, created empty when missing
+  kAppend,     // every write goes to the end, created when missing
+};
+
+enum class Share {
+  kNone,       // single-node operation: no lock taken
+  kShared,     // coexists with other shared opens; a shared lock is held only
+               // while one read or write is under way
+  kExclusive,  // "not shared", "locked" or "deny write": excludes every other
+               // open from open to close
+};
+
+class File {
+ public:
+  virtual ~File() = default;
+  virtual uint64_t Size() = 0;
+  // Up to n bytes from offset; fewer at the end of the file.
+  virtual std::string ReadAt(uint64_t offset, size_t n) = 0;
+  // Writes all of data at offset in one call (a whole record never tears
+  // between nodes).
+  virtual void WriteAt(uint64_t offset, std::string_view data) = 0;
+  // Writes all of data at the end of the file in one call.
+  virtual void Append(std::string_view data) = 0;
+  virtual void Truncate(uint64_t size) = 0;
+  // Flushes to stable storage (before a rename that replaces a file).
+  virtual void Sync() {}
+};
+
+class FileSystem {
+ public:
+  virtual ~FileSystem() = default;
+  // Throws RunTimeError: 53 missing file, 76 missing directory, 70 lock
+  // refused, 75 access denied, 64 bad name.
+  virtual std::unique_ptr<File> Open(const std::string& path, Access access, Share share) = 0;
+  virtual bool Exists(const std::string& path) = 0;
+  virtual bool IsDirectory(const std::string& path) = 0;
+  // Replaces `to` atomically when it exists.
+  virtual void Rename(const std::string& from, const std::string& to) = 0;
+  virtual void Remove(const std::string& path) = 0;
+  // The DOS-name rules: "\" separates directories, each component that does
+  // not exist as written is matched case-insensitively in its directory; a
+  // component that matches nothing is kept as written (a new file is created
+  // with the name as written).
+  virtual std::string ResolveDosName(const std::string& name) = 0;
+};
+
+// Whole-file helpers built on FileSystem.
+// The whole content of a file (53 when missing).
+std::string ReadWholeFile(FileSystem& fs, const std::string& path, Share share);
+// Writes a whole file through a temporary file beside it and a rename, so a
+// reader or a crash never sees it half written.
+void ReplaceWholeFile(FileSystem& fs, const std::string& path, std::string_view content);
+
+// Record helpers for fixed-record files; record numbers count from 1.
+uint64_t RecordCount(File& file, size_t recordSize);
+// The record, or an empty string when it lies (partly) beyond the end.
+std::string ReadRecord(File& file, uint64_t recNo, size_t recordSize);
+void WriteRecord(File& file, uint64_t recNo, std::string_view record);
+
+// A directory name with its separator: one ending in "/" or "\" keeps it, an
+// empty one stays empty (the current directory), others get "/".
+std::string WithDirSeparator(const std::string& dir);
+
+}  // namespace platform

@@ -1,0 +1,55 @@
+// The one way to pass time: sleep until input arrives or a deadline passes.
+// Nothing in the programs busy-waits.
+#pragma once
+
+#include <functional>
+
+namespace platform {
+
+class Clock;
+class FakeClock;
+class Keyboard;
+class Link;
+class TerminalRenderer;
+
+class Waiter {
+ public:
+  virtual ~Waiter() = default;
+  // Returns after `seconds`, or earlier when the keyboard or the link has
+  // input. The real waiter first brings the sysop's terminal up to date.
+  virtual void Wait(double seconds) = 0;
+};
+
+// Sleeps in poll() on the keyboard's and the link's descriptors.
+class PollWaiter : public Waiter {
+ public:
+  PollWaiter(Keyboard*& keyboard, Link*& link, TerminalRenderer*& renderer)
+      : keyboard_(keyboard), link_(link), renderer_(renderer) {}
+  void Wait(double seconds) override;
+
+ private:
+  Keyboard*& keyboard_;
+  Link*& link_;
+  TerminalRenderer*& renderer_;
+};
+
+// Tests: a wait advances the fake clock by its full length (input that is
+// already queued ends it at once), after giving the hook a chance to queue
+// keys or change the world.
+class FakeWaiter : public Waiter {
+ public:
+  explicit FakeWaiter(FakeClock& clock) : clock_(clock) {}
+  void Wait(double seconds) override;
+  // Called at the start of each wait with its length.
+  std::function<void(double)> on_wait;
+  // Makes Wait() return without advancing the clock when this says input
+  // is waiting.
+  std::function<bool()> input_waiting;
+  int waits = 0;
+  double waited = 0;
+
+ private:
+  FakeClock& clock_;
+};
+
+}  // namespace platform
