@@ -36,6 +36,10 @@ struct DoorSession {
   std::string CommandLine;   // in capitals
   std::string DropFilePath;
   bool Utf8Caller = false;   // "UTF8" on the command line
+  // From a DOOR32.SYS drop file: comm type (0 local, 1 serial, 2 telnet
+  // socket) and the handle of line 2; -1 when the drop file is another kind.
+  int16_t Door32CommType = -1;
+  int Door32Handle = -1;
 
   // Console and terminal.
   int16_t LocalDisplay = 1;  // 2 monochrome, 1 colour
