@@ -1,0 +1,38 @@
+// The league's operations: player, champions and summary files, the day and
+// month roll-over, standings, the exit sequence and bulletins, who is
+// online, and make-up days.
+#pragma once
+
+#include "league/league_state.h"
+
+// Player data file.
+void FindPlayer();
+void OpenPlayerDay();
+void SavePlayer();
+void UpdateChamps();
+
+// Day and month roll-over.
+void DailyMaintenance();
+
+// Standings screens. ShowScoreCard returns true when the card was shown
+// (the menu is redrawn), false when the day entered was invalid.
+void ShowChampions();
+bool ShowScoreCard();
+void ShowMonthlyChamps();
+void ShowMonthlySummary();
+
+// Exit sequence (reads Session.ExitReason; never returns) and bulletins.
+[[noreturn]] void ExitSequence();
+void WriteBulletin(const PlayerRec& player, const ChampRec& champs);
+
+// Who is online.
+void OnLineCreate(PlayerRec& player, OnlineRec& slot);
+void OnLineLogIn(PlayerRec& player, OnlineRec& slot);
+void OnLineUpDate(PlayerRec& player, OnlineRec& slot);
+void OnLineLogOut(PlayerRec& player, OnlineRec& slot);
+void OnLineDisplay(OnlineRec& slot);
+
+// Make-up days. CheckPlayOptions returns 1 (missed days) or 2 (play ahead),
+// or ends the visit. ShowMakeUpDays returns the chosen day, 0 when none.
+int CheckPlayOptions();
+int ShowMakeUpDays(bool aheadAllowed, int extraDays, int today, PlayerRec& player);

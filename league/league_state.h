@@ -1,0 +1,86 @@
+// The league's records in memory and the caller's state that the game and
+// the league share.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+// Scores are fixed-point: the value times 10,000.
+using Score = int64_t;
+constexpr Score kScoreUnit = 10000;
+
+struct PlayerRec {
+  std::string PlayerName;             // 30
+  std::array<Score, 32> DayScore{};   // index = day of month, 0 unused
+  Score MonthScore = 0;
+  int16_t DaysPlayed = 0;
+  int16_t Wins = 0;
+  std::array<int16_t, 32> HandsPlayed{};
+  std::array<int16_t, 32> HandsAllowed{};
+  int16_t FreeHands = 0;
+  std::string LastPlayed;             // 10, "MM-DD-YYYY" or blanks
+  std::array<bool, 32> DayPlayed{};
+  int16_t ExtraDays = 0;
+};
+
+struct ChampRec {
+  std::string LastMonthName;
+  int32_t LastMonthScore = 0;
+  std::string LastMonthDate;
+  int16_t Reserved1 = 0;
+  std::string AllTimeName;
+  int32_t AllTimeScore = 0;
+  std::string AllTimeDate;
+  int16_t Reserved2 = 0;
+  std::array<int16_t, 32> DayChampRecNo{};
+  std::array<std::string, 32> DayChampName{};
+  std::array<Score, 32> DayChampScore{};
+  int16_t LastDay = 0;
+};
+
+struct SummaryRec {
+  std::string PlayerName;  // 30
+  Score MonthScore = 0;
+  Score Bonus = 0;
+  std::string DaysWon;     // 62
+  int16_t DaysPlayed = 0;
+  int16_t Wins = 0;
+  int16_t FreeHands = 0;
+};
+
+struct OnlineRec {
+  // Laid out by the who-is-online file's codec (44 bytes).
+  int16_t Status = 0;
+  std::string Name;
+  Score MonthScore = 0;
+  int16_t HandsPlayed = 0;
+  int16_t HandsAllowed = 0;
+  std::string Extra;  // any further field of the record, kept as bytes
+};
+
+// The game settings read from configuration lines 12 to 14.
+struct GameSettings {
+  int HandsPerDay = 1;
+  int ExtraDaysPerDay = 0;
+  int PlayAheadDay = 31;      // working value (the make-up offer may set 32)
+  int PlayAheadDayRead = 31;  // as read
+};
+
+// The caller's league state for the visit.
+struct LeagueState {
+  PlayerRec Player;        // the caller's record buffer
+  int32_t PlayerRecNo = 0; // 0 while not stored yet
+  ChampRec Champs;         // the champions record buffer
+  OnlineRec Online;        // the who-is-online work buffer
+  int Today = 0;           // day of the month at start
+  int PlayDay = 0;         // the day whose hands are played
+  bool CanPlayToday = false;
+  int MissedDays = 0;
+  int AheadDays = 0;
+  GameSettings Settings;
+};
+
+extern LeagueState League;
+
+void ResetLeagueState();
