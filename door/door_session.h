@@ -90,5 +90,9 @@ struct DoorHooks {
 
 extern DoorHooks Hooks;
 
+// Runs the exit sequence: Hooks.ExitSequence when set, otherwise the log
+// line (UserLogOff with Session.ExitReason) and CloseCommPort. Never returns.
+[[noreturn]] void RunExitSequence();
+
 // Resets Session and Hooks to a freshly started program's state (tests).
 void ResetDoorSession();

@@ -34,3 +34,11 @@ void ScrollBox();
 
 // Sends text to the caller (carrier checked first) when one is connected.
 void SendToCaller(const std::string& text);
+
+// A caller is connected: not local mode and the port is open.
+bool CallerConnected();
+// ChangeColor's work without sending: sets the local colours, CurFg and
+// CurBg (clearing the local text window for foreground 16) and returns the
+// ANSI text for the caller. Routines that send their own text use it so a
+// screen operation goes out in one piece.
+std::string ColorChangeText(int fg, int bg);

@@ -1,0 +1,435 @@
+#include "door/output.h"
+
+#include <optional>
+
+#include "door/door_session.h"
+#include "door/error_trap.h"
+#include "door/input.h"
+#include "door/remote.h"
+#include "door/screen_library.h"
+#include "door/utilities.h"
+#include "platform/ansi_interpreter.h"
+#include "platform/env.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/link.h"
+#include "platform/text_screen.h"
+#include "platform/waiter.h"
+
+namespace {
+
+const char kEsc = 27;
+
+const char* const kForegroundSequences[16] = {"[0;30m", "[0;34m", "[0;32m", "[0;36m", "[0;31m", "[0;35m",
+                                              "[0;33m", "[0;37m", "[1;30m", "[1;34m", "[1;32m", "[1;36m",
+                                              "[1;31m", "[1;35m", "[1;33m", "[1;37m"};
+const char* const kBackgroundSequences[8] = {"[40m", "[44m", "[42m", "[46m", "[41m", "[45m", "[43m", "[47m"};
+
+platform::TextScreen& Screen() { return *platform::env().screen; }
+
+// Grey shades for a caller in monochrome.
+int MonoForeground(int fg, int bg) {
+  if (fg == 0) return bg == 7 ? 0 : 7;
+  if (fg >= 1 && fg <= 7) return 7;
+  if (fg >= 9 && fg <= 15) return 15;
+  return fg;  // 8, 16, negatives and others unchanged
+}
+int MonoBackground(int bg) {
+  if (bg >= 0 && bg <= 6) return 0;
+  return bg;
+}
+
+// The local adapter in monochrome: what a colour becomes on the screen.
+int LocalMonoForeground(int fg) {
+  if (fg == 0) return 0;
+  if (fg >= 1 && fg <= 7) return 7;
+  if (fg == 8) return 8;
+  return 15;
+}
+
+std::string CursorText(int row, int col) {
+  return std::string(1, kEsc) + "[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+}
+
+// A key polled without waiting while a screen is shown: the local keyboard
+// in local mode, the caller otherwise. Extended keys give an empty text.
+std::string PollOneKey() {
+  if (!CallerConnected()) {
+    platform::Keyboard* keyboard = platform::env().keyboard;
+    if (keyboard == nullptr) return "";
+    std::optional<platform::PcKey> key = keyboard->Poll();
+    if (!key || key->extended()) return "";
+    return std::string(1, static_cast<char>(key->ch));
+  }
+  return SerialPort();
+}
+
+void SendRaw(const std::string& text) {
+  platform::Link* link = platform::env().link;
+  if (link != nullptr && !text.empty()) link->Send(text);
+}
+
+void PrintCurrent() { DisplayHere(-1, -1); }
+
+void ColorChangeTextAndSend(int fg, int bg) { SendToCaller(ColorChangeText(fg, bg)); }
+
+// Prints pending screen text; true when the shown screen is to stop for
+// the key the print has just polled.
+bool AbortRequested() {
+  if (!Session.ScreenAbortable || Session.LastKey.empty()) return false;
+  return Upper(Session.AbortKeys).find(Upper(Session.LastKey)) != std::string::npos;
+}
+
+// The value of a screen macro and whether its field takes the value's own
+// width ("ADJ").
+std::string MacroValue(const std::string& macro, bool& ownWidth) {
+  ownWidth = false;
+  auto has = [&macro](const char* name) { return macro.find(name) != std::string::npos; };
+  const DoorConfig& config = Session.Config;
+  if (has("GAMENAME")) return Session.GameTitle;
+  if (has("VERSION")) return "Version " + Session.VersionText;
+  if (has("COPYRIGHT")) return Session.CopyrightText;
+  if (has("BBSTYPE")) return config.BbsType;
+  if (has("COMMENT")) return config.CommentLine;
+  if (has("ADJ")) {
+    ownWidth = true;
+    return std::to_string(Session.TimeAdjust);
+  }
+  if (has("CONFIGSYSOP")) return config.SysopName;
+  if (has("CONFIGBBS")) return config.BbsName;
+  if (has("BBS")) return config.BbsName;
+  if (has("SYSOP")) return config.SysopName;
+  if (has("FN")) return Session.GameFileName;
+  return "";
+}
+
+}  // namespace
+
+bool CallerConnected() { return !Session.LocalMode && Session.PortOpen; }
+
+std::string ColorChangeText(int fg, int bg) {
+  DoorSession& s = Session;
+  if (s.ColorMode == 2) {
+    if (fg >= 0) fg = MonoForeground(fg, bg >= 0 ? bg : s.CurBg);
+    if (bg >= 0) bg = MonoBackground(bg);
+  }
+  std::string fgText;
+  std::string bgText;
+  bool fgSet = fg >= 0 && fg <= 15;
+  if (fgSet) {
+    s.CurFg = static_cast<int16_t>(fg);
+    fgText = std::string(1, kEsc) + kForegroundSequences[fg];
+  } else if (fg == 16) {
+    fgText = std::string(1, kEsc) + "[2J";
+  }
+  // The normal-intensity sequences begin with "0;", which resets the
+  // caller's background; send the background again so it is kept.
+  if (fg >= 0 && (fg < 8 || fg > 15) && bg < 0 && s.CurBg != 0) bg = s.CurBg;
+  bool bgSet = bg >= 0 && bg <= 7;
+  if (bgSet) {
+    s.CurBg = static_cast<int16_t>(bg);
+    bgText = std::string(1, kEsc) + kBackgroundSequences[bg];
+  }
+
+  platform::TextScreen& screen = Screen();
+  int localFg = screen.Attr() & 0x0F;
+  int localBg = (screen.Attr() >> 4) & 0x07;
+  if (s.LocalDisplay == 2) {
+    bool pairForced = false;
+    if (fgSet) {
+      if (s.CurBg > 0) {
+        localFg = 0;
+        localBg = 7;
+        pairForced = true;
+      } else {
+        localFg = LocalMonoForeground(fg);
+      }
+    }
+    if (bgSet && !pairForced) localBg = bg == 7 ? 7 : 0;
+  } else {
+    if (fgSet) localFg = fg;
+    if (bgSet) localBg = bg;
+  }
+  if (fgSet || bgSet) screen.SetColor(localFg, localBg);
+
+  if (fg == 16) {
+    screen.Clear();
+    return bgText + fgText;
+  }
+  return fgText + bgText;
+}
+
+void ChangeColor(int fg, int bg) {
+  Session.CurrentProc = "ChangeColor";
+  std::string text = ColorChangeText(fg, bg);
+  SendToCaller(text);
+}
+
+void SendToCaller(const std::string& text) {
+  if (!CallerConnected()) return;
+  CheckCarrier();
+  SendRaw(text);
+}
+
+void DisplayAt(int row, int col, int fg, int bg, int mode) {
+  DoorSession& s = Session;
+  std::string colorText = ColorChangeText(fg, bg);
+  bool connected = CallerConnected();
+  if (connected) CheckCarrier();
+  connected = CallerConnected();
+
+  // A bell would only beep the caller's terminal; it is kept for the sysop.
+  std::string text = s.DisplayText;
+  if (connected && text == "\a") text.clear();
+
+  std::string callerText;
+  if (row > 0) callerText = CursorText(row, col);
+  std::string localText;
+  if (text.size() >= 2 && text[0] == kEsc && text[1] == 'J') {
+    int64_t n = NumericValueRounded(text.substr(2));
+    // ESC [ 0 C would move one column on most terminals; a count of 0 moves
+    // nothing.
+    if (n > 0) {
+      if (n > 255) n = 255;
+      callerText += std::string(1, kEsc) + "[" + std::to_string(n) + "C";
+      localText.assign(static_cast<size_t>(n), ' ');
+    }
+  } else {
+    callerText += text;
+    localText = text;
+  }
+  if (mode > 0) callerText += "\r\n";
+
+  if (mode != 3) {
+    platform::TextScreen& screen = Screen();
+    if (row > 0) {
+      screen.SetCursor(row, col);
+      screen.ShowCursor(false);
+    }
+    screen.Print(localText);
+    if (mode == 1) screen.NewLine();
+  }
+  if (connected) SendRaw(colorText + callerText);
+  s.DisplayText.clear();
+
+  if (s.ScreenAbortable) s.LastKey = PollOneKey();
+}
+
+void DisplayHere(int fg, int bg) { DisplayAt(-1, -1, fg, bg, 0); }
+
+void DisplayAt(const std::string& text, int row, int col, int fg, int bg, int mode) {
+  Session.DisplayText = text;
+  DisplayAt(row, col, fg, bg, mode);
+}
+
+void DisplayHere(const std::string& text, int fg, int bg) {
+  Session.DisplayText = text;
+  DisplayAt(-1, -1, fg, bg, 0);
+}
+
+CellInfo Attribute(int row, int col) {
+  Session.CurrentProc = "Attribute";
+  platform::Cell cell = Screen().At(row, col);
+  CellInfo info;
+  info.ch = cell.ch;
+  info.attr = cell.attr;
+  info.fg = cell.attr % 16;
+  info.bg = cell.attr / 16;
+  return info;
+}
+
+void ClearLine(int fromRow, int col, int toRow) {
+  Session.CurrentProc = "ClearLine";
+  platform::TextScreen& screen = Screen();
+  std::string callerText;
+  int width = 81 - col;
+  for (int r = fromRow; r <= toRow; ++r) {
+    callerText += CursorText(r, col) + std::string(1, kEsc) + "[K";
+    if (width > 0) {
+      // Written straight into the cells: blanks up to column 80 never wrap
+      // or scroll the window.
+      screen.WriteDirect(r, col, std::string(static_cast<size_t>(width), ' '), screen.Attr());
+    }
+    screen.SetCursor(r, col);
+    screen.ShowCursor(false);
+  }
+  SendToCaller(callerText);
+}
+
+void DisplayScreen(int number, bool clearFirst, const std::string& library) {
+  DoorSession& s = Session;
+  if (clearFirst) {
+    s.DisplayText.clear();
+    DisplayAt(1, 1, 16, 0, 0);
+  }
+  std::string extension = Trim(library).empty() ? std::string("SLB") : Trim(library);
+  std::string path = s.GameFileName + "." + extension;
+  bool shared = s.MultiNodeOn;
+  std::optional<std::string> data = Guarded([&] { return ReadScreen(path, number, shared); });
+  s.ShareRetries = 0;
+  if (!data) return;
+
+  const std::string& bytes = *data;
+  std::string pending;
+  auto flush = [&]() -> bool {
+    if (pending.empty()) return false;
+    s.DisplayText = pending;
+    pending.clear();
+    PrintCurrent();
+    return AbortRequested();
+  };
+
+  size_t i = 0;
+  while (i < bytes.size()) {
+    char c = bytes[i];
+    if (c == kEsc) {
+      if (flush()) return;
+      if (i + 1 >= bytes.size()) return;  // a lone ESC at the end
+      char command = bytes[i + 1];
+      auto argument = [&](size_t k) { return static_cast<uint8_t>(bytes[i + 1 + k]); };
+      if (command == 'F' || command == 'B' || command == 'J') {
+        if (i + 2 >= bytes.size()) return;  // cut off: stop cleanly
+        int value = argument(1);
+        if (command != 'J' && value == '0') value = 0;
+        if (command == 'F') {
+          ColorChangeTextAndSend(value, -1);
+        } else if (command == 'B') {
+          ColorChangeTextAndSend(-1, value);
+        } else {
+          s.DisplayText = std::string(1, kEsc) + "J" + std::to_string(value);
+          PrintCurrent();
+          if (AbortRequested()) return;
+        }
+        i += 3;
+        continue;
+      }
+      if (command == 'P') {
+        if (i + 3 >= bytes.size()) return;
+        s.DisplayText.clear();
+        DisplayAt(argument(1), argument(2), -1, -1, 0);
+        if (AbortRequested()) return;
+        i += 4;
+        continue;
+      }
+      // Not a command: the ESC is dropped and the byte is text.
+      pending += command;
+      i += 2;
+      continue;
+    }
+    if (c == '@') {
+      size_t close = bytes.find('@', i + 1);
+      if (close == std::string::npos) {
+        // No closing sign: the rest is plain text.
+        pending += bytes.substr(i);
+        break;
+      }
+      if (flush()) return;
+      std::string macro = bytes.substr(i, close - i + 1);
+      bool ownWidth = false;
+      std::string value = MacroValue(macro, ownWidth);
+      std::string field;
+      if (ownWidth) {
+        field = value;
+      } else {
+        int width = static_cast<int>(macro.size());
+        int length = static_cast<int>(value.size());
+        int start = 1;
+        if (macro.find('~') != std::string::npos) start = (width - length + 1) / 2;
+        if (start < 1) start = 1;
+        field.assign(static_cast<size_t>(width), ' ');
+        for (int k = 0; k < length && start - 1 + k < width; ++k) field[static_cast<size_t>(start - 1 + k)] = value[static_cast<size_t>(k)];
+      }
+      s.DisplayText = field;
+      PrintCurrent();
+      if (AbortRequested()) return;
+      i = close + 1;
+      continue;
+    }
+    pending += c;
+    ++i;
+  }
+  flush();
+}
+
+void DisplayAnsAsc() {
+  DoorSession& s = Session;
+  s.CurrentProc = "DisplayAnsAsc";
+  std::string path;
+  if (s.ColorMode == 1) {
+    path = s.GameFileName + ".ANS";
+  } else if (s.ColorMode == 2) {
+    path = s.GameFileName + ".ASC";
+  } else {
+    return;
+  }
+  platform::FileSystem& files = *platform::env().files;
+  if (!files.Exists(path)) return;
+
+  s.DisplayText.clear();
+  DisplayAt(1, 1, 16, 0, 0);
+
+  platform::Share share = s.MultiNodeOn ? platform::Share::kShared : platform::Share::kNone;
+  std::string text = Guarded([&] { return platform::ReadWholeFile(files, path, share); });
+  s.ShareRetries = 0;
+  // The last byte is the end-of-file mark.
+  if (!text.empty()) text.pop_back();
+  // The screen has just been cleared on both sides.
+  size_t clear = text.find("\x1b[2J");
+  if (clear != std::string::npos) text.erase(clear, 4);
+
+  platform::AnsiInterpreter console(Screen());
+  size_t pieceLength = text.size() / 23;
+  size_t offset = 0;
+  for (int piece = 0; piece <= 23 && offset < text.size(); ++piece) {
+    size_t length = piece < 23 ? pieceLength : text.size() - offset;
+    if (length == 0) continue;
+    std::string part = text.substr(offset, length);
+    offset += length;
+    console.Feed(part);
+    SendToCaller(part);
+    std::string key;
+    if (platform::Keyboard* keyboard = platform::env().keyboard) {
+      std::optional<platform::PcKey> local = keyboard->Poll();
+      if (local && !local->extended()) key = std::string(1, static_cast<char>(local->ch));
+    }
+    if (CallerConnected()) key = SerialPort();
+    if (key == "S" || key == "s") return;
+  }
+  TimeDelay(5, true);
+  ScrollTen();
+}
+
+void Scroll(int top, int left, int bottom, int right, int lines, int attr) {
+  Session.CurrentProc = "Scroll";
+  Screen().ScrollWindow(top, left, bottom, right, lines, static_cast<uint8_t>(attr));
+}
+
+void ScrollTen() {
+  Session.CurrentProc = "ScrollTen";
+  platform::TextScreen& screen = Screen();
+  for (int step = 0; step < 12; ++step) {
+    for (int band = 0; band < 2; ++band) {
+      int top = band == 0 ? 1 : 13;
+      int bottom = band == 0 ? 12 : 23;
+      for (int w = 0; w < 5; ++w) {
+        // Neighbours move in opposite directions; the bottom band starts
+        // the other way round.
+        bool down = ((w % 2) == 0) == (band == 0);
+        screen.ScrollWindow(top, 1 + 16 * w, bottom, 16 + 16 * w, down ? -1 : 1, 7);
+      }
+    }
+    platform::env().waiter->Wait(0.0075);
+  }
+}
+
+void ScrollBox() {
+  Session.CurrentProc = "ScrollBox";
+  platform::TextScreen& screen = Screen();
+  for (int step = 0; step < 40; ++step) {
+    for (int row = 3; row <= 16; ++row) {
+      screen.ShiftRow(row, 1, 40, false, 7);
+      screen.ShiftRow(row, 41, 80, true, 7);
+    }
+    platform::env().waiter->Wait(0.0075);
+  }
+}

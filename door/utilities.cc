@@ -1,0 +1,277 @@
+#include "door/utilities.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <limits>
+
+#include "door/door_session.h"
+#include "platform/clock.h"
+#include "platform/env.h"
+
+namespace {
+
+const char* const kMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                     "July",    "August",   "September", "October", "November", "December"};
+
+std::string NameOfMonth(int month) {
+  if (month < 1 || month > 12) return "";
+  return kMonthNames[month - 1];
+}
+
+// The date pieces of "MM-DD-YYYY"; a malformed date reads as 0.
+int DatePart(size_t offset, size_t length) {
+  std::string date = platform::env().clock->Date();
+  if (date.size() < offset + length) return 0;
+  return static_cast<int>(NumericValueRounded(date.substr(offset, length)));
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A number as it stands at the start of a text, split into its pieces: the
+// sign, the digits of the mantissa (integer and fraction part run together)
+// and where the decimal point falls among them once the exponent is applied.
+struct ParsedNumber {
+  bool negative = false;
+  std::string digits;    // leading zeros removed
+  int64_t pointAt = 0;   // digits before the decimal point
+};
+
+ParsedNumber ParseNumber(std::string_view text) {
+  ParsedNumber n;
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    n.negative = text[i] == '-';
+    ++i;
+  }
+  std::string digits;
+  int64_t intDigits = 0;
+  bool any = false;
+  while (i < text.size() && IsDigit(text[i])) {
+    digits += text[i++];
+    ++intDigits;
+    any = true;
+  }
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && IsDigit(text[i])) {
+      digits += text[i++];
+      any = true;
+    }
+  }
+  int64_t exponent = 0;
+  // BASIC reads both E and D as the exponent mark; it only counts when
+  // digits follow (an optional sign between).
+  if (any && i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+    size_t j = i + 1;
+    bool expNegative = false;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) {
+      expNegative = text[j] == '-';
+      ++j;
+    }
+    if (j < text.size() && IsDigit(text[j])) {
+      while (j < text.size() && IsDigit(text[j])) {
+        if (exponent < 100000) exponent = exponent * 10 + (text[j] - '0');
+        ++j;
+      }
+      if (expNegative) exponent = -exponent;
+    }
+  }
+  size_t lead = 0;
+  while (lead < digits.size() && digits[lead] == '0') ++lead;
+  n.digits = digits.substr(lead);
+  n.pointAt = intDigits - static_cast<int64_t>(lead) + exponent;
+  if (n.digits.empty()) n.negative = false;
+  return n;
+}
+
+}  // namespace
+
+int TodayMonth() { return DatePart(0, 2); }
+int TodayDay() { return DatePart(3, 2); }
+int TodayYear() { return DatePart(6, 4); }
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonthOf(int month, int year) {
+  switch (month) {
+    case 4:
+    case 6:
+    case 9:
+    case 11:
+      return 30;
+    case 2:
+      return IsLeapYear(year) ? 29 : 28;
+    default:
+      return 31;
+  }
+}
+
+int DaysInMonth() {
+  Session.CurrentProc = "DaysInMonth%";
+  return DaysInMonthOf(TodayMonth(), TodayYear());
+}
+
+std::string DaySymbol(int day) {
+  Session.CurrentProc = "DaySymbol%";
+  if (day == 0) day = TodayDay();
+  if (day < 1 || day > 31) return "";
+  const char* suffix = "th";
+  if (day == 1 || day == 21 || day == 31) {
+    suffix = "st";
+  } else if (day == 2 || day == 22) {
+    suffix = "nd";
+  } else if (day == 3 || day == 23) {
+    suffix = "rd";
+  }
+  return std::to_string(day) + suffix;
+}
+
+std::string MonthName(int month) {
+  Session.CurrentProc = "MonthName$";
+  if (month == 0) month = TodayMonth();
+  return NameOfMonth(month);
+}
+
+std::string LastMonth() {
+  Session.CurrentProc = "LastMonth$";
+  int month = TodayMonth() - 1;
+  if (month < 1) month = 12;
+  return NameOfMonth(month);
+}
+
+std::string Dollar(std::string text) {
+  Session.CurrentProc = "Dollar$";
+  size_t start = text.find_first_not_of(' ');
+  text = start == std::string::npos ? std::string() : text.substr(start);
+  if (text.size() <= 3) return text;
+  // The grouping is meant for the digits of a whole number; a sign stays in
+  // front of the groups and a fraction stays behind them.
+  std::string sign;
+  if (text[0] == '-' || text[0] == '+') {
+    sign = text.substr(0, 1);
+    text.erase(0, 1);
+  }
+  std::string fraction;
+  size_t point = text.find('.');
+  if (point != std::string::npos) {
+    fraction = text.substr(point);
+    text.erase(point);
+  }
+  size_t lead = text.size() % 3;
+  std::string result = text.substr(0, lead);
+  for (size_t i = lead; i < text.size(); i += 3) {
+    if (!result.empty()) result += ',';
+    result += text.substr(i, 3);
+  }
+  return sign + result + fraction;
+}
+
+std::string FormatRank(int rank, int lead, int trail) {
+  Session.CurrentProc = "FormatRank";
+  if (rank >= 1 && rank <= 9) {
+    lead += 2;
+  } else if (rank >= 10 && rank <= 99) {
+    lead += 1;
+  }
+  if (lead < 0) lead = 0;
+  if (trail < 0) trail = 0;
+  return std::string(lead, ' ') + std::to_string(rank) + "." + std::string(trail, ' ');
+}
+
+double NumericValue(std::string_view text) {
+  ParsedNumber n = ParseNumber(text);
+  if (n.digits.empty()) return 0.0;
+  std::string normal = (n.negative ? "-0." : "0.") + n.digits + "e" + std::to_string(n.pointAt);
+  double value = 0.0;
+  auto [ptr, ec] = std::from_chars(normal.data(), normal.data() + normal.size(), value);
+  (void)ptr;
+  if (ec == std::errc::result_out_of_range) {
+    // Too large gives the largest magnitude; too small is 0.
+    if (n.pointAt > 0) {
+      value = n.negative ? -std::numeric_limits<double>::max() : std::numeric_limits<double>::max();
+    } else {
+      value = 0.0;
+    }
+  }
+  return value;
+}
+
+int64_t NumericValueRounded(std::string_view text) {
+  ParsedNumber n = ParseNumber(text);
+  if (n.digits.empty() || n.pointAt < 0) return 0;
+  const int64_t kMax = std::numeric_limits<int64_t>::max();
+  const int64_t kMin = std::numeric_limits<int64_t>::min();
+  if (n.pointAt > 19) return n.negative ? kMin : kMax;
+  // Exact decimal arithmetic on the digits: the whole part, then the first
+  // dropped digit and whether anything non-zero follows it decide the
+  // rounding (halves go to the even neighbour).
+  size_t whole = static_cast<size_t>(n.pointAt);
+  std::string wholeDigits = n.digits.substr(0, std::min(whole, n.digits.size()));
+  wholeDigits.append(whole > n.digits.size() ? whole - n.digits.size() : 0, '0');
+  std::string rest = whole < n.digits.size() ? n.digits.substr(whole) : std::string();
+  // Magnitudes up to 2^63 fit in an unsigned 64-bit value with room to spare
+  // for 19 digits (at most 9,999,999,999,999,999,999 < 2^64).
+  uint64_t magnitude = 0;
+  for (char c : wholeDigits) magnitude = magnitude * 10 + static_cast<uint64_t>(c - '0');
+  if (!rest.empty()) {
+    char first = rest[0];
+    bool beyond = rest.find_first_not_of('0', 1) != std::string::npos;
+    bool up = first > '5' || (first == '5' && (beyond || (magnitude & 1) != 0));
+    if (up) {
+      if (magnitude == std::numeric_limits<uint64_t>::max()) return n.negative ? kMin : kMax;
+      ++magnitude;
+    }
+  }
+  const uint64_t kMaxMagnitude = static_cast<uint64_t>(kMax);
+  if (n.negative) {
+    if (magnitude > kMaxMagnitude) return kMin;
+    return -static_cast<int64_t>(magnitude);
+  }
+  if (magnitude > kMaxMagnitude) return kMax;
+  return static_cast<int64_t>(magnitude);
+}
+
+std::string Trim(std::string_view text) {
+  const char* kBlanks = " \t\r\n";
+  size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return "";
+  size_t last = text.find_last_not_of(kBlanks);
+  return std::string(text.substr(first, last - first + 1));
+}
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return out;
+}
+
+std::string NumberText(int64_t value) {
+  if (value < 0) {
+    // Negate in unsigned arithmetic so the smallest value has its digits too.
+    uint64_t magnitude = 0 - static_cast<uint64_t>(value);
+    return "-" + std::to_string(magnitude);
+  }
+  return " " + std::to_string(value);
+}
+
+std::string ScoreDigits(int64_t fixedPoint) {
+  int64_t whole = fixedPoint / 10000;
+  int64_t remainder = fixedPoint % 10000;
+  // Round the fraction half to even, away from zero for larger parts.
+  int64_t absRemainder = remainder < 0 ? -remainder : remainder;
+  if (absRemainder > 5000 || (absRemainder == 5000 && (whole % 2) != 0)) whole += remainder < 0 ? -1 : 1;
+  if (whole < 0) return "-" + std::to_string(0 - static_cast<uint64_t>(whole));
+  return std::to_string(whole);
+}
+
+std::string BlankControls(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 32 || u == 127) c = ' ';
+  }
+  return out;
+}
