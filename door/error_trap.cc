@@ -1,0 +1,161 @@
+#include "door/error_trap.h"
+
+#include "door/door_session.h"
+#include "door/input.h"
+#include "door/output.h"
+#include "door/remote.h"
+#include "door/utilities.h"
+#include "platform/clock.h"
+#include "platform/env.h"
+#include "platform/files.h"
+#include "platform/link.h"
+#include "platform/text_screen.h"
+
+namespace {
+
+// Set while a start-up screen is being shown for an error, so that a
+// failure to show it ends the program instead of trying the screen again.
+bool showingStageScreen = false;
+
+std::string TimeOfDay() { return platform::TimeText(platform::env().clock->SecondsSinceMidnight()); }
+
+// Appends text to one of the door's own files in one write. In multi-node
+// operation the file is locked for the append, so lines of several nodes
+// never interleave; a refusal goes through the sharing retry.
+void AppendWhole(const std::string& path, const std::string& text) {
+  platform::Share share = Session.MultiNodeOn ? platform::Share::kExclusive : platform::Share::kNone;
+  Guarded([&] {
+    std::unique_ptr<platform::File> file = platform::env().files->Open(path, platform::Access::kAppend, share);
+    file->Append(text);
+  });
+  Session.ShareRetries = 0;
+}
+
+void LocalDefaultColor() { platform::env().screen->SetColor(7, 0); }
+
+int StageScreen(int stage) {
+  switch (stage) {
+    case 1:
+      return 10;
+    case 2:
+      return 13;
+    case 3:
+      return 15;
+    case 4:
+      return 16;
+    case 8:
+      return 17;
+    case 10:
+      return 11;
+    default:
+      return 0;
+  }
+}
+
+std::string ErrorMessage(int number) {
+  switch (number) {
+    case platform::kDeviceIoError:
+      return "Comm Port I/O Error";
+    case platform::kBadFileName:
+      return "Bad file name specified";
+    case platform::kFileNotFound:
+      return "File not found";
+    case platform::kSharingRefused:
+      return "Permission denied";
+    case platform::kPathNotFound:
+      return "Path Not Found";
+    default:
+      return "Unexplainable Error";
+  }
+}
+
+// Clears the local screen and shows the screen of the start-up stage in
+// progress (or the failure report once start-up is over), then ends.
+[[noreturn]] void EndForStage(int number) {
+  LocalDefaultColor();
+  platform::env().screen->Clear();
+  if (Session.ErrorStage <= 0) ErrorReport(number);
+  int screen = StageScreen(Session.ErrorStage);
+  if (screen != 0 && !showingStageScreen) {
+    struct StageScreenMark {
+      StageScreenMark() { showingStageScreen = true; }
+      ~StageScreenMark() { showingStageScreen = false; }
+    } mark;
+    DisplayScreen(screen, false);
+  }
+  LocalDefaultColor();
+  CloseCommPort();
+}
+
+}  // namespace
+
+std::string ExitReasonText(int reason) {
+  switch (reason) {
+    case 2:
+      return "Already Played Today";
+    case 3:
+      return "Quit Before Playing";
+    case 4:
+      return "Normal Exit";
+    case 5:
+      return "None ANSI - Aborted Game";
+    case 6:
+      return "Selected No, To Time Adjustment";
+    case 7:
+      return "No-Input Time-Out";
+    case 8:
+      return "Carrier Dropped";
+    case 9:
+      return "Time Limit Exceeded";
+    case 10:
+      return "Forced Off By Sysop";
+    default:
+      return "";
+  }
+}
+
+void UserLogOff(int reason) {
+  Session.CurrentProc = "UserLogOff";
+  if (Upper(Trim(Session.Config.LogMode)) != "LOG") return;
+  std::string text = std::string(58, '=') + "\r\n";
+  text += Session.LogInLine + "\r\n";
+  text += "OUT: " + TimeOfDay().substr(0, 5) + " " + ExitReasonText(reason) + "\r\n";
+  AppendWhole(Session.GameFileName + ".LOG", text);
+}
+
+void ErrorTrap(int number) {
+  if (number == platform::kSharingRefused && Session.MultiNodeOn) {
+    // Another node holds the file: wait a second and let the operation try
+    // again, up to 25 times.
+    TimeDelay(1, false);
+    ++Session.ShareRetries;
+    if (Session.ShareRetries <= 25) return;
+    ErrorReport(number);
+  }
+  EndForStage(number);
+}
+
+void ErrorTrap() { EndForStage(0); }
+
+void ErrorReport(int number) {
+  DoorSession& s = Session;
+  if (s.ErrorReported) CloseCommPort();
+  s.ErrorReported = true;
+  s.FailedProc = s.CurrentProc;
+
+  // A caller who has just hung up gets nothing more, and the report is
+  // still written (the carrier check would run the exit sequence instead).
+  if (CallerConnected()) {
+    platform::Link* link = platform::env().link;
+    if (link != nullptr && link->CarrierLost()) s.LocalMode = true;
+  }
+  for (int i = 0; i < 23; ++i) DisplayAt("", -1, -1, 0, 0, 1);
+  DisplayAt(ErrorMessage(number), -1, -1, 15, 0, 1);
+  DisplayAt("Please notify SYSOP of program failure in " + s.GameTitle, -1, -1, 15, 0, 1);
+
+  std::string report = s.GameTitle + " ERROR" + NumberText(number) + " on " + platform::env().clock->Date() +
+                       " at " + TimeOfDay() + "\r\n";
+  report += "Last Precedure Was: " + s.FailedProc + "\r\n";
+  AppendWhole(s.GameFileName + ".ERR", report);
+  CloseCommPort();
+}
