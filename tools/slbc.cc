@@ -1,0 +1,127 @@
+// slbc: compiles the screen sources of a directory (NNN.scr and
+// intro.ans.src) into QUINTARA.SLB, QUINTARA.ANS and QUINTARA.ASC.
+//
+//   slbc <screens directory> <output directory>
+//
+// Every malformed source is reported as "file:line: problem" on standard
+// error; then nothing is written and the exit status is 1.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tools/screen_compiler.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kLibraryName = "QUINTARA.SLB";
+constexpr const char* kAnsName = "QUINTARA.ANS";
+constexpr const char* kAscName = "QUINTARA.ASC";
+constexpr const char* kIntroSource = "intro.ans.src";
+
+bool ReadFile(const fs::path& path, std::string& content) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::ostringstream buf;
+  buf << in.rdbuf();
+  content = buf.str();
+  return !in.bad();
+}
+
+// Writes through a temporary file and a rename, so a build never leaves a
+// half-written library behind.
+bool WriteFile(const fs::path& path, const std::string& content) {
+  fs::path temp = path;
+  temp += ".tmp";
+  {
+    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+    if (!out) return false;
+    out.write(content.data(), static_cast<std::streamsize>(content.size()));
+    out.flush();
+    if (!out) return false;
+  }
+  std::error_code ec;
+  fs::rename(temp, path, ec);
+  return !ec;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::cerr << "usage: slbc <screens directory> <output directory>\n";
+    return 2;
+  }
+  const fs::path sourceDir = argv[1];
+  const fs::path outputDir = argv[2];
+  std::vector<std::string> errors;
+
+  std::vector<fs::path> sources;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(sourceDir, ec)) {
+    if (entry.is_regular_file() && entry.path().extension() == ".scr") sources.push_back(entry.path());
+  }
+  if (ec) {
+    std::cerr << "slbc: cannot read the directory " << sourceDir.string() << ": " << ec.message() << "\n";
+    return 1;
+  }
+  std::sort(sources.begin(), sources.end());
+
+  std::map<int, slbc::CompiledScreen> screens;
+  for (const fs::path& path : sources) {
+    const std::string fileName = path.filename().string();
+    int number = slbc::ScreenNumberOf(fileName);
+    if (number == 0) {
+      errors.push_back(fileName + ": a screen source is named by its number in three digits, 001.scr to 999.scr");
+      continue;
+    }
+    std::string text;
+    if (!ReadFile(path, text)) {
+      errors.push_back(fileName + ": cannot be read");
+      continue;
+    }
+    try {
+      screens[number] = slbc::CompileScreen(fileName, text);
+    } catch (const slbc::CompileError& e) {
+      errors.push_back(e.what());
+    }
+  }
+  if (screens.empty() && errors.empty()) errors.push_back(sourceDir.string() + ": no screen sources (NNN.scr)");
+
+  slbc::IntroFiles intro;
+  std::string introText;
+  if (!ReadFile(sourceDir / kIntroSource, introText)) {
+    errors.push_back(std::string(kIntroSource) + ": missing or unreadable");
+  } else {
+    try {
+      intro = slbc::CompileIntro(kIntroSource, introText);
+    } catch (const slbc::CompileError& e) {
+      errors.push_back(e.what());
+    }
+  }
+
+  if (!errors.empty()) {
+    for (const std::string& error : errors) std::cerr << error << "\n";
+    std::cerr << "slbc: " << errors.size() << (errors.size() == 1 ? " error" : " errors")
+              << "; nothing written\n";
+    return 1;
+  }
+
+  fs::create_directories(outputDir, ec);
+  const std::pair<const char*, const std::string*> outputs[] = {
+      {kLibraryName, nullptr}, {kAnsName, &intro.ans}, {kAscName, &intro.asc}};
+  const std::string library = slbc::BuildLibrary(screens);
+  for (const auto& [name, content] : outputs) {
+    if (!WriteFile(outputDir / name, content ? *content : library)) {
+      std::cerr << "slbc: cannot write " << (outputDir / name).string() << "\n";
+      return 1;
+    }
+  }
+  return 0;
+}
