@@ -23,7 +23,9 @@ void ShowMonthlySummary();
 
 // Exit sequence (reads Session.ExitReason; never returns) and bulletins.
 [[noreturn]] void ExitSequence();
-void WriteBulletin(const PlayerRec& player, const ChampRec& champs);
+// Rewrites both bulletin files; reads the champions record again into
+// `champs`.
+void WriteBulletin(const PlayerRec& player, ChampRec& champs);
 
 // Who is online.
 void OnLineCreate(PlayerRec& player, OnlineRec& slot);

@@ -4,12 +4,18 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
+
+namespace platform {
+class File;
+}
 
 // Scores are fixed-point: the value times 10,000.
 using Score = int64_t;
 constexpr Score kScoreUnit = 10000;
 
+// One player's month (QUINTARA.DAT, 504 bytes a record).
 struct PlayerRec {
   std::string PlayerName;             // 30
   std::array<Score, 32> DayScore{};   // index = day of month, 0 unused
@@ -24,13 +30,14 @@ struct PlayerRec {
   int16_t ExtraDays = 0;
 };
 
+// The champions (QUINTARA.CHP, one record of 1374 bytes).
 struct ChampRec {
   std::string LastMonthName;
-  int32_t LastMonthScore = 0;
+  int32_t LastMonthScore = 0;  // whole points, not fixed-point
   std::string LastMonthDate;
   int16_t Reserved1 = 0;
   std::string AllTimeName;
-  int32_t AllTimeScore = 0;
+  int32_t AllTimeScore = 0;    // whole points, not fixed-point
   std::string AllTimeDate;
   int16_t Reserved2 = 0;
   std::array<int16_t, 32> DayChampRecNo{};
@@ -39,24 +46,24 @@ struct ChampRec {
   int16_t LastDay = 0;
 };
 
+// Last month's summary (QUINTARA.RES, 114 bytes a record).
 struct SummaryRec {
   std::string PlayerName;  // 30
-  Score MonthScore = 0;
+  Score MonthScore = 0;    // before the bonus
   Score Bonus = 0;
-  std::string DaysWon;     // 62
+  std::string DaysWon;     // 62: two-digit day numbers, then blanks
   int16_t DaysPlayed = 0;
   int16_t Wins = 0;
   int16_t FreeHands = 0;
 };
 
+// One node's slot of the who-is-online file (QUINTARA.OLN, 44 bytes).
 struct OnlineRec {
-  // Laid out by the who-is-online file's codec (44 bytes).
-  int16_t Status = 0;
-  std::string Name;
-  Score MonthScore = 0;
-  int16_t HandsPlayed = 0;
-  int16_t HandsAllowed = 0;
-  std::string Extra;  // any further field of the record, kept as bytes
+  int16_t OnlineStatus = 0;  // 0 empty, 1 playing, 2 the caller has left
+  std::string PlayerName;    // 30
+  Score TodayScore = 0;      // the caller's DayScore(OnlineDay)
+  int16_t HandsAllowed = 0;  // HandsAllowed(OnlineDay)
+  int16_t HandsPlayed = 0;   // HandsPlayed(OnlineDay)
 };
 
 // The game settings read from configuration lines 12 to 14.
@@ -75,10 +82,13 @@ struct LeagueState {
   OnlineRec Online;        // the who-is-online work buffer
   int Today = 0;           // day of the month at start
   int PlayDay = 0;         // the day whose hands are played
+  int OnlineDay = 0;       // the calendar day the who-is-online slot shows
   bool CanPlayToday = false;
   int MissedDays = 0;
   int AheadDays = 0;
   GameSettings Settings;
+  // The who-is-online file, open from OnLineLogIn to OnLineLogOut.
+  std::shared_ptr<platform::File> OnlineFile;
 };
 
 extern LeagueState League;
