@@ -1,0 +1,115 @@
+// Opening the link to the caller, the last step of ParaInitialize.
+//
+// Which link a remote session gets:
+//   - a "SOCKET=n" word on the command line: the telnet socket on
+//     descriptor n;
+//   - a DOOR32.SYS of comm type 2: the telnet socket of its line 2;
+//   - "FOSSIL" on the command line: the caller on standard input and
+//     output, the BBS playing the driver's part;
+//   - otherwise (a DOOR32.SYS of comm type 1 included) UART mode: the
+//     serial device of the node's port, or the one QUINTARA_COMDEV names.
+// "UTF8" on the command line puts the UTF-8 translation around any of them.
+#include <cctype>
+#include <memory>
+#include <string>
+
+#include "door/door_session.h"
+#include "door/error_trap.h"
+#include "door/input.h"
+#include "door/output.h"
+#include "door/remote.h"
+#include "door/utilities.h"
+#include "platform/env.h"
+#include "platform/fd_link.h"
+#include "platform/serial_link.h"
+#include "platform/stdio_link.h"
+#include "platform/system.h"
+#include "platform/telnet_link.h"
+#include "platform/utf8_link.h"
+
+namespace {
+
+// The open link; it lives until the program ends.
+std::unique_ptr<platform::Link> open_link;
+
+// The leading hexadecimal number of a text (blanks skipped), 0 when none.
+int HexValue(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  int value = 0;
+  for (; i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); ++i) {
+    int digit = std::isdigit(static_cast<unsigned char>(text[i])) ? text[i] - '0'
+                                                                   : std::toupper(text[i]) - 'A' + 10;
+    value = value * 16 + digit;
+    if (value > 0xFFFF) return 0;
+  }
+  return value;
+}
+
+std::string EnvVar(const char* name) {
+  platform::System* system = platform::env().system;
+  return system ? system->GetEnv(name) : std::string();
+}
+
+// The session's time is over: a caller who no longer drains what the door
+// sends then cannot hold it any longer.
+bool SessionTimeOver() {
+  if (platform::env().clock == nullptr) return false;
+  int32_t now = ClockSecond();
+  if (now < Session.StartTime) now += 86400;  // the session crossed midnight
+  return now > Session.EndTime;
+}
+
+std::unique_ptr<platform::Link> OpenTelnet(int fd) {
+  return Guarded([&] { return std::make_unique<platform::TelnetLink>(fd); });
+}
+
+std::unique_ptr<platform::Link> OpenFossil() {
+  Session.FossilMode = static_cast<int16_t>(platform::StdioStatus(0, 1));
+  if (Session.FossilMode != platform::kFossilSignature) {
+    DisplayAt("Fossil Error #" + std::to_string(Session.FossilMode) + " / Shutting Down Door...", -1, -1, -1,
+              -1, 1);
+    DisplayAt("Try Door Using Standard COM Port Addressing...", -1, -1, -1, -1, 1);
+    TimeDelay(5, true);
+    Session.ErrorStage = 0;
+    ErrorReport(255);
+  }
+  DisplayAt("Using Dectected Fossil...", -1, -1, -1, -1, 1);
+  TimeDelay(1, true);
+  return std::make_unique<platform::StdioLink>(0, 1);
+}
+
+std::unique_ptr<platform::Link> OpenUart(int port) {
+  std::string device = EnvVar("QUINTARA_COMDEV");
+  if (device.empty()) device = platform::SerialDeviceFor(port);
+  return Guarded([&] { return std::make_unique<platform::SerialLink>(device); });
+}
+
+}  // namespace
+
+void OpenCommPort() {
+  DoorSession& s = Session;
+  // The IRQ has no meaning for a Linux serial device; it is read for the
+  // record only.
+  int port = HexValue(s.Node.PortAddress);
+  if (s.CommandLine.find("UTF8") != std::string::npos) s.Utf8Caller = true;
+  platform::InstallHangUpHandler();
+
+  std::unique_ptr<platform::Link> link;
+  int socket = platform::SocketFromCommandLine(s.CommandLine);
+  if (socket < 0 && s.Door32CommType == 2) socket = s.Door32Handle;
+  if (socket >= 0 || s.Door32CommType == 2) {
+    link = OpenTelnet(socket);
+    if (s.FossilMode != 0) s.FossilMode = platform::kFossilSignature;
+  } else if (s.FossilMode != 0) {
+    link = OpenFossil();
+  } else {
+    link = OpenUart(port);
+  }
+  if (auto* fd_link = dynamic_cast<platform::FdLink*>(link.get())) fd_link->SetGiveUp(SessionTimeOver);
+  if (s.Utf8Caller) link = std::make_unique<platform::Utf8Link>(std::move(link));
+
+  open_link = std::move(link);
+  platform::env().link = open_link.get();
+  s.PortOpen = true;
+}

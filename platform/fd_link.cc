@@ -1,0 +1,189 @@
+#include "platform/fd_link.h"
+
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+namespace platform {
+
+namespace {
+
+volatile sig_atomic_t hang_up_signalled = 0;
+
+void OnHangUp(int) { hang_up_signalled = 1; }
+
+// Makes fd non-blocking and returns its previous status flags (-1 when the
+// descriptor is not usable).
+int MakeNonBlocking(int fd) {
+  int flags = fcntl(fd, F_GETFL);
+  if (flags < 0) return -1;
+  if (!(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  return flags;
+}
+
+double Now() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+}  // namespace
+
+void InstallHangUpHandler() {
+  struct sigaction action = {};
+  action.sa_handler = OnHangUp;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = 0;  // no SA_RESTART: a wait in poll() ends at once
+  sigaction(SIGHUP, &action, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+}
+
+bool HangUpSignalled() { return hang_up_signalled != 0; }
+
+void ResetHangUpSignal() { hang_up_signalled = 0; }
+
+FdLink::FdLink(int in_fd, int out_fd, bool owns) : in_fd_(in_fd), out_fd_(out_fd), owns_(owns) {
+  in_flags_ = MakeNonBlocking(in_fd_);
+  out_flags_ = out_fd_ == in_fd_ ? in_flags_ : MakeNonBlocking(out_fd_);
+  if (in_flags_ < 0 || out_flags_ < 0) hung_up_ = true;
+}
+
+FdLink::~FdLink() { FdLink::Close(); }
+
+bool FdLink::HungUp() const { return closed_ || hung_up_ || HangUpSignalled(); }
+
+void FdLink::Received(std::string_view bytes) {
+  for (unsigned char c : bytes) Keep(c);
+}
+
+void FdLink::Pump() {
+  char buffer[4096];
+  while (!HungUp() && in_.size() < kMaxBuffered) {
+    size_t room = std::min(sizeof buffer, kMaxBuffered - in_.size());
+    ssize_t n = read(in_fd_, buffer, room);
+    if (n > 0) {
+      Received(std::string_view(buffer, static_cast<size_t>(n)));
+      continue;
+    }
+    if (n == 0) {  // end of file: the peer has gone
+      hung_up_ = true;
+      break;
+    }
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) hung_up_ = true;
+    break;
+  }
+}
+
+void FdLink::PollHangUp() {
+  if (HungUp()) return;
+  pollfd fds[2] = {{in_fd_, POLLIN, 0}, {out_fd_, POLLOUT, 0}};
+  int count = out_fd_ == in_fd_ ? 1 : 2;
+  if (poll(fds, count, 0) <= 0) return;
+  for (int i = 0; i < count; ++i) {
+    if (fds[i].revents & (POLLHUP | POLLERR | POLLNVAL)) hung_up_ = true;
+  }
+}
+
+bool FdLink::DataWaiting() {
+  if (in_.empty()) Pump();
+  return !in_.empty();
+}
+
+int FdLink::ReadByte() {
+  if (in_.empty()) Pump();
+  if (in_.empty()) return 0;
+  int byte = in_.front();
+  in_.pop_front();
+  return byte;
+}
+
+void FdLink::Purge() {
+  Pump();
+  in_.clear();
+}
+
+bool FdLink::CarrierLost() {
+  if (closed_) return hung_up_;
+  if (HungUp()) return true;
+  Pump();
+  PollHangUp();
+  if (!HungUp() && LineDown()) hung_up_ = true;
+  return HungUp();
+}
+
+int FdLink::Fd() const { return HungUp() ? -1 : in_fd_; }
+
+void FdLink::Send(std::string_view text) {
+  if (HungUp() || text.empty()) return;
+  std::string out;
+  out.reserve(text.size() + 8);
+  Encode(text, out);
+  WriteAll(out);
+}
+
+bool FdLink::WaitWritable(int timeout_ms) {
+  // Keeps reading while it waits, so that a caller who floods keys while
+  // the door sends a screen cannot deadlock both sides on full buffers.
+  pollfd fds[2] = {{out_fd_, POLLOUT, 0}, {in_fd_, POLLIN, 0}};
+  int count = out_fd_ == in_fd_ ? 1 : 2;
+  if (count == 1) fds[0].events |= POLLIN;
+  if (in_.size() >= kMaxBuffered) {
+    if (count == 1) fds[0].events &= ~POLLIN;
+    else count = 1;
+  }
+  int ready = poll(fds, count, timeout_ms);
+  if (ready < 0) return errno == EINTR;
+  if (ready == 0) return true;
+  if (fds[0].revents & (POLLERR | POLLHUP | POLLNVAL)) {
+    hung_up_ = true;
+    return false;
+  }
+  if ((fds[0].revents & POLLIN) || (count == 2 && (fds[1].revents & (POLLIN | POLLHUP)))) Pump();
+  return !HungUp();
+}
+
+bool FdLink::WriteAll(std::string_view bytes) {
+  double last_progress = Now();
+  while (!bytes.empty()) {
+    if (HungUp()) return false;
+    ssize_t n = write(out_fd_, bytes.data(), bytes.size());
+    if (n > 0) {
+      bytes.remove_prefix(static_cast<size_t>(n));
+      last_progress = Now();
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
+      hung_up_ = true;  // EPIPE, EIO, a reset: the caller is gone
+      return false;
+    }
+    // The peer's buffers are full: wait, but not for ever.
+    double left = stall_limit_ - (Now() - last_progress);
+    if ((give_up_ && give_up_()) || left <= 0) {
+      hung_up_ = true;
+      return false;
+    }
+    if (!WaitWritable(static_cast<int>(std::min(250.0, left * 1000.0 + 1.0)))) return false;
+  }
+  return true;
+}
+
+void FdLink::Close() {
+  if (closed_) return;
+  closed_ = true;
+  if (out_fd_ != in_fd_ && out_flags_ >= 0) fcntl(out_fd_, F_SETFL, out_flags_);
+  if (in_flags_ >= 0) fcntl(in_fd_, F_SETFL, in_flags_);
+  if (owns_) {
+    if (out_fd_ != in_fd_ && out_fd_ >= 0) close(out_fd_);
+    if (in_fd_ >= 0) close(in_fd_);
+  }
+  in_.clear();
+}
+
+}  // namespace platform

@@ -1,0 +1,45 @@
+// A caller whose terminal speaks UTF-8: wraps the real link, sends every
+// CP437 byte above 127 as its UTF-8 character (bytes below 128, the ANSI
+// sequences among them, go out unchanged) and turns the caller's UTF-8
+// back into CP437 bytes. Characters without a CP437 form above 127, the
+// glyph forms of control codes among them, and invalid or overlong
+// sequences are dropped; a sequence cut between two reads is completed by
+// the next.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string_view>
+
+#include "platform/link.h"
+
+namespace platform {
+
+class Utf8Link : public Link {
+ public:
+  explicit Utf8Link(std::unique_ptr<Link> inner);
+
+  void Send(std::string_view text) override;
+  bool DataWaiting() override;
+  int ReadByte() override;
+  void Purge() override;
+  bool CarrierLost() override { return inner_->CarrierLost(); }
+  void Close() override { inner_->Close(); }
+  int Fd() const override { return inner_->Fd(); }
+
+  Link& inner() { return *inner_; }
+
+ private:
+  void Decode();
+  void Take(uint8_t byte);
+  void Emit(char32_t code_point);
+
+  std::unique_ptr<Link> inner_;
+  std::deque<uint8_t> out_;
+  char32_t partial_ = 0;
+  int needed_ = 0;  // continuation bytes still to come
+  int length_ = 0;  // length of the sequence being decoded
+};
+
+}  // namespace platform
