@@ -1,6 +1,7 @@
 #include "door/door_session.h"
 
 #include "door/error_trap.h"
+#include "door/input.h"
 #include "door/remote.h"
 
 DoorSession Session;
@@ -9,6 +10,7 @@ DoorHooks Hooks;
 void ResetDoorSession() {
   Session = DoorSession();
   Hooks = DoorHooks();
+  ClearTypeAhead();
 }
 
 void RunExitSequence() {

@@ -1,7 +1,11 @@
 // Key input with the session's time limits, idle time-out and sysop keys.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+
+#include "platform/keyboard.h"
 
 // Input classes.
 enum InputClass { kAnyKey = 0, kLettersDigits = 1, kLetters = 2, kDigits = 3 };
@@ -24,3 +28,10 @@ void TimeWarning();
 
 // The clock rounded to the second (seconds since midnight).
 int32_t ClockSecond();
+
+// The next key of the sysop's keyboard: keys held back during a pause
+// first, then the keyboard. Every local key the door reads comes from here.
+std::optional<platform::PcKey> LocalKey();
+// Empties the keys held back for the keyboard and the caller (a fresh
+// session, and FlushKeys).
+void ClearTypeAhead();

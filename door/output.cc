@@ -55,9 +55,7 @@ std::string CursorText(int row, int col) {
 // in local mode, the caller otherwise. Extended keys give an empty text.
 std::string PollOneKey() {
   if (!CallerConnected()) {
-    platform::Keyboard* keyboard = platform::env().keyboard;
-    if (keyboard == nullptr) return "";
-    std::optional<platform::PcKey> key = keyboard->Poll();
+    std::optional<platform::PcKey> key = LocalKey();
     if (!key || key->extended()) return "";
     return std::string(1, static_cast<char>(key->ch));
   }
@@ -388,10 +386,8 @@ void DisplayAnsAsc() {
     console.Feed(part);
     SendToCaller(part);
     std::string key;
-    if (platform::Keyboard* keyboard = platform::env().keyboard) {
-      std::optional<platform::PcKey> local = keyboard->Poll();
-      if (local && !local->extended()) key = std::string(1, static_cast<char>(local->ch));
-    }
+    std::optional<platform::PcKey> local = LocalKey();
+    if (local && !local->extended()) key = std::string(1, static_cast<char>(local->ch));
     if (CallerConnected()) key = SerialPort();
     if (key == "S" || key == "s") return;
   }

@@ -8,7 +8,16 @@ void OpenCommPort();
 // Ends the session through the exit sequence when the caller dropped the
 // line; returns otherwise.
 void CheckCarrier();
-// One received character as a one-character text, or empty.
+// One received character as a one-character text, or empty. Bytes held
+// back during a pause (HoldCallerInput) come first.
 std::string SerialPort();  // "SerialPort$"
+// Moves what the caller has sent into the door's own type-ahead, so that a
+// pause which takes no keys can sleep; SerialPort() returns them later.
+void HoldCallerInput();
+// Discards everything the caller has sent: the type-ahead and the link's
+// receive buffer.
+void PurgeCallerInput();
+// Forgets the held bytes only (a fresh session).
+void ClearHeldCallerInput();
 // Closes the port when open and ends the program (throws ProgramExit).
 [[noreturn]] void CloseCommPort();

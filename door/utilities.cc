@@ -5,6 +5,8 @@
 #include <limits>
 
 #include "door/door_session.h"
+#include "door/input.h"
+#include "door/output.h"
 #include "platform/clock.h"
 #include "platform/env.h"
 
@@ -177,6 +179,23 @@ std::string FormatRank(int rank, int lead, int trail) {
   if (lead < 0) lead = 0;
   if (trail < 0) trail = 0;
   return std::string(lead, ' ') + std::to_string(rank) + "." + std::string(trail, ' ');
+}
+
+void ViewHelp(int count, int first) {
+  Session.CurrentProc = "ViewHelp";
+  Session.ShowTimeFields = false;
+  DisplayScreen(18, true);
+  for (int page = 0; page < count; ++page) {
+    DisplayScreen(first + page, false);
+    if (page == count - 1) break;
+    DisplayScreen(19, false);
+    if (Upper(GetKey(kLettersDigits)) == "A") return;
+    ClearLine(4, 1, 21);
+    ClearLine(23, 1, 23);
+  }
+  DisplayScreen(20, false);
+  GetKey(kLettersDigits);
+  ClearLine(23, 26, 23);
 }
 
 double NumericValue(std::string_view text) {
