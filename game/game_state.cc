@@ -1,0 +1,5 @@
+#include "game/game_state.h"
+
+GameState Game;
+
+void ResetGameState() { Game = GameState(); }

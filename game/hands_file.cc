@@ -1,0 +1,226 @@
+#include "game/hands_file.h"
+
+#include <memory>
+
+#include "door/door_session.h"
+#include "door/error_trap.h"
+#include "door/input.h"
+#include "door/output.h"
+#include "door/utilities.h"
+#include "game/board_render.h"
+#include "game/game.h"
+#include "game/game_state.h"
+#include "league/league_state.h"
+#include "platform/clock.h"
+#include "platform/coding.h"
+#include "platform/env.h"
+#include "platform/files.h"
+
+namespace {
+
+size_t WordOffset(int position, int hand) { return 2 * (static_cast<size_t>(position) * (kHandsPerDay + 1) + static_cast<size_t>(hand)); }
+
+// Seeded from the time of day, to the microsecond, mixed with the system's
+// entropy source: a whole month of deals must not be guessable from the
+// second at which it was shuffled.
+std::mt19937 SeededGenerator() {
+  double now = platform::env().clock->SecondsSinceMidnight();
+  auto micro = static_cast<uint64_t>(now * 1e6);
+  std::random_device device;
+  std::seed_seq seed{static_cast<uint32_t>(micro), static_cast<uint32_t>(micro >> 32), device(), device(), device(),
+                     device()};
+  return std::mt19937(seed);
+}
+
+platform::Share ReadShare() { return Session.MultiNodeOn ? platform::Share::kShared : platform::Share::kNone; }
+platform::Share WriteShare() { return Session.MultiNodeOn ? platform::Share::kExclusive : platform::Share::kNone; }
+
+// The record of `day` as stored, or an empty text when the file or the
+// record is missing.
+std::string ReadDayRecord(int day) {
+  platform::FileSystem& files = *platform::env().files;
+  std::string path = HandsFileName();
+  std::string record = Guarded([&] {
+    if (!files.Exists(path)) return std::string();
+    std::unique_ptr<platform::File> file = files.Open(path, platform::Access::kRead, ReadShare());
+    return platform::ReadRecord(*file, static_cast<uint64_t>(day), kHandsRecordSize);
+  });
+  Session.ShareRetries = 0;
+  return record;
+}
+
+// Shuffles afresh every damaged hand of the day's record and writes the
+// record back. The record is read again under the exclusive open, so that
+// of two nodes finding the same damage only the first repairs it and both
+// deal the same hands.
+DayHands RepairDayRecord(int day) {
+  platform::FileSystem& files = *platform::env().files;
+  std::string path = HandsFileName();
+  DayHands hands = Guarded([&] {
+    std::unique_ptr<platform::File> file = files.Open(path, platform::Access::kReadWrite, WriteShare());
+    DayHands stored = DecodeDayHands(platform::ReadRecord(*file, static_cast<uint64_t>(day), kHandsRecordSize));
+    bool changed = false;
+    std::mt19937 rng = SeededGenerator();
+    DayHands fresh = OrderedHands();
+    for (int h = 1; h <= kHandsPerDay; ++h) {
+      if (IsCompleteHand(stored, h)) continue;
+      ShuffleDay(fresh, rng);
+      stored.Cards[static_cast<size_t>(h)] = fresh.Cards[static_cast<size_t>(h)];
+      changed = true;
+    }
+    // The unused words hold 0 in every record written.
+    stored.Cards[0].fill(0);
+    for (auto& hand : stored.Cards) hand[0] = 0;
+    if (changed) platform::WriteRecord(*file, static_cast<uint64_t>(day), EncodeDayHands(stored));
+    return stored;
+  });
+  Session.ShareRetries = 0;
+  return hands;
+}
+
+}  // namespace
+
+std::string EncodeDayHands(const DayHands& day) {
+  std::string record(kHandsRecordSize, '\0');
+  for (int p = 0; p < kDealPositions; ++p) {
+    for (int h = 0; h <= kHandsPerDay; ++h) {
+      platform::PutInt16(record, WordOffset(p, h), day.Cards[static_cast<size_t>(h)][static_cast<size_t>(p)]);
+    }
+  }
+  return record;
+}
+
+DayHands DecodeDayHands(std::string_view record) {
+  DayHands day;
+  for (int p = 0; p < kDealPositions; ++p) {
+    for (int h = 0; h <= kHandsPerDay; ++h) {
+      size_t offset = WordOffset(p, h);
+      if (offset + 2 > record.size()) return day;
+      day.Cards[static_cast<size_t>(h)][static_cast<size_t>(p)] = platform::GetInt16(record, offset);
+    }
+  }
+  return day;
+}
+
+bool IsCompleteHand(const DayHands& day, int hand) {
+  if (hand < 1 || hand > kHandsPerDay) return false;
+  std::array<bool, kCardsInPack + 1> seen{};
+  for (int p = 1; p <= kCardsInPack; ++p) {
+    int card = day.Cards[static_cast<size_t>(hand)][static_cast<size_t>(p)];
+    if (!IsCardNumber(card) || seen[static_cast<size_t>(card)]) return false;
+    seen[static_cast<size_t>(card)] = true;
+  }
+  return true;
+}
+
+int HandNumberFor(int handsPlayed) {
+  int wrapped = (handsPlayed - 1) % kHandsPerDay;
+  if (wrapped < 0) wrapped += kHandsPerDay;
+  return wrapped + 1;
+}
+
+std::string HandsFileName() { return Session.GameFileName + ".HND"; }
+
+DayHands OrderedHands() {
+  DayHands hands;
+  for (int h = 1; h <= kHandsPerDay; ++h) {
+    for (int p = 1; p <= kCardsInPack; ++p) hands.Cards[static_cast<size_t>(h)][static_cast<size_t>(p)] = static_cast<int16_t>(p);
+  }
+  return hands;
+}
+
+void ShuffleDay(DayHands& hands, std::mt19937& rng) {
+  std::uniform_int_distribution<int> draw(0, kCardsInPack - 1);
+  for (int h = 1; h <= kHandsPerDay; ++h) {
+    auto& hand = hands.Cards[static_cast<size_t>(h)];
+    for (int pass = 0; pass < 3; ++pass) {
+      for (int l = 1; l <= kCardsInPack; ++l) {
+        int r = draw(rng) + 1;
+        std::swap(hand[static_cast<size_t>(l)], hand[static_cast<size_t>(r)]);
+      }
+    }
+  }
+}
+
+void ShuffleMonth() {
+  std::mt19937 rng = SeededGenerator();
+  ShuffleMonthWith(rng);
+}
+
+void ShuffleMonthWith(std::mt19937& rng) {
+  std::string title = "Shuffling Hands For " + MonthName(0);
+  DisplayAt(title, 14, 40 - static_cast<int>(title.size()) / 2, 14, 0);
+  DisplayAt("Initializing Day : ", 16, 30, 15, -1);
+
+  platform::FileSystem& files = *platform::env().files;
+  std::string path = HandsFileName();
+  // In multi-node operation no other node may read the file while it is
+  // replaced: the exclusive open holds the old file until the new one has
+  // taken its place.
+  std::unique_ptr<platform::File> lock;
+  if (Session.MultiNodeOn) {
+    lock = Guarded([&] { return files.Open(path, platform::Access::kReadWrite, platform::Share::kExclusive); });
+  }
+  std::string content = ShuffledMonth(DaysInMonth(), rng, [](int day) { DisplayAt(TwoWide(day), 16, 49, 14, -1); });
+  // Written whole through a temporary file: a crash never leaves half a month.
+  Guarded([&] { platform::ReplaceWholeFile(files, path, content); });
+  lock.reset();
+  Session.ShareRetries = 0;
+
+  DisplayAt("Finished...", 18, 35, 15, -1);
+  TimeDelay(1, true);
+}
+
+void PrepareHand() {
+  int day = League.PlayDay;
+  int handNumber = HandNumberFor(League.Player.HandsPlayed[static_cast<size_t>(day >= 1 && day <= 31 ? day : 0)]);
+  DayHands hands;
+  if (day >= 1) {
+    hands = DecodeDayHands(ReadDayRecord(day));
+    if (!IsCompleteHand(hands, handNumber)) hands = RepairDayRecord(day);
+  }
+
+  DisplayAt("Shuffling", 18, 10, 15, 0);
+  HandState& hand = Game.Hand;
+  hand.Deck[0] = DeckEntry{};
+  for (int p = 1; p <= kCardsInPack; ++p) {
+    if (p % 10 == 1 && p <= 41) DisplayHere(".", 14, 0);
+    DeckEntry card = DecodeCard(hands.Cards[static_cast<size_t>(handNumber)][static_cast<size_t>(p)], Session.ColorMode);
+    card.Spare = 0;
+    hand.Deck[static_cast<size_t>(p)] = card;
+  }
+  DisplayHere("Done!", 15, -1);
+  TimeDelay(1, false);
+  DisplayAt(std::string(19, ' '), 18, 10, -1, -1);
+}
+
+void DealFirstCards() {
+  HandState& hand = Game.Hand;
+  DisplayAt("Dealing Cards", 18, 12, 15, 0);
+  DisplayHere("...", 14, -1);
+  if (Game.RedrawOnly) {
+    RedrawBoard();
+  } else {
+    for (int c = 1; c <= 4; ++c) {
+      hand.Push(c, c);
+      DrawCard(c, CardRow(c), CardCol(1), false, false);
+    }
+    hand.StockLeft = 48;
+    hand.NextDeal = 5;
+  }
+  ShowStock();
+  DisplayAt(std::string(16, ' '), 18, 12, 15, 0);
+}
+
+void DealRound() {
+  HandState& hand = Game.Hand;
+  if (hand.StockLeft <= 0) return;
+  for (int c = 1; c <= 4; ++c) {
+    if (!hand.Push(c, hand.NextDeal)) continue;
+    int n = hand.Count(c);
+    DrawCard(hand.NextDeal, CardRow(c), CardCol(n), n > 1, false);
+    ++hand.NextDeal;
+  }
+  hand.StockLeft = static_cast<int16_t>(hand.StockLeft - 4);
+  ShowStock();
+}
