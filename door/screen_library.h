@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -20,10 +21,18 @@ struct ScreenEntry {
 // the file is missing, the index has no such entry, or the entry points past
 // the end of the file (throws RunTimeError only for a failed open).
 std::optional<std::string> ReadScreen(const std::string& path, int number, bool shared);
+// The index entry of screen `number`, or nothing when the file is missing or
+// its index is shorter than that entry (same throws as ReadScreen).
+std::optional<ScreenEntry> ReadScreenEntry(const std::string& path, int number, bool shared);
 
 // Companion programs: draws a screen straight into the text screen.
 // Ends the program (platform::ProgramExit) when the library is missing, after
 // the message the companion programs show.
 void ShowScreen(int number, bool clearFirst);
+// When set, ShowScreen calls this instead of ending the program itself when
+// the library is missing (with 53) or cannot be opened or read (with the
+// run-time error number): ZV_EDIT ends through its own error exit. Should it
+// return, ShowScreen returns without drawing.
+extern std::function<void(int errorNumber)> ScreenLibraryFailure;
 void PrintAt(const std::string& text, int row, int col, int attr);
 int MakeAttr(int fg, int bg);

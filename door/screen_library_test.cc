@@ -1,0 +1,276 @@
+#include "door/screen_library.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "platform/coding.h"
+#include "platform/fake_env.h"
+#include "platform/run_time_error.h"
+
+namespace {
+
+const std::string kLib = "QUINTARA.SLB";
+const char kEsc = 27;
+
+std::string Bytes(std::initializer_list<int> bytes) {
+  std::string s;
+  for (int b : bytes) s += static_cast<char>(b);
+  return s;
+}
+
+// A library file: entries for screens 1..n (empty data gives a zero-length
+// entry), then the data in order.
+std::string Library(const std::vector<std::string>& screens) {
+  std::string index(screens.size() * kScreenEntrySize, ' ');
+  std::string data;
+  for (size_t i = 0; i < screens.size(); ++i) {
+    platform::PutUint32(index, i * kScreenEntrySize, static_cast<uint32_t>(index.size() + data.size() + 1));
+    platform::PutUint32(index, i * kScreenEntrySize + 4, static_cast<uint32_t>(screens[i].size()));
+    platform::PutText(index, i * kScreenEntrySize + 8, 20, "Screen " + std::to_string(i + 1));
+    data += screens[i];
+  }
+  return index + data;
+}
+
+// A library whose single entry says (position, length), followed by `data`.
+std::string OneEntry(uint32_t position, uint32_t length, const std::string& data) {
+  std::string index(kScreenEntrySize, ' ');
+  platform::PutUint32(index, 0, position);
+  platform::PutUint32(index, 4, length);
+  return index + data;
+}
+
+TEST(ReadScreen, FindsTheEntryAndIsBoundsChecked) {
+  const std::string three = Library({"one", "", "three!"});
+  struct Case {
+    const char* label;
+    std::optional<std::string> file;  // nothing: no library file
+    int number;
+    std::optional<std::string> expected;
+  };
+  const Case cases[] = {
+      {"first screen", three, 1, "one"},
+      {"screen 3 through the entry at offset 56", three, 3, "three!"},
+      {"zero-length entry is an empty screen", three, 2, ""},
+      {"number beyond the index and the file", three, 40, std::nullopt},
+      {"number 0", three, 0, std::nullopt},
+      {"negative number", three, -2, std::nullopt},
+      {"missing file", std::nullopt, 1, std::nullopt},
+      {"empty file", "", 1, std::nullopt},
+      {"index cut inside the entry", three.substr(0, 27), 1, std::nullopt},
+      {"index cut inside entry 3", three.substr(0, 70), 3, std::nullopt},
+      {"data truncated", three.substr(0, three.size() - 1), 3, std::nullopt},
+      {"entry ends exactly at the end of the file", OneEntry(29, 3, "abc"), 1, "abc"},
+      {"entry one byte past the end", OneEntry(29, 4, "abc"), 1, std::nullopt},
+      {"position past the end", OneEntry(40, 1, "abc"), 1, std::nullopt},
+      {"position 0", OneEntry(0, 3, "abc"), 1, std::nullopt},
+      {"huge position and length do not wrap", OneEntry(0xFFFFFFFF, 0xFFFFFFFF, "abc"), 1, std::nullopt},
+      {"huge length", OneEntry(29, 0xFFFFFFF0, "abc"), 1, std::nullopt},
+      {"position inside the index is allowed", OneEntry(1, 4, "abc"), 1, OneEntry(1, 4, "").substr(0, 4)},
+  };
+  for (const auto& c : cases) {
+    platform::FakeEnv fake;
+    if (c.file) fake.files.Put(kLib, *c.file);
+    EXPECT_EQ(ReadScreen(kLib, c.number, false), c.expected) << c.label;
+    EXPECT_EQ(fake.files.OpenCount(kLib), 0) << c.label << ": file left open";
+  }
+}
+
+TEST(ReadScreen, EntryNameAndPosition) {
+  platform::FakeEnv fake;
+  fake.files.Put(kLib, Library({"ab", "cde"}));
+  std::optional<ScreenEntry> e = ReadScreenEntry(kLib, 2, false);
+  ASSERT_TRUE(e);
+  EXPECT_EQ(e->position, 2 * 28 + 3u);
+  EXPECT_EQ(e->length, 3u);
+  EXPECT_EQ(e->name, "Screen 2            ");
+  EXPECT_FALSE(ReadScreenEntry(kLib, 3, false)) << "index shorter than the entry";
+  EXPECT_FALSE(ReadScreenEntry("OTHER.SLB", 1, false));
+}
+
+TEST(ReadScreen, SharedOpenMeetsOtherNodesLocks) {
+  platform::FakeEnv fake;
+  fake.files.Put(kLib, Library({"x"}));
+  fake.files.HoldLock(kLib, 1);
+  try {
+    ReadScreen(kLib, 1, true);
+    ADD_FAILURE() << "a refused shared open must raise the sharing error";
+  } catch (const platform::RunTimeError& e) {
+    EXPECT_EQ(e.number(), platform::kSharingRefused);
+  }
+  EXPECT_EQ(ReadScreen(kLib, 1, true), "x") << "the lock is gone after one refusal";
+}
+
+TEST(MakeAttr, ForegroundBackgroundAndBlink) {
+  const struct {
+    int fg, bg, attr;
+  } cases[] = {
+      {17, 1, 0x91}, {7, 0, 0x07}, {0, 0, 0x00}, {15, 7, 0x7F}, {31, 7, 0xFF},
+      {16, 0, 0x80}, {14, 1, 0x1E}, {12, 9, 0x1C},  // background taken modulo 8
+  };
+  for (const auto& c : cases) EXPECT_EQ(MakeAttr(c.fg, c.bg), c.attr) << c.fg << " on " << c.bg;
+}
+
+TEST(PrintAt, WritesCellsWithoutMovingTheCursor) {
+  platform::FakeEnv fake;
+  fake.screen.SetCursor(20, 5);
+  PrintAt("abc", 3, 79, 0x1E);
+  EXPECT_EQ(fake.screen.At(3, 79), (platform::Cell{'a', 0x1E}));
+  EXPECT_EQ(fake.screen.At(3, 80), (platform::Cell{'b', 0x1E}));
+  EXPECT_EQ(fake.screen.At(4, 1), (platform::Cell{'c', 0x1E})) << "continues on the next row";
+  EXPECT_EQ(fake.screen.CursorRow(), 20);
+  EXPECT_EQ(fake.screen.CursorCol(), 5);
+  // A column past 80 is that many cells further on.
+  PrintAt("d", 5, 83, 0x07);
+  EXPECT_EQ(fake.screen.At(6, 3), (platform::Cell{'d', 0x07}));
+  // 255 keeps the attributes on the screen.
+  PrintAt("XY", 3, 79, 255);
+  EXPECT_EQ(fake.screen.At(3, 79), (platform::Cell{'X', 0x1E}));
+  // Never past row 25, never scrolling.
+  PrintAt("pq", 25, 80, 0x70);
+  EXPECT_EQ(fake.screen.At(25, 80), (platform::Cell{'p', 0x70}));
+  EXPECT_EQ(fake.screen.At(1, 1), (platform::Cell{' ', 7}));
+}
+
+// The row's cells from col for n columns, as "char/attr" pairs.
+std::string Cells(const platform::TextScreen& screen, int row, int col, int n) {
+  std::string out;
+  for (int c = col; c < col + n; ++c) {
+    platform::Cell cell = screen.At(row, c);
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%c/%02X ", cell.ch, cell.attr);
+    out += buf;
+  }
+  return out;
+}
+
+TEST(ShowScreen, DrawsTheCommandsOfTheFormat) {
+  struct Case {
+    const char* label;
+    std::string data;
+    int row, col, n;
+    std::string cells;
+  };
+  const std::string P = std::string(1, kEsc) + "P";
+  const std::string F = std::string(1, kEsc) + "F";
+  const std::string B = std::string(1, kEsc) + "B";
+  const std::string J = std::string(1, kEsc) + "J";
+  const Case cases[] = {
+      {"Hello in attribute 0, then three blanks", P + Bytes({5, 10}) + "Hello" + F + "0" + J + Bytes({3}), 5, 9, 10,
+       "./07 H/00 e/00 l/00 l/00 o/00  /00  /00  /00 ./07 "},
+      {"ESC and a letter that is no command draws the letter", P + Bytes({2, 1}) + "a" + std::string(1, kEsc) + "Xb",
+       2, 1, 4, "a/00 X/00 b/00 ./07 "},
+      {"colour 17 on 1 is attribute 91", P + Bytes({1, 1}) + F + Bytes({17}) + B + Bytes({1}) + "Q", 1, 1, 2,
+       "Q/91 ./07 "},
+      {"background 0 written as the digit", P + Bytes({1, 1}) + F + Bytes({14}) + B + "0" + "z", 1, 1, 1, "z/0E "},
+      {"the column advances past text and blanks", P + Bytes({4, 1}) + "ab" + J + Bytes({2}) + "c", 4, 1, 6,
+       "a/00 b/00  /00  /00 c/00 ./07 "},
+      {"a second position moves on", P + Bytes({1, 1}) + "x" + P + Bytes({1, 4}) + "y", 1, 1, 5,
+       "x/00 ./07 ./07 y/00 ./07 "},
+      {"text past column 80 continues on the next row", P + Bytes({7, 79}) + "abc" + J + Bytes({1}) + "d", 8, 1, 3,
+       "c/00  /00 d/00 "},
+      {"text before any position is not drawn", "lost" + P + Bytes({1, 1}) + "k", 1, 1, 2, "k/00 ./07 "},
+      {"ESC at the very end stops cleanly", P + Bytes({1, 1}) + "ok" + std::string(1, kEsc), 1, 1, 3,
+       "o/00 k/00 ./07 "},
+      {"colour command cut off", P + Bytes({1, 1}) + "ok" + F, 1, 1, 3, "o/00 k/00 ./07 "},
+      {"position cut off after its row", P + Bytes({1, 1}) + "ok" + P + Bytes({9}), 1, 1, 3, "o/00 k/00 ./07 "},
+      {"blanks cut off", P + Bytes({1, 1}) + "ok" + J, 1, 1, 3, "o/00 k/00 ./07 "},
+  };
+  for (const auto& c : cases) {
+    platform::FakeEnv fake;
+    // Dots in grey show which cells the screen did not touch.
+    for (int r = 1; r <= 25; ++r) PrintAt(std::string(80, '.'), r, 1, 7);
+    fake.files.Put(kLib, Library({"unused", c.data}));
+    ShowScreen(2, false);
+    EXPECT_EQ(Cells(fake.screen, c.row, c.col, c.n), c.cells) << c.label;
+  }
+}
+
+TEST(ShowScreen, ClearFirstBlanksInGreyAndTheLibraryIsReadAfresh) {
+  platform::FakeEnv fake;
+  fake.screen.SetColor(14, 1);
+  fake.screen.ClearAll();
+  fake.files.Put(kLib, Library({std::string(1, kEsc) + "P" + Bytes({2, 2}) + "v1"}));
+  ShowScreen(1, true);
+  EXPECT_EQ(fake.screen.At(25, 80), (platform::Cell{' ', 7}));
+  EXPECT_EQ(fake.screen.At(1, 1), (platform::Cell{' ', 7}));
+  EXPECT_EQ(fake.screen.RowText(2, 2, 2), "v1");
+  EXPECT_EQ(fake.files.OpenCount(kLib), 0);
+  // Nothing is cached: a changed file shows at once.
+  fake.files.Put(kLib, Library({std::string(1, kEsc) + "P" + Bytes({2, 2}) + "v2"}));
+  ShowScreen(1, false);
+  EXPECT_EQ(fake.screen.RowText(2, 2, 2), "v2");
+  // Without clearFirst the rest of the screen stays.
+  fake.screen.Set(10, 10, platform::Cell{'#', 0x4F});
+  ShowScreen(1, false);
+  EXPECT_EQ(fake.screen.At(10, 10), (platform::Cell{'#', 0x4F}));
+  // A number without an entry draws nothing and does not end the program.
+  ShowScreen(7, false);
+  EXPECT_EQ(fake.screen.At(10, 10), (platform::Cell{'#', 0x4F}));
+}
+
+TEST(ShowScreen, MissingLibraryShowsTheMessageAndEnds) {
+  platform::FakeEnv fake;
+  fake.screen.SetColor(15, 4);
+  PrintAt("old text", 12, 1, 0x4F);
+  try {
+    ShowScreen(1, false);
+    ADD_FAILURE() << "the program must end";
+  } catch (const platform::ProgramExit& e) {
+    EXPECT_EQ(e.status, 1);
+  }
+  const std::string message = "QUINTARA.SLB file does not exist and is needed to run.";
+  EXPECT_EQ(fake.screen.RowText(1, 1, static_cast<int>(message.size()) + 1), message + " ");
+  EXPECT_EQ(fake.screen.At(1, 1).attr, 7);
+  EXPECT_EQ(fake.screen.At(1, 54).attr, 7);
+  EXPECT_EQ(fake.screen.At(12, 1), (platform::Cell{' ', 7})) << "the screen is cleared first";
+}
+
+// A file system whose opens of the library are refused.
+class RefusingFiles : public platform::MemFileSystem {
+ public:
+  std::unique_ptr<platform::File> Open(const std::string& path, platform::Access access,
+                                       platform::Share share) override {
+    if (path == kLib) throw platform::RunTimeError(platform::kAccessDenied);
+    return MemFileSystem::Open(path, access, share);
+  }
+};
+
+TEST(ShowScreen, AnOpenFailureEndsAtOnceLeavingTheScreen) {
+  platform::FakeEnv fake;
+  RefusingFiles files;
+  files.Put(kLib, Library({"x"}));
+  fake.env.files = &files;
+  PrintAt("keep", 3, 3, 0x1F);
+  try {
+    ShowScreen(1, false);
+    ADD_FAILURE() << "the program must end";
+  } catch (const platform::ProgramExit& e) {
+    EXPECT_EQ(e.status, 1);
+  }
+  EXPECT_EQ(fake.screen.RowText(3, 3, 4), "keep");
+  EXPECT_EQ(fake.screen.RowText(1), std::string(80, ' '));
+}
+
+TEST(ShowScreen, AProgramsOwnErrorExitTakesOver) {
+  std::vector<int> calls;
+  ScreenLibraryFailure = [&](int number) { calls.push_back(number); };
+  {
+    platform::FakeEnv fake;
+    ShowScreen(1, false);  // missing: no message, the hook decides
+    EXPECT_EQ(fake.screen.RowText(1), std::string(80, ' '));
+  }
+  {
+    platform::FakeEnv fake;
+    RefusingFiles files;
+    files.Put(kLib, Library({"x"}));
+    fake.env.files = &files;
+    ShowScreen(1, false);
+  }
+  ScreenLibraryFailure = nullptr;
+  EXPECT_EQ(calls, (std::vector<int>{53, 75}));
+}
+
+}  // namespace
