@@ -1,0 +1,65 @@
+// The console toolkit of the companion programs: rectangles of the text
+// screen for pop-up boxes and scrolling lists, key input, the one-line field
+// editor, tick delays and the cursor. Everything works on the local console
+// (platform::env().screen and .keyboard); nothing here talks to a caller.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/keyboard.h"
+#include "platform/text_screen.h"
+
+// Key codes returned by WaitKey, ReadKey and EditField: the character code
+// for ordinary keys, minus the scan code for keys without one.
+namespace key {
+constexpr int kBackspace = 8, kTab = 9, kEnter = 13, kEsc = 27, kSpace = 32;
+constexpr int kHome = -71, kUp = -72, kPgUp = -73, kLeft = -75, kRight = -77;
+constexpr int kEnd = -79, kDown = -80, kPgDn = -81, kIns = -82, kDel = -83;
+constexpr int kAltC = -46, kAltR = -19;
+}  // namespace key
+
+// The code of a PC key as above.
+int KeyCode(platform::PcKey key);
+
+// The cells of a saved rectangle, row by row.
+using RectBuffer = std::vector<platform::Cell>;
+
+// Rows 1 to 25 and columns 1 to 80; rectangles are clipped to the screen.
+void SaveRect(int top, int left, int bottom, int right, RectBuffer& buffer);
+void RestoreRect(int top, int left, int bottom, int right, const RectBuffer& buffer);
+// Moves the cells of the rectangle down (or up) by `lines` rows. The rows
+// that open up get blanks and keep their attributes, so scrolling by the
+// full height blanks the rectangle in its own colours.
+void ScrollRectDown(int top, int left, int bottom, int right, int lines);
+void ScrollRectUp(int top, int left, int bottom, int right, int lines);
+// Blanks in attr; 255 writes blanks and keeps the attributes.
+void ClearRect(int top, int left, int bottom, int right, int attr);
+
+// Throws away every key already typed, then waits for the next one. The
+// waits for a key sleep at most kKeyWaitSeconds at a time (they end as soon
+// as a key arrives).
+constexpr double kKeyWaitSeconds = 60.0;
+int WaitKey();
+// The next key, typed ahead or not (the field editor's input).
+int ReadKey();
+
+// The one-line field editor. Edits `text` in place (its length, the field
+// width, stays the same) at (row, col) and returns the code of the key that
+// ended the edit: Enter, Esc, Tab and the other control characters, the
+// extended keys it has no use for, Backspace (8) in the first column, Left
+// (-75) in the first column, Right (-77) in the last one, or the character
+// typed into the last position. The field starts in insert mode when the
+// cursor already shows the insert shape.
+int EditField(std::string& text, int row, int col, int normalAttr, int editAttr, bool upperCase,
+              bool digitsOnly);
+
+// Waits n ticks of the PC timer (18.2 a second). Keys typed meanwhile are
+// kept for ReadKey.
+void PauseTicks(int n);
+
+void ShowCursor();
+void HideCursor();
+
+// Forgets the keys PauseTicks held back (a fresh program or test).
+void ResetConsole();
