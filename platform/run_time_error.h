@@ -11,6 +11,7 @@ enum ErrorNumber : int {
   kFileNotFound = 53,
   kDeviceIoError = 57,
   kInputPastEnd = 62,
+  kBadRecordNumber = 63,
   kBadFileName = 64,
   kSharingRefused = 70,
   kAccessDenied = 75,

@@ -39,10 +39,10 @@ class TextScreen {
   int CursorCol() const { return cursor_col_; }
   void SetCursor(int row, int col);
   bool CursorVisible() const { return cursor_visible_; }
-  void ShowCursor(bool visible) { cursor_visible_ = visible; }
+  void ShowCursor(bool visible);
   // 0 normal underline, 1 block (insert mode of the editors), 2 hidden.
   int CursorShape() const { return cursor_shape_; }
-  void SetCursorShape(int shape) { cursor_shape_ = shape; }
+  void SetCursorShape(int shape);
 
   // Text window: rows top..bottom, full width. Setting it homes the cursor
   // to the window's top-left corner, as the console's VIEW PRINT does.
@@ -52,27 +52,34 @@ class TextScreen {
 
   // Prints at the cursor in the current attribute. CR returns to column 1,
   // LF moves down a row, BEL is not shown (Beeps() counts it), BS and 29
-  // move the cursor left; other bytes are drawn as CP437 glyphs. Printing
-  // past column 80 wraps; moving below the window's last row scrolls the
-  // window up by one row.
+  // move the cursor left (never past column 1); other bytes are drawn as
+  // CP437 glyphs. Printing past column 80 wraps: after a glyph in column 80
+  // the cursor stays there and the wrap happens with the next glyph, so a
+  // full row followed by CR LF does not leave an empty row and filling the
+  // window's last row does not scroll it. Moving below the window's last
+  // row scrolls the window up by one row; a cursor below the window moves
+  // down to row 25 and stops there without scrolling.
   void Print(std::string_view text);
   // CR LF: next row, column 1, scrolling the window when needed.
   void NewLine();
   // Clears the text window with the current attribute; cursor to its top-left.
   void Clear();
-  // Clears the whole screen (all 25 rows) with the current attribute.
+  // Clears the whole screen (all 25 rows) with the current attribute; cursor
+  // to the text window's top-left corner.
   void ClearAll();
 
   // BIOS window scroll: lines > 0 scroll up, lines < 0 scroll down by -lines,
-  // 0 blanks the window. Opened rows get attr. Rows and columns from 1.
+  // 0 (or a count of the window's height or more) blanks the window. Opened
+  // rows get attr. Rows and columns from 1, clipped to the screen.
   void ScrollWindow(int top, int left, int bottom, int right, int lines, uint8_t attr);
   // Shifts the cells of one row between columns left..right by one column,
   // towards the right when toRight, opening a blank of attr at the other end.
   void ShiftRow(int row, int left, int right, bool toRight, uint8_t attr);
 
   // Direct video write: characters from (row, col) onward, wrapping to the
-  // next row past column 80, never scrolling, not moving the cursor. An attr
-  // of 255 keeps the attributes already on the screen.
+  // next row past column 80, never scrolling (text past row 25 is dropped),
+  // not moving the cursor. Every byte is a glyph, control codes included. An
+  // attr of 255 keeps the attributes already on the screen.
   void WriteDirect(int row, int col, std::string_view text, int attr);
 
   int Beeps() const { return beeps_; }
@@ -81,10 +88,11 @@ class TextScreen {
   uint64_t Version() const { return version_; }
 
  private:
-  void Advance();
+  void LineFeed();
   std::array<Cell, kRows * kCols> cells_;
   uint8_t attr_ = 7;
   int cursor_row_ = 1, cursor_col_ = 1;
+  bool wrap_pending_ = false;  // a glyph went into column 80
   bool cursor_visible_ = true;
   int cursor_shape_ = 0;
   int window_top_ = 1, window_bottom_ = kRows;
@@ -93,9 +101,13 @@ class TextScreen {
 };
 
 // CP437 <-> Unicode, for the terminal renderer, the screen compiler and UTF-8
-// callers. Code points without a CP437 form give -1.
+// callers. Every byte has a glyph (the control codes 1..31 and 127 the PC's
+// symbols, 0 stays U+0000); UnicodeToCp437 maps U+0000..U+007F to
+// themselves and the glyphs back to their bytes. Code points without a
+// CP437 form give -1.
 char32_t Cp437ToUnicode(uint8_t ch);
 int UnicodeToCp437(char32_t cp);
+// Every byte as its glyph in UTF-8; Utf8ToCp437 turns it back unchanged.
 std::string Cp437ToUtf8(std::string_view cp437);
 // Decodes UTF-8 into CP437 bytes; characters without a CP437 form and invalid
 // sequences are dropped.

@@ -1,0 +1,94 @@
+#include "platform/clock.h"
+
+#include <time.h>
+
+#include <cmath>
+#include <cstdio>
+
+namespace platform {
+
+namespace {
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysIn(int month, int year) {
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  if (month == 2 && IsLeapYear(year)) return 29;
+  return kDays[month - 1];
+}
+
+std::string DateText(int month, int day, int year) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%02d-%02d-%04d", month, day, year);
+  return text;
+}
+
+// The local calendar time now, with the fraction of the second.
+struct tm LocalNow(double* fraction) {
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  time_t seconds = now.tv_sec;
+  struct tm local {};
+  localtime_r(&seconds, &local);
+  if (fraction) *fraction = static_cast<double>(now.tv_nsec) / 1e9;
+  return local;
+}
+
+}  // namespace
+
+double SystemClock::SecondsSinceMidnight() {
+  double fraction = 0;
+  struct tm local = LocalNow(&fraction);
+  // A leap second (tm_sec 60) is folded into the last second of the day.
+  double t = local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + fraction;
+  return t < 86400.0 ? t : 86399.999;
+}
+
+std::string SystemClock::Date() {
+  struct tm local = LocalNow(nullptr);
+  return DateText(local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
+}
+
+void FakeClock::Advance(double seconds) {
+  int month = 1, day = 1, year = 2000;
+  if (std::sscanf(date_.c_str(), "%d-%d-%d", &month, &day, &year) != 3 || month < 1 || month > 12 || day < 1 ||
+      day > DaysIn(month, year)) {
+    // An unparsable date is left alone; the time of day still wraps.
+    seconds_ = std::fmod(seconds_ + seconds, 86400.0);
+    if (seconds_ < 0) seconds_ += 86400.0;
+    return;
+  }
+  seconds_ += seconds;
+  while (seconds_ >= 86400.0) {
+    seconds_ -= 86400.0;
+    if (++day > DaysIn(month, year)) {
+      day = 1;
+      if (++month > 12) {
+        month = 1;
+        ++year;
+      }
+    }
+  }
+  while (seconds_ < 0) {
+    seconds_ += 86400.0;
+    if (--day < 1) {
+      if (--month < 1) {
+        month = 12;
+        --year;
+      }
+      day = DaysIn(month, year);
+    }
+  }
+  date_ = DateText(month, day, year);
+}
+
+std::string TimeText(double secondsSinceMidnight) {
+  long total = static_cast<long>(std::floor(secondsSinceMidnight));
+  total %= 86400;
+  if (total < 0) total += 86400;
+  char text[16];
+  std::snprintf(text, sizeof text, "%02ld:%02ld:%02ld", total / 3600, (total / 60) % 60, total % 60);
+  return text;
+}
+
+}  // namespace platform

@@ -1,0 +1,90 @@
+#include "platform/clock.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include "platform/waiter.h"
+
+namespace platform {
+namespace {
+
+TEST(FakeClockTest, AdvanceRollsTheDateOverMidnight) {
+  struct Case {
+    const char* date;
+    double seconds;
+    double advance;
+    const char* newDate;
+    double newSeconds;
+  } cases[] = {
+      {"06-15-2026", 100, 50, "06-15-2026", 150},
+      {"06-15-2026", 86398, 2, "06-16-2026", 0},
+      {"06-15-2026", 86399.5, 1, "06-16-2026", 0.5},
+      {"06-30-2026", 86000, 1000, "07-01-2026", 600},
+      {"12-31-2026", 86399, 1, "01-01-2027", 0},
+      {"02-28-2024", 86399, 1, "02-29-2024", 0},  // leap year
+      {"02-28-2023", 86399, 1, "03-01-2023", 0},
+      {"02-28-1900", 86399, 1, "03-01-1900", 0},  // century, not leap
+      {"02-28-2000", 86399, 1, "02-29-2000", 0},  // 400-year rule
+      {"02-29-2024", 86399, 1, "03-01-2024", 0},
+      {"01-30-2026", 0, 3 * 86400.0, "02-02-2026", 0},
+      {"03-01-2024", 10, -20, "02-29-2024", 86390},  // backwards
+      {"01-01-2026", 0, -1, "12-31-2025", 86399},
+  };
+  for (const Case& c : cases) {
+    FakeClock clock(c.date, c.seconds);
+    clock.Advance(c.advance);
+    EXPECT_EQ(clock.Date(), c.newDate) << c.date << " + " << c.advance;
+    EXPECT_DOUBLE_EQ(clock.SecondsSinceMidnight(), c.newSeconds) << c.date << " + " << c.advance;
+  }
+}
+
+TEST(TimeTextTest, FormatsWholeSeconds) {
+  struct Case {
+    double t;
+    const char* text;
+  } cases[] = {{0, "00:00:00"}, {59.99, "00:00:59"}, {3661, "01:01:01"}, {86399.9, "23:59:59"}, {43200, "12:00:00"}};
+  for (const Case& c : cases) EXPECT_EQ(TimeText(c.t), c.text) << c.t;
+}
+
+TEST(SystemClockTest, GivesAPlausibleTimeAndDate) {
+  SystemClock clock;
+  double t = clock.SecondsSinceMidnight();
+  EXPECT_GE(t, 0);
+  EXPECT_LT(t, 86400);
+  EXPECT_TRUE(std::regex_match(clock.Date(), std::regex(R"((0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])-[0-9]{4})")))
+      << clock.Date();
+}
+
+TEST(FakeWaiterTest, AdvancesTheClockUnlessInputWaits) {
+  FakeClock clock("06-15-2026", 86399);
+  FakeWaiter waiter(clock);
+  std::vector<double> hooked;
+  bool input = false;
+  waiter.on_wait = [&](double s) { hooked.push_back(s); };
+  waiter.input_waiting = [&] { return input; };
+
+  waiter.Wait(2);
+  EXPECT_EQ(clock.Date(), "06-16-2026");
+  EXPECT_DOUBLE_EQ(clock.SecondsSinceMidnight(), 1);
+
+  input = true;
+  waiter.Wait(5);
+  EXPECT_DOUBLE_EQ(clock.SecondsSinceMidnight(), 1);
+
+  // The hook runs first and may queue the input that ends the wait.
+  input = false;
+  waiter.on_wait = [&](double s) {
+    hooked.push_back(s);
+    input = true;
+  };
+  waiter.Wait(7);
+  EXPECT_DOUBLE_EQ(clock.SecondsSinceMidnight(), 1);
+
+  EXPECT_EQ(waiter.waits, 3);
+  EXPECT_DOUBLE_EQ(waiter.waited, 2);
+  EXPECT_EQ(hooked, (std::vector<double>{2, 5, 7}));
+}
+
+}  // namespace
+}  // namespace platform
