@@ -69,8 +69,15 @@ void TelnetLink::Negotiate(uint8_t verb, uint8_t option) {
   };
   switch (verb) {
     case kDo:
-      // Our own offers stand; anything else we will not do.
-      if (ours && on) return;
+      // Our own offers stand (and come back on when asked again);
+      // anything else we will not do.
+      if (ours) {
+        if (!on) {
+          on = true;
+          reply(kWill);
+        }
+        return;
+      }
       if (answered_[option]) return;
       answered_[option] = true;
       reply(kWont);

@@ -1,0 +1,247 @@
+#include "platform/fd_link.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+namespace platform {
+namespace {
+
+struct SocketPair {
+  int door = -1, caller = -1;
+  SocketPair() {
+    int fds[2];
+    EXPECT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    door = fds[0];
+    caller = fds[1];
+  }
+  ~SocketPair() {
+    if (door >= 0) close(door);
+    if (caller >= 0) close(caller);
+  }
+  void HangUpCaller() {
+    close(caller);
+    caller = -1;
+  }
+};
+
+// Everything the caller's end can read right now (it waits up to 1 s for
+// the first byte).
+std::string ReadAvailable(int fd) {
+  std::string got;
+  pollfd p = {fd, POLLIN, 0};
+  int timeout = 1000;
+  while (poll(&p, 1, timeout) > 0 && (p.revents & POLLIN)) {
+    char buffer[65536];
+    ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, static_cast<size_t>(n));
+    timeout = 0;
+  }
+  return got;
+}
+
+std::string AllBytes() {
+  std::string bytes;
+  for (int b = 0; b < 256; ++b) bytes.push_back(static_cast<char>(b));
+  return bytes;
+}
+
+void WriteAll(int fd, const std::string& bytes) {
+  ASSERT_EQ(write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+}
+
+TEST(FdLink, ReceivedBytesComeOnePerReadInOrderWithEveryValue) {
+  SocketPair pair;
+  FdLink link(pair.door, pair.door, false);
+  EXPECT_FALSE(link.DataWaiting());
+  EXPECT_EQ(link.ReadByte(), 0);  // nothing waits
+
+  std::string bytes = AllBytes() + "\x1b[A";
+  WriteAll(pair.caller, bytes);
+  std::string got;
+  while (link.DataWaiting()) got.push_back(static_cast<char>(link.ReadByte()));
+  EXPECT_EQ(got, bytes);
+  EXPECT_FALSE(link.CarrierLost());
+}
+
+TEST(FdLink, PurgeDiscardsEverythingReceivedSoFar) {
+  SocketPair pair;
+  FdLink link(pair.door, pair.door, false);
+  WriteAll(pair.caller, "RIPSCRIP015400 and more");
+  link.Purge();
+  EXPECT_FALSE(link.DataWaiting());
+  WriteAll(pair.caller, "Y");
+  ASSERT_TRUE(link.DataWaiting());
+  EXPECT_EQ(link.ReadByte(), 'Y');
+}
+
+TEST(FdLink, SendDeliversALargeTextWholeThroughPartialWrites) {
+  SocketPair pair;
+  FdLink link(pair.door, pair.door, false);
+  std::string text;
+  for (int i = 0; i < 300000; ++i) text.push_back(static_cast<char>(i * 7 + i / 256));
+  std::string received;
+  std::thread reader([&] {
+    while (received.size() < text.size()) {
+      std::string chunk = ReadAvailable(pair.caller);
+      if (chunk.empty()) break;
+      received += chunk;
+    }
+  });
+  link.Send(text);  // far more than the socket buffer holds
+  reader.join();
+  EXPECT_EQ(received, text);
+  EXPECT_FALSE(link.CarrierLost());
+}
+
+TEST(FdLink, FloodOfKeysIsBoundedAndNothingIsLost) {
+  SocketPair pair;
+  FdLink link(pair.door, pair.door, false);
+  std::string flood;
+  for (int i = 0; i < 200000; ++i) flood.push_back(static_cast<char>('A' + i % 26));
+  std::thread writer([&] {
+    size_t at = 0;
+    while (at < flood.size()) {
+      ssize_t n = write(pair.caller, flood.data() + at, flood.size() - at);
+      if (n > 0) at += static_cast<size_t>(n);
+    }
+  });
+  std::string got;
+  while (got.size() < flood.size()) {
+    if (!link.DataWaiting()) {
+      pollfd p = {link.Fd(), POLLIN, 0};
+      poll(&p, 1, 1000);
+      continue;
+    }
+    got.push_back(static_cast<char>(link.ReadByte()));
+  }
+  writer.join();
+  EXPECT_EQ(got, flood);
+}
+
+TEST(FdLink, CallerHangingUpDropsTheCarrierAndSendingReturnsAtOnce) {
+  struct Case {
+    const char* name;
+    bool pipes;  // separate pipes for input and output, as a BBS may hand them
+    bool close_input;
+  };
+  const Case cases[] = {{"socket closed", false, true},
+                        {"input pipe closed", true, true},
+                        {"output pipe's reader gone", true, false}};
+  InstallHangUpHandler();  // SIGPIPE must not kill the process
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (!c.pipes) {
+      SocketPair pair;
+      FdLink link(pair.door, pair.door, false);
+      pair.HangUpCaller();
+      EXPECT_TRUE(link.CarrierLost());
+      link.Send("nobody listens");
+      EXPECT_EQ(link.Fd(), -1);
+      continue;
+    }
+    int in[2], out[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    FdLink link(in[0], out[1], true);
+    EXPECT_FALSE(link.CarrierLost());
+    if (c.close_input) {
+      close(in[1]);
+      close(out[0]);
+      EXPECT_TRUE(link.CarrierLost());
+    } else {
+      close(out[0]);
+      link.Send("to a closed pipe");  // EPIPE, not a signal
+      EXPECT_TRUE(link.CarrierLost());
+      close(in[1]);
+    }
+    link.Send("more");
+  }
+}
+
+TEST(FdLink, KeysSentJustBeforeTheHangUpAreStillDelivered) {
+  SocketPair pair;
+  FdLink link(pair.door, pair.door, false);
+  WriteAll(pair.caller, "Q");
+  pair.HangUpCaller();
+  ASSERT_TRUE(link.DataWaiting());
+  EXPECT_EQ(link.ReadByte(), 'Q');
+  EXPECT_TRUE(link.CarrierLost());
+}
+
+TEST(FdLink, CallerWhoStopsReadingCannotHoldTheSendForever) {
+  SocketPair pair;
+  FdLink link(pair.door, pair.door, false);
+  link.SetStallLimit(0.2);
+  std::string screen(4 * 1024 * 1024, 'x');
+  auto start = std::chrono::steady_clock::now();
+  link.Send(screen);
+  double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(took, 5.0);
+  EXPECT_TRUE(link.CarrierLost());
+  start = std::chrono::steady_clock::now();
+  link.Send(screen);  // the carrier is gone: at once
+  took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  EXPECT_LT(took, 0.1);
+}
+
+TEST(FdLink, GiveUpTestEndsAStalledSend) {
+  SocketPair pair;
+  FdLink link(pair.door, pair.door, false);
+  int asked = 0;
+  link.SetGiveUp([&] { return ++asked >= 3; });
+  link.Send(std::string(4 * 1024 * 1024, 'y'));
+  EXPECT_EQ(asked, 3);
+  EXPECT_TRUE(link.CarrierLost());
+}
+
+TEST(FdLink, HangUpSignalDropsTheCarrier) {
+  SocketPair pair;
+  FdLink link(pair.door, pair.door, false);
+  InstallHangUpHandler();
+  ResetHangUpSignal();
+  EXPECT_FALSE(link.CarrierLost());
+  raise(SIGHUP);
+  EXPECT_TRUE(HangUpSignalled());
+  EXPECT_TRUE(link.CarrierLost());
+  EXPECT_EQ(link.Fd(), -1);
+  ResetHangUpSignal();
+}
+
+TEST(FdLink, CloseGivesBackTheFlagsAndClosesOnlyWhatItOwns) {
+  SocketPair pair;
+  int before = fcntl(pair.door, F_GETFL);
+  ASSERT_FALSE(before & O_NONBLOCK);
+  {
+    FdLink link(pair.door, pair.door, false);
+    EXPECT_TRUE(fcntl(pair.door, F_GETFL) & O_NONBLOCK);
+    link.Close();
+    EXPECT_EQ(fcntl(pair.door, F_GETFL), before);
+    EXPECT_FALSE(link.CarrierLost());  // an orderly close is no lost carrier
+    link.Send("after close");          // does nothing
+  }
+  EXPECT_GE(fcntl(pair.door, F_GETFD), 0);  // not owned: still open
+
+  int owned = dup(pair.door);
+  { FdLink link(owned, owned, true); }
+  EXPECT_EQ(fcntl(owned, F_GETFD), -1);
+}
+
+TEST(FdLink, UnusableDescriptorIsALostCarrierNotACrash) {
+  FdLink link(-1, -1, false);
+  EXPECT_TRUE(link.CarrierLost());
+  EXPECT_FALSE(link.DataWaiting());
+  link.Send("x");
+  EXPECT_EQ(link.Fd(), -1);
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,83 @@
+#include "platform/stdio_link.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+
+namespace platform {
+namespace {
+
+TEST(StdioLink, StatusIsTheSignatureOnlyForTerminalsSocketsAndPipes) {
+  int pipe_fds[2], sockets[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, sockets), 0);
+  int pty = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(pty, 0);
+  int null_device = open("/dev/null", O_RDWR);
+  char file_template[] = "/tmp/quintara_stdio_XXXXXX";
+  int file = mkstemp(file_template);
+  int closed = dup(file);
+  close(closed);
+  struct Case {
+    const char* name;
+    int in, out;
+    int status;
+  };
+  const Case cases[] = {{"pipes", pipe_fds[0], pipe_fds[1], kFossilSignature},
+                        {"socket", sockets[0], sockets[0], kFossilSignature},
+                        {"terminal", pty, pty, kFossilSignature},
+                        {"socket in, pipe out", sockets[0], pipe_fds[1], kFossilSignature},
+                        {"null device", null_device, null_device, 0},
+                        {"regular file in", file, pipe_fds[1], 0},
+                        {"regular file out", pipe_fds[0], file, 0},
+                        {"closed input", closed, pipe_fds[1], 0},
+                        {"closed output", pipe_fds[0], closed, 0}};
+  for (const Case& c : cases) EXPECT_EQ(StdioStatus(c.in, c.out), c.status) << c.name;
+  for (int fd : {pipe_fds[0], pipe_fds[1], sockets[0], sockets[1], pty, null_device, file}) close(fd);
+  unlink(file_template);
+}
+
+TEST(StdioLink, TerminalIsRawWhileOpenAndRestoredAfter) {
+  int master = posix_openpt(O_RDWR | O_NOCTTY);
+  ASSERT_GE(master, 0);
+  ASSERT_EQ(grantpt(master), 0);
+  ASSERT_EQ(unlockpt(master), 0);
+  int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
+  ASSERT_GE(slave, 0);
+  termios before;
+  ASSERT_EQ(tcgetattr(slave, &before), 0);
+  {
+    StdioLink link(slave, slave);
+    termios raw;
+    ASSERT_EQ(tcgetattr(slave, &raw), 0);
+    EXPECT_FALSE(raw.c_lflag & (ECHO | ICANON | ISIG));
+    EXPECT_FALSE(raw.c_oflag & OPOST);
+    // A key arrives at once, not at the end of a line, and is not echoed.
+    ASSERT_EQ(write(master, "k", 1), 1);
+    pollfd p = {link.Fd(), POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 1000), 1);
+    ASSERT_TRUE(link.DataWaiting());
+    EXPECT_EQ(link.ReadByte(), 'k');
+    pollfd echo = {master, POLLIN, 0};
+    EXPECT_EQ(poll(&echo, 1, 50), 0);
+    link.Send("\r\n");
+    char out[8];
+    ASSERT_EQ(read(master, out, sizeof out), 2);  // no LF to CR LF expansion
+  }
+  termios after;
+  ASSERT_EQ(tcgetattr(slave, &after), 0);
+  EXPECT_EQ(after.c_lflag, before.c_lflag);
+  EXPECT_EQ(after.c_oflag, before.c_oflag);
+  EXPECT_GE(fcntl(slave, F_GETFD), 0);  // standard input and output stay open
+  close(slave);
+  close(master);
+}
+
+}  // namespace
+}  // namespace platform
