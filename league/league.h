@@ -10,6 +10,10 @@ void FindPlayer();
 void OpenPlayerDay();
 void SavePlayer();
 void UpdateChamps();
+// The day's hands are used up: HandsPlayed has reached HandsAllowed (or the
+// day's 10 hands, for a record whose counts play never produces). Days
+// outside 1 to 31 count as used up.
+bool HandsUsedUp(const PlayerRec& player, int day);
 
 // Day and month roll-over.
 void DailyMaintenance();

@@ -40,7 +40,9 @@ struct ChampRec {
   int32_t AllTimeScore = 0;    // whole points, not fixed-point
   std::string AllTimeDate;
   int16_t Reserved2 = 0;
-  std::array<int16_t, 32> DayChampRecNo{};
+  // Stored in 16 bits read as unsigned (record numbers 1 to 65,535); a
+  // champion whose record number does not fit is stored as 0.
+  std::array<int32_t, 32> DayChampRecNo{};
   std::array<std::string, 32> DayChampName{};
   std::array<Score, 32> DayChampScore{};
   int16_t LastDay = 0;
