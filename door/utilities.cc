@@ -277,11 +277,8 @@ std::string NumberText(int64_t value) {
 }
 
 std::string ScoreDigits(int64_t fixedPoint) {
+  // The whole part; scores are whole numbers, so nothing is lost.
   int64_t whole = fixedPoint / 10000;
-  int64_t remainder = fixedPoint % 10000;
-  // Round the fraction half to even, away from zero for larger parts.
-  int64_t absRemainder = remainder < 0 ? -remainder : remainder;
-  if (absRemainder > 5000 || (absRemainder == 5000 && (whole % 2) != 0)) whole += remainder < 0 ? -1 : 1;
   if (whole < 0) return "-" + std::to_string(0 - static_cast<uint64_t>(whole));
   return std::to_string(whole);
 }

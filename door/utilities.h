@@ -34,7 +34,7 @@ std::string Upper(std::string_view text);
 // A number as a number is printed: a blank for the sign (or "-"), then the
 // digits.
 std::string NumberText(int64_t value);
-// A score (value times 10,000) as its whole-number digits.
+// A score (value times 10,000) as the digits of its whole part.
 std::string ScoreDigits(int64_t fixedPoint);
 // Control characters (below 32 and 127) become blanks, so a name taken from
 // outside never carries control codes to a screen or a file.
