@@ -1,7 +1,16 @@
 // QUINTARA.CFG: the site's 14-line configuration file.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
+
+namespace platform {
+class FileSystem;
+enum class Share;
+}  // namespace platform
 
 struct DoorConfig {
   std::string BbsName;            // line 1
@@ -19,3 +28,68 @@ struct DoorConfig {
   std::string ExtraDaysPerDay;    // line 13
   std::string PlayAheadDay;       // line 14
 };
+
+constexpr int kConfigLineCount = 14;
+// The file's name in the current directory.
+constexpr const char* kConfigFileName = "QUINTARA.CFG";
+
+// The widths of the setup program's entry fields for lines 1 to 14
+// (index 0 is line 1).
+extern const int kConfigFieldWidths[kConfigLineCount];
+
+// A line of the record by its number, 1 to 14.
+std::string& ConfigLine(DoorConfig& config, int line);
+const std::string& ConfigLine(const DoorConfig& config, int line);
+
+// The lines of a text file as the door reads them: CR LF, a bare CR or a
+// bare LF ends a line; a last line without a line end is taken whole;
+// Ctrl-Z (26) at the end of the data is the old end-of-file mark and is
+// dropped. Lines keep their length (no limit) and every other byte.
+std::vector<std::string> TextFileLines(std::string_view data);
+
+// ---- The door's reading ----
+
+// Lines 1 to 11 as the door takes them: every value trimmed, line 3 also
+// upper-cased, line 9 cut to 50 characters, lines 10 and 11 upper-cased.
+// Lines 12 to 14 stay empty. Throws platform::RunTimeError 62 (input past
+// end of file) when the data holds fewer than 11 lines.
+DoorConfig DoorConfigFromText(std::string_view data);
+
+// Lines 12 to 14 as numbers with the door's bounds.
+struct PlaySettings {
+  int HandsPerDay = 1;          // 1 to 5
+  int64_t ExtraDaysPerDay = 0;  // no bounds
+  int PlayAheadDay = 31;        // 1 to 31
+};
+int HandsPerDayValue(std::string_view line);     // below 1 -> 1, above 5 -> 5
+int64_t ExtraDaysValue(std::string_view line);   // the rounded value as it is
+int PlayAheadDayValue(std::string_view line);    // below 1 or above 31 -> 31
+// Throws platform::RunTimeError 62 when the data holds fewer than 14 lines.
+PlaySettings PlaySettingsFromText(std::string_view data);
+// Reads lines 12 to 14 of the file (pass Share::kShared in multi-node
+// operation). Throws platform::RunTimeError: 53 when missing, 62 when
+// shorter than 14 lines, and the file system's errors.
+PlaySettings ReadPlaySettings(platform::FileSystem& files, const std::string& path, platform::Share share);
+
+// ---- The setup program's load and save ----
+
+// The 14 values the setup program edits, from the file's bytes: a line ends
+// at CR (an LF right after it is skipped; a bare LF also ends a line), the
+// last line may lack its end, a trailing Ctrl-Z is dropped, missing lines
+// are empty, at most 80 characters of a line are read (the rest of that line
+// is ignored). An older-layout file is rearranged, line 4 becomes "Y" or
+// "N", values are trimmed and cut to their entry field width.
+DoorConfig SetupConfigFromText(std::string_view data);
+// The file loaded for editing, or nothing when it does not exist.
+std::optional<DoorConfig> LoadSetupConfig(platform::FileSystem& files, const std::string& path);
+// The file's bytes as the setup program writes them: 14 trimmed values,
+// line 4 "Y" as "LOG" and anything else as "NOLOG", each line ending in
+// CR LF.
+std::string SetupConfigText(const DoorConfig& config);
+// Writes the whole file at once (never left half written).
+void SaveSetupConfig(platform::FileSystem& files, const std::string& path, const DoorConfig& config);
+
+// Line 11 as the setup program stores it: trimmed, upper-cased, cut before
+// "DOORINFO.DAT" when it holds that name, and given a directory separator
+// when it is not empty and has none.
+std::string SetupNodeTableDir(std::string_view line11);
