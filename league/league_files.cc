@@ -89,3 +89,13 @@ int HalfRoundedEven(int x) {
 }
 
 std::string TodayDate() { return platform::env().clock->Date(); }
+
+std::string FitRight(std::string_view text, size_t width) {
+  if (text.size() <= width) return RightAligned(text, width);
+  std::string digits;
+  for (char c : text) {
+    if (c != ',') digits += c;
+  }
+  if (digits.size() <= width) return RightAligned(digits, width);
+  return std::string(width, '*');
+}

@@ -78,3 +78,9 @@ void ForEachRecord(platform::File& file, size_t recordSize, Visit&& visit) {
     if (whole < n) return;
   }
 }
+
+// A value right-aligned in `width` columns. A value wider than its column
+// drops its thousands commas when that makes it fit, and is shown as
+// `width` asterisks when even its digits do not fit, so a line's columns
+// never move.
+std::string FitRight(std::string_view text, size_t width);

@@ -1,0 +1,140 @@
+// Who is online: each node keeps one slot of QUINTARA.OLN describing its
+// caller, and any caller can list every slot.
+#include <memory>
+
+#include "door/door_session.h"
+#include "door/error_trap.h"
+#include "door/input.h"
+#include "door/output.h"
+#include "door/utilities.h"
+#include "league/league.h"
+#include "league/league_files.h"
+#include "league/online_file.h"
+
+using platform::Access;
+using platform::File;
+
+namespace {
+
+std::string OnlineFileName() { return LeagueFileName(".OLN"); }
+
+// The node's slot, 0 when the node number names none (0, not a number, or
+// beyond the file's slots): such a node's visit goes on without a slot.
+int NodeSlot() {
+  std::string node = Trim(Session.NodeNumber);
+  if (node.empty()) return 1;
+  int64_t n = NumericValueRounded(node);
+  return n >= 1 && n <= kOnlineSlots ? static_cast<int>(n) : 0;
+}
+
+void FillSlot(const PlayerRec& player, OnlineRec& slot, int16_t status) {
+  int day = League.OnlineDay;
+  bool inRange = day >= 1 && day <= 31;
+  slot.OnlineStatus = status;
+  slot.PlayerName = player.PlayerName;
+  slot.TodayScore = inRange ? player.DayScore[day] : 0;
+  slot.HandsAllowed = inRange ? player.HandsAllowed[day] : 0;
+  slot.HandsPlayed = inRange ? player.HandsPlayed[day] : 0;
+}
+
+void WriteSlot(const PlayerRec& player, OnlineRec& slot, int16_t status) {
+  int n = NodeSlot();
+  if (!League.OnlineFile || n == 0) return;
+  FillSlot(player, slot, status);
+  std::string bytes = EncodeOnline(slot);
+  File& file = *League.OnlineFile;
+  Guarded([&] { platform::WriteRecord(file, static_cast<uint64_t>(n), bytes); });
+  Session.ShareRetries = 0;
+}
+
+void ShowSlotLine(int n, int row, const OnlineRec& slot) {
+  DisplayAt(FormatRank(n, 1, 0), row, 38, 12, -1);
+  DisplayAt(Field(slot.PlayerName, 22), row, 45, 15, -1);
+  int countColor = slot.OnlineStatus == 1 ? 15 : 8;
+  DisplayAt(CountText(slot.HandsPlayed), row, 69, countColor, -1);
+  DisplayHere("/", 12, -1);
+  DisplayHere(CountText(slot.HandsAllowed), countColor, -1);
+  DisplayAt(FitRight(ScoreText(slot.TodayScore), 7), row, 74, 15, -1);
+}
+
+// Blanks the list's fields on rows 8 to 20 for the next page. The counts'
+// field is five wide: "10/10" fills it.
+void BlankSlotLines() {
+  for (int row = 8; row <= 20; ++row) {
+    DisplayAt(std::string(4, ' '), row, 39, -1, -1);
+    DisplayAt(std::string(22, ' '), row, 45, -1, -1);
+    DisplayAt(std::string(5, ' '), row, 69, -1, -1);
+    DisplayAt(std::string(7, ' '), row, 74, -1, -1);
+  }
+}
+
+}  // namespace
+
+void OnLineCreate(PlayerRec& player, OnlineRec& slot) {
+  (void)player;
+  Session.CurrentProc = "OnLineCreate";
+  std::unique_ptr<File> file = OpenLeagueFile(OnlineFileName(), Access::kReadWrite, ExclusiveMode());
+  slot = OnlineRec{};
+  slot.PlayerName = std::string(30, ' ');
+  std::string one = EncodeOnline(slot);
+  std::string all;
+  all.reserve(one.size() * kOnlineSlots);
+  for (int n = 0; n < kOnlineSlots; ++n) all += one;
+  // Written in place, not replaced: nodes mid-visit keep the file open.
+  Guarded([&] {
+    file->WriteAt(0, all);
+    if (file->Size() > all.size()) file->Truncate(all.size());
+  });
+  CloseLeagueFile(file);
+}
+
+void OnLineLogIn(PlayerRec& player, OnlineRec& slot) {
+  Session.CurrentProc = "OnLineLogIn";
+  League.OnlineDay = TodayDay();
+  if (NodeSlot() == 0) return;
+  if (!LeagueFileExists(OnlineFileName())) OnLineCreate(player, slot);
+  Session.CurrentProc = "OnLineLogIn";
+  League.OnlineFile = OpenLeagueFile(OnlineFileName(), Access::kReadWrite, SharedMode());
+  Session.ShareRetries = 0;
+  WriteSlot(player, slot, 1);
+}
+
+void OnLineUpDate(PlayerRec& player, OnlineRec& slot) {
+  Session.CurrentProc = "OnLineUpDate";
+  WriteSlot(player, slot, 1);
+}
+
+void OnLineLogOut(PlayerRec& player, OnlineRec& slot) {
+  Session.CurrentProc = "OnLineLogOut";
+  WriteSlot(player, slot, 2);
+  League.OnlineFile.reset();
+  Session.ShareRetries = 0;
+}
+
+void OnLineDisplay(OnlineRec& slot) {
+  Session.CurrentProc = "OnLineDisplay";
+  // A node without a slot has no file open: the list is read through an
+  // open of its own.
+  std::shared_ptr<File> file = League.OnlineFile;
+  if (!file) {
+    if (!LeagueFileExists(OnlineFileName())) return;
+    file = OpenLeagueFile(OnlineFileName(), Access::kReadWrite, SharedMode());
+  }
+  DisplayHere("", -1, 0);
+  ClearLine(6, 38, 22);
+  DisplayScreen(95, false);
+  for (int n = 1; n <= kOnlineSlots; ++n) {
+    int row = 7 + (n - 1) % 13 + 1;
+    slot = DecodeOnline(Guarded([&] { return platform::ReadRecord(*file, static_cast<uint64_t>(n), kOnlineRecSize); }));
+    ShowSlotLine(n, row, slot);
+    if (n % 13 == 0 && n < kOnlineSlots) {
+      if (GetKey(kLettersDigits) == "A") {
+        Session.ShareRetries = 0;
+        return;
+      }
+      BlankSlotLines();
+    }
+  }
+  GetKey(kLettersDigits);
+  Session.ShareRetries = 0;
+}
