@@ -14,6 +14,7 @@
 #include <string>
 
 #include "door/door_session.h"
+#include "door/open_port.h"
 #include "door/error_trap.h"
 #include "door/input.h"
 #include "door/output.h"
@@ -31,6 +32,7 @@ namespace {
 
 // The open link; it lives until the program ends.
 std::unique_ptr<platform::Link> open_link;
+int caller_in = 0, caller_out = 1;
 
 // The leading hexadecimal number of a text (blanks skipped), 0 when none.
 int HexValue(const std::string& text) {
@@ -65,7 +67,7 @@ std::unique_ptr<platform::Link> OpenTelnet(int fd) {
 }
 
 std::unique_ptr<platform::Link> OpenFossil() {
-  Session.FossilMode = static_cast<int16_t>(platform::StdioStatus(0, 1));
+  Session.FossilMode = static_cast<int16_t>(platform::StdioStatus(caller_in, caller_out));
   if (Session.FossilMode != platform::kFossilSignature) {
     DisplayAt("Fossil Error #" + std::to_string(Session.FossilMode) + " / Shutting Down Door...", -1, -1, -1,
               -1, 1);
@@ -76,7 +78,7 @@ std::unique_ptr<platform::Link> OpenFossil() {
   }
   DisplayAt("Using Dectected Fossil...", -1, -1, -1, -1, 1);
   TimeDelay(1, true);
-  return std::make_unique<platform::StdioLink>(0, 1);
+  return std::make_unique<platform::StdioLink>(caller_in, caller_out);
 }
 
 std::unique_ptr<platform::Link> OpenUart(int port) {
@@ -86,6 +88,13 @@ std::unique_ptr<platform::Link> OpenUart(int port) {
 }
 
 }  // namespace
+
+void SetCallerStdio(int in_fd, int out_fd) {
+  caller_in = in_fd;
+  caller_out = out_fd;
+}
+
+platform::Link* OpenedLink() { return open_link.get(); }
 
 void OpenCommPort() {
   DoorSession& s = Session;
