@@ -122,7 +122,9 @@ PlaySettings ReadPlaySettings(platform::FileSystem& files, const std::string& pa
   return PlaySettingsFromText(platform::ReadWholeFile(files, path, share));
 }
 
-DoorConfig SetupConfigFromText(std::string_view data) {
+DoorConfig SetupConfigFromText(std::string_view data) { return SetupConfigFromText(data, nullptr); }
+
+DoorConfig SetupConfigFromText(std::string_view data, std::vector<int>* cutLines) {
   std::array<std::string, kConfigLineCount> lines = SetupLines(data);
   if (Upper(Trim(lines[6])) == "LOG" || Upper(Trim(lines[6])) == "NOLOG") {
     // The older layout: its lines 1 and 6 are no longer kept, the log
@@ -140,7 +142,10 @@ DoorConfig SetupConfigFromText(std::string_view data) {
   for (int n = 1; n <= kConfigLineCount; ++n) {
     std::string& value = ConfigLine(config, n);
     size_t width = static_cast<size_t>(kConfigFieldWidths[n - 1]);
-    if (value.size() > width) value.resize(width);
+    if (value.size() > width) {
+      value.resize(width);
+      if (cutLines) cutLines->push_back(n);
+    }
   }
   return config;
 }

@@ -80,6 +80,9 @@ PlaySettings ReadPlaySettings(platform::FileSystem& files, const std::string& pa
 // is ignored). An older-layout file is rearranged, line 4 becomes "Y" or
 // "N", values are trimmed and cut to their entry field width.
 DoorConfig SetupConfigFromText(std::string_view data);
+// The same, also listing (in `cutLines`, when given) the numbers of the
+// lines whose value was longer than its field and has been cut.
+DoorConfig SetupConfigFromText(std::string_view data, std::vector<int>* cutLines);
 // The file loaded for editing, or nothing when it does not exist.
 std::optional<DoorConfig> LoadSetupConfig(platform::FileSystem& files, const std::string& path);
 // The file's bytes as the setup program writes them: 14 trimmed values,
