@@ -40,11 +40,27 @@ void RemoveLeagueFile(const std::string& path) {
   });
 }
 
-ChampRec ReadChampsFile() {
-  std::unique_ptr<File> file = OpenLeagueFile(LeagueFileName(".CHP"), Access::kReadWrite, SharedMode());
+std::unique_ptr<File> OpenLeagueReader(const std::string& path) {
+  if (!LeagueFileExists(path)) return nullptr;
+  return Guarded([&]() -> std::unique_ptr<File> {
+    try {
+      return platform::env().files->Open(path, Access::kRead, SharedMode());
+    } catch (const platform::RunTimeError& e) {
+      // Removed by another node between the test and the open.
+      if (e.number() == platform::kFileNotFound) return nullptr;
+      throw;
+    }
+  });
+}
+
+bool ReadChampsFile(ChampRec& champs) {
+  std::unique_ptr<File> file = OpenLeagueReader(LeagueFileName(".CHP"));
+  if (!file) return false;
   std::string bytes = Guarded([&] { return platform::ReadRecord(*file, 1, kChampRecSize); });
   CloseLeagueFile(file);
-  return DecodeChamps(bytes);
+  if (bytes.size() != kChampRecSize) return false;
+  champs = DecodeChamps(bytes);
+  return true;
 }
 
 Score AddScores(Score a, Score b) {

@@ -28,9 +28,6 @@ bool LeagueFileExists(const std::string& path);
 // Removes the file when it exists.
 void RemoveLeagueFile(const std::string& path);
 
-// The champions record of the file (read shared), an empty record when the
-// file holds none.
-ChampRec ReadChampsFile();
 
 // a + b, the nearest value a score holds when the sum does not fit.
 Score AddScores(Score a, Score b);
@@ -84,3 +81,21 @@ void ForEachRecord(platform::File& file, size_t recordSize, Visit&& visit) {
 // `width` asterisks when even its digits do not fit, so a line's columns
 // never move.
 std::string FitRight(std::string_view text, size_t width);
+
+// Opens a league file for reading only, shared in multi-node operation;
+// nullptr when it does not exist (a reader never creates a league file).
+std::unique_ptr<platform::File> OpenLeagueReader(const std::string& path);
+// Reads the champions record into `champs`; false (and `champs` as it was)
+// when the file does not exist or holds no whole record.
+bool ReadChampsFile(ChampRec& champs);
+
+// A (record number, sort value) row of the league's rankings.
+struct RankRow {
+  Score value = 0;
+  uint32_t recNo = 0;
+};
+// Highest value first, equal values in record order: the order of a bubble
+// sort that swaps neighbours only when the first is strictly lower.
+inline bool RanksBefore(const RankRow& a, const RankRow& b) {
+  return a.value != b.value ? a.value > b.value : a.recNo < b.recNo;
+}

@@ -1,0 +1,36 @@
+// The way out of the door for every reason but the sysop's force-off.
+#include "door/door_session.h"
+#include "door/error_trap.h"
+#include "door/output.h"
+#include "door/remote.h"
+#include "league/league.h"
+
+void ExitSequence() {
+  const int reason = Session.ExitReason;
+  // A caller turned away before playing leaves the record and the bulletins
+  // untouched.
+  const bool played = !(reason == 2 || reason == 3 || reason == 5 || reason == 6);
+  if (played) {
+    // After a lost carrier the screen keeps what the sysop last saw.
+    if (reason != 8) DisplayAt("", 1, 1, 16, 0);
+    DisplayAt("Updating ", 1, 1, 14, 0);
+    DisplayHere("Records", 15, 0);
+    DisplayHere(" & ", 14, 0);
+    DisplayHere("Bulletins", 15, 0);
+    DisplayHere(".....", 14, 0);
+    OnLineLogOut(League.Player, League.Online);
+    SavePlayer();
+    WriteBulletin(League.Player, League.Champs);
+  } else {
+    DisplayAt("", 1, 1, 16, 0);
+  }
+  DisplayAt("Closing the ", 3, 1, 15, 0);
+  DisplayHere(Session.Config.BbsType, 14, 0);
+  DisplayHere(" Door and Returning to ", 15, 0);
+  DisplayHere(Session.Config.BbsName, 14, 0);
+  DisplayHere("...", 15, 0);
+  DisplayAt("Please Wait...", 5, 1, 7, 0);
+  UserLogOff(Session.ExitReason);
+  League.OnlineFile.reset();
+  CloseCommPort();
+}
