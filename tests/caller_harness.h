@@ -1,0 +1,587 @@
+// End-to-end harness: a fresh game directory, the real door program run as
+// a BBS runs it, and a caller at the far end of its link whose screen is
+// rebuilt from what the door sends.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "platform/ansi_interpreter.h"
+#include "platform/text_screen.h"
+
+namespace e2e {
+
+inline std::string BinDir() { return QUINTARA_BIN_DIR; }
+inline std::string SourceDir() { return QUINTARA_SOURCE_DIR; }
+
+inline double Now() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+inline void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+// Lines joined with CR LF, each ended, as BBS packages write text files.
+inline std::string CrLfLines(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+// A game directory made fresh from demo/ and the built screen library and
+// intro files; removed at the end.
+class GameDir {
+ public:
+  GameDir() {
+    char name[] = "/tmp/quintara_e2e_XXXXXX";
+    path = mkdtemp(name);
+    namespace fs = std::filesystem;
+    for (const auto& entry : fs::directory_iterator(SourceDir() + "/demo")) {
+      if (entry.is_regular_file()) fs::copy_file(entry.path(), path + "/" + entry.path().filename().string());
+    }
+    for (const char* file : {"QUINTARA.SLB", "QUINTARA.ANS", "QUINTARA.ASC"}) {
+      fs::copy_file(BinDir() + "/" + file, path + "/" + file, fs::copy_options::overwrite_existing);
+    }
+  }
+  ~GameDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  GameDir(const GameDir&) = delete;
+  GameDir& operator=(const GameDir&) = delete;
+
+  std::string File(const std::string& name) const { return path + "/" + name; }
+  std::string Read(const std::string& name) const { return ReadFile(File(name)); }
+  void Write(const std::string& name, const std::string& bytes) const { WriteFile(File(name), bytes); }
+  bool Exists(const std::string& name) const { return std::filesystem::exists(File(name)); }
+
+  // Replaces line `number` (from 1) of QUINTARA.CFG.
+  void SetConfigLine(int number, const std::string& value) const {
+    std::vector<std::string> lines;
+    std::string text = Read("QUINTARA.CFG");
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t end = text.find("\r\n", at);
+      if (end == std::string::npos) end = text.size();
+      lines.push_back(text.substr(at, end - at));
+      at = end + 2;
+    }
+    if (lines.size() < static_cast<size_t>(number)) lines.resize(number);
+    lines[number - 1] = value;
+    Write("QUINTARA.CFG", CrLfLines(lines));
+  }
+
+  // The "OUT: " and "IN: " lines of the log, in order.
+  std::vector<std::string> LogLines() const {
+    std::vector<std::string> lines;
+    std::string text = Read("QUINTARA.LOG");
+    size_t at = 0;
+    while (at < text.size()) {
+      size_t end = text.find("\r\n", at);
+      if (end == std::string::npos) end = text.size();
+      lines.push_back(text.substr(at, end - at));
+      at = end + 2;
+    }
+    return lines;
+  }
+
+  std::string path;
+};
+
+// ---- Drop files, as the BBS packages write them ----
+
+inline std::string DoorSys(const std::string& name, int minutes, const std::string& speed = "38400",
+                           const std::string& graphics = "GR", const std::string& port = "COM1:") {
+  std::vector<std::string> lines(52, "");
+  lines[0] = port;
+  lines[1] = speed;
+  lines[2] = "8";
+  lines[3] = "1";
+  lines[4] = "Y";
+  lines[5] = "Y";
+  lines[6] = "Y";
+  lines[7] = "Y";
+  lines[8] = "Nowhere Town";
+  lines[9] = name;
+  lines[10] = "555-0100";
+  lines[11] = "555-0101";
+  lines[12] = "SECRET";
+  lines[13] = "30";
+  lines[14] = "12";
+  lines[15] = "06/01/26";
+  lines[16] = std::to_string(minutes * 60);
+  lines[17] = std::to_string(minutes);
+  lines[18] = std::to_string(minutes);
+  lines[19] = graphics;
+  lines[20] = "23";
+  lines[35] = "";
+  return CrLfLines(lines);
+}
+
+inline std::string DorInfo(const std::string& first, const std::string& last, int minutes,
+                           const std::string& speed = "38400") {
+  return CrLfLines({"Lantern Cove BBS", "ORLA", "FENWICK", "COM1", speed + " BAUD,N,8,1", "0", first, last,
+                    "Nowhere Town", "1", "30", std::to_string(minutes), "-1"});
+}
+
+inline std::string ChainTxt(const std::string& alias, const std::string& name, int minutes,
+                            const std::string& speed = "38400") {
+  std::vector<std::string> lines(21, "0");
+  lines[0] = "7";
+  lines[1] = alias;
+  lines[2] = name;
+  lines[3] = "";
+  lines[4] = "30";
+  lines[5] = "M";
+  lines[6] = "0";
+  lines[7] = "06/01/26";
+  lines[8] = "80";
+  lines[9] = "25";
+  lines[10] = "30";
+  lines[11] = "0";
+  lines[12] = "0";
+  lines[13] = "1";
+  lines[14] = "1";
+  lines[15] = std::to_string(minutes * 60);
+  lines[16] = "C:\\BBS";
+  lines[17] = "C:\\BBS\\GFILES";
+  lines[18] = "Orla Fenwick";
+  lines[19] = speed;
+  lines[20] = "1";
+  return CrLfLines(lines);
+}
+
+inline std::string Door32Sys(int comm_type, int handle, const std::string& name, int minutes,
+                             int emulation = 1) {
+  return CrLfLines({std::to_string(comm_type), std::to_string(handle), "38400", "Lantern Cove BBS", "7", name,
+                    name, "30", std::to_string(minutes), std::to_string(emulation), "1"});
+}
+
+// ---- The door program ----
+
+struct DoorOptions {
+  std::vector<std::string> args;
+  std::map<std::string, std::string> env;
+  // Standard input and output of the door; -1 is /dev/null.
+  int stdin_fd = -1;
+  int stdout_fd = -1;
+  // Descriptors the door inherits: {number in the door, descriptor here}.
+  std::vector<std::pair<int, int>> pass_fds;
+  // A faketime specification ("+0 x60", "@2026-06-30 23:59:58"), or empty.
+  std::string faketime;
+};
+
+class DoorProcess {
+ public:
+  DoorProcess() = default;
+  DoorProcess(const DoorProcess&) = delete;
+  DoorProcess& operator=(const DoorProcess&) = delete;
+  ~DoorProcess() { Kill(); }
+
+  // Starts bin/quintara in the game directory.
+  void Start(const GameDir& dir, const DoorOptions& options) {
+    std::string program = BinDir() + "/quintara";
+    std::vector<std::string> argv;
+    if (!options.faketime.empty()) {
+      argv = {"/usr/bin/faketime", "-f", options.faketime};
+    }
+    argv.push_back(program);
+    for (const std::string& arg : options.args) argv.push_back(arg);
+    std::string stderr_path = dir.File("door.stderr");
+    pid_ = fork();
+    if (pid_ != 0) return;
+
+    // The child: its descriptors as a BBS leaves them, then the door.
+    int null_device = open("/dev/null", O_RDWR);
+    int in = options.stdin_fd >= 0 ? options.stdin_fd : null_device;
+    int out = options.stdout_fd >= 0 ? options.stdout_fd : null_device;
+    int err = open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    // Move the sources out of the way of the targets first.
+    std::vector<std::pair<int, int>> passes;
+    for (auto [target, source] : options.pass_fds) passes.push_back({target, fcntl(source, F_DUPFD, 100)});
+    in = fcntl(in, F_DUPFD, 100);
+    out = fcntl(out, F_DUPFD, 100);
+    err = fcntl(err, F_DUPFD, 100);
+    dup2(in, 0);
+    dup2(out, 1);
+    dup2(err, 2);
+    for (auto [target, source] : passes) dup2(source, target);
+    for (int fd = 3; fd < 1024; ++fd) {
+      bool keep = false;
+      for (auto [target, source] : passes) keep = keep || fd == target;
+      if (!keep) close(fd);
+    }
+    if (chdir(dir.path.c_str()) != 0) _exit(126);
+    setsid();  // its own session, as a door under a BBS has no terminal of ours
+    for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
+    std::vector<char*> args;
+    for (std::string& arg : argv) args.push_back(arg.data());
+    args.push_back(nullptr);
+    execv(args[0], args.data());
+    _exit(127);
+  }
+
+  // The exit status once the door has ended within `seconds`, otherwise
+  // nothing. A door killed by a signal gives 128 + the signal.
+  std::optional<int> WaitExit(double seconds) {
+    if (status_) return status_;
+    double until = Now() + seconds;
+    for (;;) {
+      int status = 0;
+      pid_t done = waitpid(pid_, &status, WNOHANG);
+      if (done == pid_) {
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return status_;
+      }
+      if (Now() >= until) return std::nullopt;
+      // A short sleep between checks: the test waits for a process to end.
+      poll(nullptr, 0, 10);
+    }
+  }
+
+  bool Running() { return pid_ > 0 && !WaitExit(0); }
+  pid_t pid() const { return pid_; }
+
+  void Signal(int signal_number) {
+    if (Running()) kill(pid_, signal_number);
+  }
+
+  void Kill() {
+    if (pid_ <= 0 || status_) return;
+    if (!WaitExit(0)) {
+      kill(pid_, SIGKILL);
+      WaitExit(5);
+    }
+  }
+
+ private:
+  pid_t pid_ = -1;
+  std::optional<int> status_;
+};
+
+// ---- The caller ----
+
+// Decodes UTF-8 into CP437 for the caller screen of a UTF-8 session.
+std::string Utf8ToCp437Stream(std::string& pending, const std::string& bytes);
+
+class Caller {
+ public:
+  enum class Kind { kPlain, kTelnet, kUtf8, kTelnetUtf8 };
+
+  Caller(int fd, Kind kind = Kind::kPlain) : fd_(fd), kind_(kind), ansi_(screen) {
+    fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
+  }
+  ~Caller() { HangUp(); }
+  Caller(const Caller&) = delete;
+  Caller& operator=(const Caller&) = delete;
+
+  void Send(const std::string& keys) {
+    size_t at = 0;
+    double until = Now() + 5;
+    while (at < keys.size() && fd_ >= 0 && Now() < until) {
+      ssize_t n = write(fd_, keys.data() + at, keys.size() - at);
+      if (n > 0) at += static_cast<size_t>(n);
+      else Pump(10);
+    }
+  }
+  // Keys one at a time, each given the door's attention before the next,
+  // as a person types.
+  void Type(const std::string& keys) {
+    for (char key : keys) {
+      Send(std::string(1, key));
+      Pump(30);
+    }
+  }
+
+  // Reads what has arrived, waiting up to `ms` for the first bytes.
+  void Pump(int ms) {
+    if (fd_ < 0) return;
+    pollfd p = {fd_, POLLIN, 0};
+    int timeout = ms;
+    while (poll(&p, 1, timeout) > 0) {
+      char buffer[8192];
+      ssize_t n = read(fd_, buffer, sizeof buffer);
+      if (n <= 0) {
+        if (n == 0 || (errno != EAGAIN && errno != EINTR)) hung_up_ = true;
+        break;
+      }
+      Take(std::string(buffer, static_cast<size_t>(n)));
+      timeout = 0;
+    }
+  }
+
+  // Pumps until `done` holds or `seconds` pass; true when it held.
+  bool WaitUntil(const std::function<bool()>& done, double seconds) {
+    double until = Now() + seconds;
+    while (!done()) {
+      if (Now() >= until || hung_up_) return done();
+      Pump(20);
+    }
+    return true;
+  }
+  // Waits for a text on the caller's screen.
+  bool WaitForScreen(const std::string& text, double seconds = 5) {
+    return WaitUntil([&] { return ScreenText().find(text) != std::string::npos; }, seconds);
+  }
+  // Waits for bytes in what the door sent (after telnet and UTF-8 decoding)
+  // from `from` on.
+  bool WaitForBytes(const std::string& bytes, double seconds = 5, size_t from = 0) {
+    return WaitUntil([&] { return received_.find(bytes, from) != std::string::npos; }, seconds);
+  }
+  // Waits until the door has sent nothing for `quiet_ms`.
+  void Settle(int quiet_ms = 300, double seconds = 5) {
+    double until = Now() + seconds;
+    size_t seen = received_.size();
+    double quiet_since = Now();
+    while (Now() < until && !hung_up_) {
+      Pump(20);
+      if (received_.size() != seen) {
+        seen = received_.size();
+        quiet_since = Now();
+      } else if ((Now() - quiet_since) * 1000 >= quiet_ms) {
+        return;
+      }
+    }
+  }
+
+  // The caller's screen, rows joined by newlines, trailing blanks cut.
+  std::string ScreenText() const {
+    std::string all;
+    for (int row = 1; row <= platform::TextScreen::kRows; ++row) all += Row(row) + "\n";
+    return all;
+  }
+  std::string Row(int row) const {
+    std::string text = screen.RowText(row);
+    size_t end = text.find_last_not_of(' ');
+    return end == std::string::npos ? "" : text.substr(0, end + 1);
+  }
+
+  // Everything the door sent, as CP437 bytes with the telnet layer taken
+  // off; raw() is the bytes as they arrived.
+  const std::string& received() const { return received_; }
+  const std::string& raw() const { return raw_; }
+  // The telnet commands the door sent.
+  const std::string& telnet_commands() const { return commands_; }
+  bool hung_up() const { return hung_up_; }
+
+  void HangUp() {
+    if (fd_ >= 0) close(fd_);
+    fd_ = -1;
+  }
+  int fd() const { return fd_; }
+
+  platform::TextScreen screen;
+
+ private:
+  void Take(const std::string& bytes) {
+    raw_ += bytes;
+    std::string data = bytes;
+    if (kind_ == Kind::kTelnet || kind_ == Kind::kTelnetUtf8) data = StripTelnet(data);
+    if (kind_ == Kind::kUtf8 || kind_ == Kind::kTelnetUtf8) data = Utf8ToCp437Stream(utf8_pending_, data);
+    received_ += data;
+    ansi_.Feed(data);
+  }
+  std::string StripTelnet(const std::string& bytes) {
+    std::string data;
+    for (char c : bytes) {
+      uint8_t b = static_cast<uint8_t>(c);
+      if (telnet_state_ == 0) {
+        if (b == 255) telnet_state_ = 1;
+        else data.push_back(c);
+      } else if (telnet_state_ == 1) {
+        if (b == 255) {
+          data.push_back(c);
+          telnet_state_ = 0;
+        } else {
+          commands_ += "\xff";
+          commands_.push_back(c);
+          telnet_state_ = b >= 251 ? 2 : 0;
+        }
+      } else {
+        commands_.push_back(c);
+        telnet_state_ = 0;
+      }
+    }
+    return data;
+  }
+
+  int fd_;
+  Kind kind_;
+  platform::AnsiInterpreter ansi_;
+  std::string raw_, received_, commands_, utf8_pending_;
+  int telnet_state_ = 0;
+  bool hung_up_ = false;
+};
+
+inline std::string Utf8ToCp437Stream(std::string& pending, const std::string& bytes) {
+  std::string all = pending + bytes;
+  // Keep an incomplete last sequence for the next read.
+  size_t cut = all.size();
+  for (size_t back = 1; back <= 3 && back <= all.size(); ++back) {
+    uint8_t b = static_cast<uint8_t>(all[all.size() - back]);
+    if ((b & 0xC0) == 0x80) continue;
+    int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    if (length > static_cast<int>(back)) cut = all.size() - back;
+    break;
+  }
+  pending = all.substr(cut);
+  return platform::Utf8ToCp437(all.substr(0, cut));
+}
+
+// A pseudo-terminal; the door opens `path`, the test holds the master.
+struct Pty {
+  int master = -1;
+  std::string path;
+  Pty() {
+    master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
+    path = ptsname(master);
+  }
+  ~Pty() {
+    if (master >= 0) close(master);
+  }
+  int Take() {
+    int fd = master;
+    master = -1;
+    return fd;
+  }
+};
+
+struct SocketPair {
+  int door = -1, caller = -1;
+  SocketPair() {
+    int fds[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) == 0) {
+      door = fds[0];
+      caller = fds[1];
+    }
+  }
+  ~SocketPair() {
+    CloseDoorEnd();
+    if (caller >= 0) close(caller);
+  }
+  // After the door has started, the test keeps only the caller's end, so
+  // that the door alone holds its end and a hang-up reaches it.
+  void CloseDoorEnd() {
+    if (door >= 0) close(door);
+    door = -1;
+  }
+  int TakeCaller() {
+    int fd = caller;
+    caller = -1;
+    return fd;
+  }
+};
+
+}  // namespace e2e
+
+namespace e2e {
+
+// How the BBS hands the caller to the door.
+enum class Mode { kUart, kFossil, kTelnet };
+
+// One remote visit: a game directory, a drop file, the door and its caller.
+class Visit {
+ public:
+  explicit Visit(Mode mode = Mode::kFossil, bool utf8 = false) : mode_(mode), utf8_(utf8) {}
+
+  // The drop file the BBS wrote (configuration line 6 names it).
+  void UseDropFile(const std::string& name, const std::string& content) {
+    dir.SetConfigLine(6, name);
+    dir.Write(name, content);
+  }
+
+  // Starts the door with the caller on the link of the mode. `words` are
+  // extra command-line words; FOSSIL and UTF8 are added by the mode.
+  void Start(std::vector<std::string> words = {}) {
+    DoorOptions& o = options;
+    for (std::string& word : words) o.args.push_back(word);
+    if (utf8_) o.args.push_back("UTF8");
+    Caller::Kind kind = utf8_ ? Caller::Kind::kUtf8 : Caller::Kind::kPlain;
+    int caller_fd = -1;
+    if (mode_ == Mode::kUart) {
+      o.env["QUINTARA_COMDEV"] = pty_.path;
+      caller_fd = pty_.Take();
+    } else if (mode_ == Mode::kFossil) {
+      o.args.push_back("FOSSIL");
+      o.stdin_fd = o.stdout_fd = sockets_.door;
+      caller_fd = sockets_.TakeCaller();
+    } else {
+      o.pass_fds.push_back({kTelnetFd, sockets_.door});
+      caller_fd = sockets_.TakeCaller();
+      kind = utf8_ ? Caller::Kind::kTelnetUtf8 : Caller::Kind::kTelnet;
+    }
+    door.Start(dir, o);
+    sockets_.CloseDoorEnd();
+    caller = std::make_unique<Caller>(caller_fd, kind);
+  }
+
+  // Start-up as far as the main menu: the RIPscrip query, the opening
+  // screen and its key, the intro file and its key.
+  void ThroughStartUp() {
+    ASSERT_TRUE(caller->WaitForBytes("\x1b[!", 10)) << "no RIPscrip query";
+    size_t after_query = caller->received().size();
+    ASSERT_TRUE(caller->WaitUntil([&] { return caller->received().size() > after_query; }, 5));
+    caller->Settle();
+    caller->Send(" ");  // the opening screen's key
+    caller->Settle();
+    caller->Send(" ");  // ends the intro file's pause
+    caller->Settle();
+  }
+
+  // The door's exit status once it has ended within `seconds`.
+  std::optional<int> Ended(double seconds = 5) { return door.WaitExit(seconds); }
+
+  static constexpr int kTelnetFd = 5;
+  GameDir dir;
+  DoorOptions options;
+  DoorProcess door;
+  std::unique_ptr<Caller> caller;
+
+ private:
+  Mode mode_;
+  bool utf8_;
+  Pty pty_;
+  SocketPair sockets_;
+};
+
+// The log's "OUT: " lines' reason texts (after "OUT: HH:MM ").
+inline std::vector<std::string> OutReasons(const GameDir& dir) {
+  std::vector<std::string> reasons;
+  for (const std::string& line : dir.LogLines()) {
+    if (line.rfind("OUT: ", 0) == 0 && line.size() > 11) reasons.push_back(line.substr(11));
+  }
+  return reasons;
+}
+
+}  // namespace e2e
