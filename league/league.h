@@ -42,3 +42,5 @@ void OnLineDisplay(OnlineRec& slot);
 // or ends the visit. ShowMakeUpDays returns the chosen day, 0 when none.
 int CheckPlayOptions();
 int ShowMakeUpDays(bool aheadAllowed, int extraDays, int today, PlayerRec& player);
+// The weekday of the 1st of a month, 0 for Sunday to 6 for Saturday.
+int FirstWeekday(int month, int year);
