@@ -1,0 +1,391 @@
+#include "door/start_up.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "door/door_session.h"
+#include "door/drop_file.h"
+#include "door/error_trap.h"
+#include "door/input.h"
+#include "door/output.h"
+#include "door/remote.h"
+#include "door/utilities.h"
+#include "platform/clock.h"
+#include "platform/env.h"
+#include "platform/files.h"
+#include "platform/link.h"
+#include "platform/run_time_error.h"
+#include "platform/system.h"
+#include "platform/text_screen.h"
+#include "setup/config_file.h"
+#include "setup/node_table.h"
+
+namespace {
+
+constexpr int32_t kDaySeconds = 86400;
+constexpr int kMaxMinutes = 99;
+constexpr uint8_t kStatusAttr = 0x70;  // black on white
+// The most the RIPscrip probe takes from a caller's answer; a terminal that
+// keeps sending cannot hold start-up in the reading loop.
+constexpr int kMaxRipAnswer = 4096;
+
+platform::TextScreen& Screen() { return *platform::env().screen; }
+
+int32_t RoundSecond(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
+
+platform::Share SharedWhenMultiNode() {
+  return Session.MultiNodeOn ? platform::Share::kShared : platform::Share::kNone;
+}
+
+std::string Lower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// Runs the companion program ("SETUP" or "EDIT") in the door's place. The
+// exec returns only when it failed; the sysop then reads why on the local
+// console and the door ends with status 1.
+[[noreturn]] void RunCompanion(const std::string& which) {
+  std::string prefix = Session.ProgramPrefix.empty() ? std::string("ZV") : Session.ProgramPrefix;
+  std::string message = platform::env().system->ExecSibling(Lower(prefix + "_" + which));
+  platform::TextScreen& screen = Screen();
+  screen.SetColor(7, 0);
+  screen.Print(BlankControls(message));
+  screen.NewLine();
+  throw platform::ProgramExit{1};
+}
+
+// Ends start-up with the screen of the stage; ErrorTrap does not come back
+// for these, but the program must end even if it did.
+[[noreturn]] void EndAtStage(int stage) {
+  Session.ErrorStage = static_cast<int16_t>(stage);
+  ErrorTrap();
+  CloseCommPort();
+}
+
+// The record number a node number names: a whole number of digits from 1
+// to 250. Anything else (0, a sign, a fraction, letters) names no record.
+std::optional<int> TableNode(const std::string& nodeNumber) {
+  if (nodeNumber.empty() || nodeNumber.size() > 3) return std::nullopt;
+  for (char c : nodeNumber) {
+    if (c < '0' || c > '9') return std::nullopt;
+  }
+  int node = std::stoi(nodeNumber);
+  if (!IsTableNode(node)) return std::nullopt;
+  return node;
+}
+
+// Reads the node's record of the node table. A node number that names no
+// record, a missing table or one too short for the record gives the blank
+// record (a local session needs none; a remote one then finds no drop
+// file). Other failures are the failure report (error stage 0).
+void ReadNodeRecord() {
+  DoorSession& s = Session;
+  std::optional<int> node = TableNode(s.NodeNumber);
+  if (!node) {
+    s.Node = BlankNodeEntry();
+    return;
+  }
+  platform::FileSystem& files = *platform::env().files;
+  std::string path = files.ResolveDosName(platform::WithDirSeparator(s.Config.NodeTableDir) + kNodeTableFileName);
+  int16_t stage = s.ErrorStage;
+  s.ErrorStage = 0;
+  s.Node = Guarded([&] { return ReadNodeEntry(files, path, *node, SharedWhenMultiNode()); });
+  s.ShareRetries = 0;
+  s.ErrorStage = stage;
+}
+
+// Opens the link to the caller (the last step of a remote start).
+void OpenCallerPort() { OpenCommPort(); }
+
+// The RIPscrip probe of a remote start: asks the caller's terminal for its
+// version and, when it answers, resets its RIPscrip screen.
+void DetectRipTerminal() {
+  DoorSession& s = Session;
+  SendToCaller(std::string(1, '\x1b') + "[!");
+  TimeDelay(1, false);
+  std::string answer;
+  for (int n = 0; n < kMaxRipAnswer; ++n) {
+    std::string c = SerialPort();
+    if (c.empty()) break;
+    answer += c;
+  }
+  size_t at = Upper(answer).find("RIPSCRIP");
+  if (at != std::string::npos) {
+    std::string digits = answer.substr(at + 8);
+    if (digits.size() == 6) {
+      // Whatever the terminal sent is shown on the console: no control codes.
+      digits = BlankControls(digits);
+      s.RipVersion = "v" + digits.substr(0, 2) + "." + digits.substr(2, 2) + "." + digits.substr(4, 2);
+    }
+    platform::TextScreen& screen = Screen();
+    screen.Print("RIPTerm " + s.RipVersion + " Detected...");
+    screen.NewLine();
+    TimeDelay(1, false);
+    s.DisplayText = std::string("!|w0000270N02|1K|#|#|#") + '\r';
+    DisplayHere(-1, -1);
+  }
+  PurgeCallerInput();
+}
+
+// Text at (row, col) of the status rows, cut at column 80, never moving the
+// cursor or scrolling.
+void StatusText(int row, int col, const std::string& text) {
+  if (col < 1) col = 1;
+  if (col > platform::TextScreen::kCols) return;
+  size_t room = static_cast<size_t>(platform::TextScreen::kCols - col + 1);
+  Screen().WriteDirect(row, col, text.substr(0, room), kStatusAttr);
+}
+
+// Reads single letters until one of `keys` arrives; returns it.
+char AskLetter(const char* keys) {
+  for (;;) {
+    std::string key = Upper(GetKey(kLetters));
+    if (key.size() == 1 && std::string_view(keys).find(key[0]) != std::string_view::npos) return key[0];
+  }
+}
+
+}  // namespace
+
+void ParaInitialize() {
+  DoorSession& s = Session;
+  s.CurrentProc = "ParaInitialize";
+  platform::Env& env = platform::env();
+  platform::FileSystem& files = *env.files;
+
+  std::string configPath = s.GameFileName + ".CFG";
+  if (!files.Exists(configPath)) {
+    s.LocalMode = true;
+    s.ErrorStage = 1;
+    RunCompanion("SETUP");
+  }
+  s.ErrorStage = 2;
+  s.Config = Guarded([&] {
+    return DoorConfigFromText(platform::ReadWholeFile(files, configPath, platform::Share::kNone));
+  });
+  s.ErrorStage = 0;
+  s.MultiNodeOn = s.Config.MultiNode == "Y";
+
+  std::string command = Upper(env.system->CommandLine());
+  s.CommandLine = command;
+  auto has = [&command](const char* word) { return command.find(word) != std::string::npos; };
+  if (has("SETUP")) {
+    s.LocalMode = true;
+    s.ErrorStage = 1;
+    RunCompanion("SETUP");
+  }
+  if (has("EDIT")) {
+    s.LocalMode = true;
+    RunCompanion("EDIT");
+  }
+  if (has("LOCAL")) {
+    s.LocalMode = true;
+  } else if (Trim(command) == "?") {
+    EndAtStage(1);
+  } else {
+    s.LocalMode = false;
+  }
+
+  s.NodeNumber.clear();
+  if (!s.Config.NodeEnvVar.empty()) s.NodeNumber = Trim(BlankControls(env.system->GetEnv(s.Config.NodeEnvVar)));
+  if (s.NodeNumber.empty()) s.NodeNumber = "1";
+  ReadNodeRecord();
+
+  s.FossilMode = has("FOSSIL") ? -1 : 0;
+  s.SplitWipe = has("SPLIT");
+  s.AliasChoice = has("ALIAS");
+  s.Utf8Caller = has("UTF8");
+
+  if (s.LocalMode) {
+    s.UserName = s.AliasChoice ? "SYSOP" : CleanCallerName(s.Config.SysopName);
+    s.ConnectSpeed = "Local";
+    SetTimes(kMaxMinutes);
+    return;
+  }
+
+  s.DropFilePath =
+      files.ResolveDosName(platform::WithDirSeparator(Trim(s.Node.DropFileDir)) + s.Config.DropFileName);
+  if (s.Config.DropFileName.empty() || !files.Exists(s.DropFilePath)) EndAtStage(3);
+
+  s.ErrorStage = 4;
+  std::vector<std::string> lines =
+      Guarded([&] { return ReadDropFileLines(files, s.DropFilePath, SharedWhenMultiNode()); });
+  s.ShareRetries = 0;
+  if (lines.size() > kMaxDropFileLines) EndAtStage(4);
+
+  DropFileKind kind = DropFileKindOf(s.Config.DropFileName);
+  if (kind == DropFileKind::kUnknown) {
+    s.ErrorStage = 10;
+    ErrorTrap(platform::kRaisedByDoor);
+    CloseCommPort();
+  }
+  std::optional<DropFileInfo> info = InterpretDropFile(kind, lines, s.AliasChoice);
+  if (!info) EndAtStage(4);
+
+  s.UserName = info->UserName;
+  s.Door32CommType = info->Door32CommType;
+  s.Door32Handle = info->Door32Handle;
+  if (kind == DropFileKind::kDoor32 && s.Config.NodeEnvVar.empty() && info->Door32Node != s.NodeNumber) {
+    // The BBS names the node in the drop file itself.
+    s.NodeNumber = info->Door32Node;
+    ReadNodeRecord();
+  }
+  SetTimes(info->Minutes);
+  s.ColorMode = info->ColorMode;
+  s.LocalMode = info->Local;
+  s.ConnectSpeed = info->ConnectSpeed;
+
+  s.UserName = Upper(Trim(s.UserName));
+  if (!s.LocalMode) OpenCallerPort();
+}
+
+void SetTimes(int minutes) {
+  DoorSession& s = Session;
+  s.CurrentProc = "SetTimes";
+  s.ErrorStage = 8;
+  if (minutes > kMaxMinutes) minutes = kMaxMinutes;
+  if (minutes < 0) minutes = 0;
+  s.SecondsLeft = minutes * 60 - 5;
+  double clock = platform::env().clock->SecondsSinceMidnight();
+  int32_t toMidnight = RoundSecond(kDaySeconds - clock - 5);
+  if (s.MultiNodeOn && toMidnight < s.SecondsLeft) {
+    // Every node must be out of the door at midnight.
+    s.TimeAdjust = RoundSecond(toMidnight / 60.0);
+    s.SecondsLeft = toMidnight;
+    s.EndTime = kDaySeconds - 5;
+  } else {
+    s.TimeAdjust = 0;
+    s.EndTime = RoundSecond(clock + s.SecondsLeft);
+  }
+  s.StartTime = RoundSecond(clock);
+}
+
+void SysopLines() {
+  DoorSession& s = Session;
+  s.CurrentProc = "SysopLines";
+  platform::TextScreen& screen = Screen();
+  screen.SetWindow(1, 25);
+  screen.Clear();
+  screen.SetWindow(24, 25);
+  screen.SetColor(0, 7);
+  screen.Clear();
+
+  int32_t seconds = s.SecondsLeft;
+  s.MinutesLeft = static_cast<int16_t>(seconds >= 0 ? seconds / 60 : -((-seconds + 59) / 60));
+
+  std::string baud = "Baud: " + s.ConnectSpeed;
+  if (s.FossilMode != 0) baud += " F";
+  if (!s.NodeNumber.empty()) baud += " / Node " + s.NodeNumber;
+  StatusText(24, 2, baud);
+  std::string title = s.GameTitle + " " + s.VersionText;
+  StatusText(24, (79 - static_cast<int>(title.size())) / 2, title);
+  StatusText(24, 72, "Time:");
+
+  const size_t kNameField = 19;
+  std::string name = s.UserName.substr(0, kNameField);
+  // The field shows 19 characters: the name, a blank and asterisks. A
+  // longer name is cut and closed at once.
+  std::string filler;
+  if (s.UserName.size() <= kNameField) {
+    size_t stars = std::max<size_t>(kNameField - s.UserName.size(), 1) - 1;
+    filler = " " + std::string(stars, '*');
+  }
+  StatusText(25, 2, "User: [" + name + filler + "]");
+  StatusText(25, 31, "[F1]=TimeUp");
+  StatusText(25, 45, "[F2]=TimeDn");
+  StatusText(25, 59, "[F7]=Chat");
+  StatusText(25, 71, "[F10]=BBS");
+
+  screen.SetWindow(1, 23);
+  screen.SetCursor(1, 1);
+  screen.ShowCursor(true);
+}
+
+void ToggleKeyBoard() {
+  DoorSession& s = Session;
+  s.CurrentProc = "ToggleKeyBoard";
+  s.KeyboardFlag = !s.KeyboardFlag;
+  std::string indicator = s.KeyboardFlag ? "KeyBrd" : "      ";
+
+  platform::TextScreen& screen = Screen();
+  int fg = s.CurFg, bg = s.CurBg;
+  int row = screen.CursorRow(), col = screen.CursorCol();
+  screen.WriteDirect(24, 64, indicator, kStatusAttr);
+  screen.SetWindow(1, 23);
+  screen.SetCursor(row, col);
+  screen.ShowCursor(true);
+
+  // The caller's cursor and colours are set again as well.
+  s.DisplayText.clear();
+  DisplayAt(row, col, fg, bg, 0);
+}
+
+void StartUp() {
+  DoorSession& s = Session;
+  s.CurrentProc = "StartUp";
+  platform::Env& env = platform::env();
+  env.screen->Clear();
+  s.SessionStage = 1;
+  s.PortOpen = false;
+
+  s.LocalErase = std::string{'\x1d', ' ', '\x1d'};
+  s.RemoteErase = std::string{'\b', ' ', '\b'};
+
+  // The console's "adapter": monochrome when the sysop asks for no colour.
+  s.LocalDisplay = env.system->GetEnv("NO_COLOR").empty() ? 1 : 2;
+  s.DesqviewPresent = false;
+
+  ParaInitialize();
+
+  if (s.LocalMode) s.ColorMode = s.LocalDisplay;
+  if (!s.MultiNodeOn) s.TimeAdjust = 0;
+
+  if (!s.LocalMode) DetectRipTerminal();
+
+  SysopLines();
+  if (s.LocalMode) {
+    s.KeyboardFlag = false;
+    ToggleKeyBoard();
+  }
+  env.screen->SetColor(7, 0);
+  s.CurFg = 7;
+  s.CurBg = 0;
+
+  std::string now = platform::TimeText(env.clock->SecondsSinceMidnight()).substr(0, 5);
+  s.LogInLine = "IN: " + s.UserName + " " + now + " " + env.clock->Date() + " " + s.ConnectSpeed + " " +
+                (s.ColorMode == 1 ? "Color" : "Mono");
+
+  DisplayScreen(1, true);
+
+  if (s.TimeAdjust > 0) {
+    DisplayScreen(3, false);
+    if (AskLetter("YN") == 'N') {
+      s.ExitReason = 6;
+      RunExitSequence();
+    }
+  }
+  if (s.ColorMode != 1) {
+    DisplayScreen(9, false);
+    char answer = AskLetter("CMA");
+    if (answer == 'A') {
+      s.ExitReason = 5;
+      RunExitSequence();
+    }
+    s.ColorMode = answer == 'C' ? 1 : 2;
+  } else if (s.TimeAdjust == 0) {
+    DisplayAt("* ", 23, 26, 14, -1, 0);
+    DisplayHere("Press ", 15, -1);
+    DisplayHere("Any Key ", 14, -1);
+    DisplayHere("to continue", 15, -1);
+    DisplayHere(" *", 14, -1);
+    GetKey(kAnyKey);
+  }
+
+  s.ErrorStage = 0;
+  if (s.SplitWipe) ScrollBox();
+}
