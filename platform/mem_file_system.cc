@@ -81,10 +81,29 @@ class MemFile : public File {
   Share share_;
 };
 
+// The lexical normal form of a path: no ".", no "..", no doubled or
+// trailing "/".
 std::string MemFileSystem::Key(const std::string& path) {
-  std::string key = path;
-  while (key.size() > 2 && key.compare(0, 2, "./") == 0) key.erase(0, 2);
-  while (key.size() > 1 && key.back() == '/') key.pop_back();
+  bool absolute = !path.empty() && path[0] == '/';
+  std::vector<std::string> parts;
+  size_t pos = 0;
+  while (pos <= path.size()) {
+    size_t slash = path.find('/', pos);
+    std::string part = path.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+    if (part == "..") {
+      if (!parts.empty() && parts.back() != "..") {
+        parts.pop_back();
+      } else if (!absolute) {
+        parts.push_back(part);
+      }
+    } else if (!part.empty() && part != ".") {
+      parts.push_back(part);
+    }
+    if (slash == std::string::npos) break;
+    pos = slash + 1;
+  }
+  std::string key = absolute ? "/" : "";
+  for (size_t i = 0; i < parts.size(); ++i) key += (i ? "/" : "") + parts[i];
   return key;
 }
 

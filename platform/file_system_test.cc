@@ -1,0 +1,236 @@
+// Behaviour both file systems share: the in-memory one the tests use must
+// act as the real one does.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "platform/mem_file_system.h"
+#include "platform/posix_file_system.h"
+#include "platform/run_time_error.h"
+
+namespace platform {
+namespace {
+
+int ErrorOf(const std::function<void()>& op) {
+  try {
+    op();
+  } catch (const RunTimeError& e) {
+    return e.number();
+  }
+  return 0;
+}
+
+class FileSystemTest : public testing::TestWithParam<bool> {
+ protected:
+  void SetUp() override {
+    if (GetParam()) {
+      char dir[] = "/tmp/quintara-fs-XXXXXX";
+      ASSERT_NE(mkdtemp(dir), nullptr);
+      root_ = std::string(dir) + "/";
+      fs_ = std::make_unique<PosixFileSystem>(20);
+    } else {
+      fs_ = std::make_unique<MemFileSystem>();
+    }
+  }
+  void TearDown() override {
+    fs_.reset();
+    if (!root_.empty()) std::filesystem::remove_all(root_);
+  }
+  bool Real() const { return GetParam(); }
+  std::string P(const std::string& rel) const { return root_ + rel; }
+  void Put(const std::string& rel, const std::string& content) {
+    if (Real()) {
+      std::ofstream(P(rel), std::ios::binary) << content;
+    } else {
+      static_cast<MemFileSystem&>(*fs_).Put(rel, content);
+    }
+  }
+  std::string Get(const std::string& rel) {
+    if (!Real()) return static_cast<MemFileSystem&>(*fs_).Get(rel);
+    std::ifstream in(P(rel), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+  void MakeDir(const std::string& rel) {
+    if (Real()) {
+      std::filesystem::create_directories(P(rel));
+    } else {
+      static_cast<MemFileSystem&>(*fs_).AddDirectory(rel);
+    }
+  }
+  std::unique_ptr<File> Open(const std::string& rel, Access a, Share s) { return fs_->Open(P(rel), a, s); }
+
+  std::string root_;
+  std::unique_ptr<FileSystem> fs_;
+};
+
+TEST_P(FileSystemTest, OpenErrors) {
+  MakeDir("data");
+  struct Case {
+    const char* rel;
+    Access access;
+    int error;
+  } cases[] = {
+      {"missing.dat", Access::kRead, kFileNotFound},
+      {"nodir/missing.dat", Access::kRead, kPathNotFound},
+      {"nodir/new.dat", Access::kReadWrite, kPathNotFound},
+      {"nodir/new.dat", Access::kAppend, kPathNotFound},
+      {"data", Access::kRead, kAccessDenied},
+      {"data", Access::kReadWrite, kAccessDenied},
+  };
+  for (const Case& c : cases) {
+    for (Share share : {Share::kNone, Share::kShared, Share::kExclusive})
+      EXPECT_EQ(ErrorOf([&] { Open(c.rel, c.access, share); }), c.error) << c.rel << " " << int(share);
+  }
+  EXPECT_EQ(ErrorOf([&] { fs_->Open("", Access::kRead, Share::kNone); }), kBadFileName);
+  EXPECT_FALSE(fs_->Exists(P("missing.dat")));
+}
+
+TEST_P(FileSystemTest, AccessModes) {
+  Open("rw.dat", Access::kReadWrite, Share::kShared);
+  EXPECT_TRUE(fs_->Exists(P("rw.dat")));
+  EXPECT_EQ(Get("rw.dat"), "");
+  Open("log.txt", Access::kAppend, Share::kExclusive)->Append("one\r\n");
+  Open("log.txt", Access::kAppend, Share::kShared)->Append("two\r\n");
+  Open("log.txt", Access::kReadWrite, Share::kShared)->Append("three\r\n");
+  EXPECT_EQ(Get("log.txt"), "one\r\ntwo\r\nthree\r\n");
+
+  Put("old.txt", "previous content");
+  for (Share share : {Share::kNone, Share::kShared, Share::kExclusive}) {
+    auto w = Open("old.txt", Access::kWrite, share);
+    EXPECT_EQ(Get("old.txt"), "");
+    w->WriteAt(0, "new");
+    EXPECT_EQ(w->Size(), 3u);
+    EXPECT_EQ(ErrorOf([&] { w->ReadAt(0, 1); }), kAccessDenied);
+  }
+  EXPECT_EQ(Get("old.txt"), "new");
+
+  auto r = Open("old.txt", Access::kRead, Share::kShared);
+  EXPECT_EQ(ErrorOf([&] { r->WriteAt(0, "x"); }), kAccessDenied);
+  EXPECT_EQ(ErrorOf([&] { r->Append("x"); }), kAccessDenied);
+  EXPECT_EQ(ErrorOf([&] { r->Truncate(0); }), kAccessDenied);
+  auto a = Open("old.txt", Access::kAppend, Share::kNone);
+  EXPECT_EQ(ErrorOf([&] { a->WriteAt(0, "x"); }), kAccessDenied);
+  EXPECT_EQ(Get("old.txt"), "new");
+}
+
+TEST_P(FileSystemTest, ReadWriteAtOffsets) {
+  auto f = Open("rec.dat", Access::kReadWrite, Share::kShared);
+  f->WriteAt(4, "EF");
+  EXPECT_EQ(Get("rec.dat"), std::string("\0\0\0\0EF", 6));
+  f->WriteAt(0, "ABCD");
+  EXPECT_EQ(f->Size(), 6u);
+  EXPECT_EQ(f->ReadAt(2, 3), "CDE");
+  EXPECT_EQ(f->ReadAt(4, 100), "EF");
+  EXPECT_EQ(f->ReadAt(6, 1), "");
+  EXPECT_EQ(f->ReadAt(600, 1), "");
+  f->Truncate(3);
+  f->Sync();
+  EXPECT_EQ(Get("rec.dat"), "ABC");
+}
+
+TEST_P(FileSystemTest, LockRules) {
+  Put("champ.chp", "1234");
+  {
+    auto excl = Open("champ.chp", Access::kReadWrite, Share::kExclusive);
+    EXPECT_EQ(ErrorOf([&] { Open("champ.chp", Access::kRead, Share::kExclusive); }), kSharingRefused);
+    EXPECT_EQ(ErrorOf([&] { Open("champ.chp", Access::kReadWrite, Share::kShared); }), kSharingRefused);
+    // A refused open for writing leaves the holder's content alone.
+    EXPECT_EQ(ErrorOf([&] { Open("champ.chp", Access::kWrite, Share::kExclusive); }), kSharingRefused);
+    EXPECT_EQ(Open("champ.chp", Access::kRead, Share::kNone)->ReadAt(0, 4), "1234");
+    excl->WriteAt(0, "9");
+    EXPECT_EQ(excl->ReadAt(0, 4), "9234");
+  }
+  EXPECT_EQ(Open("champ.chp", Access::kRead, Share::kExclusive)->ReadAt(0, 4), "9234");
+
+  auto a = Open("who.oln", Access::kReadWrite, Share::kShared);
+  auto b = Open("who.oln", Access::kReadWrite, Share::kShared);
+  a->WriteAt(0, "node1");
+  EXPECT_EQ(b->ReadAt(0, 5), "node1");
+  {
+    auto reset = Open("who.oln", Access::kReadWrite, Share::kExclusive);
+    EXPECT_EQ(ErrorOf([&] { a->ReadAt(0, 5); }), kSharingRefused);
+    EXPECT_EQ(ErrorOf([&] { b->WriteAt(0, "x"); }), kSharingRefused);
+    EXPECT_EQ(ErrorOf([&] { b->Append("x"); }), kSharingRefused);
+    EXPECT_EQ(ErrorOf([&] { b->Size(); }), kSharingRefused);
+    reset->Truncate(0);
+  }
+  EXPECT_EQ(a->Size(), 0u);
+  b->WriteAt(0, "node2");
+  EXPECT_EQ(a->ReadAt(0, 5), "node2");
+}
+
+TEST_P(FileSystemTest, RenameAndRemove) {
+  Put("new.tmp", "fresh");
+  Put("target.dat", "stale");
+  auto open = Open("new.tmp", Access::kRead, Share::kNone);
+  fs_->Rename(P("new.tmp"), P("target.dat"));
+  EXPECT_FALSE(fs_->Exists(P("new.tmp")));
+  EXPECT_EQ(Get("target.dat"), "fresh");
+  EXPECT_EQ(open->ReadAt(0, 5), "fresh");
+  EXPECT_EQ(ErrorOf([&] { fs_->Rename(P("new.tmp"), P("x")); }), kFileNotFound);
+  EXPECT_EQ(ErrorOf([&] { fs_->Rename(P("target.dat"), P("nodir/x")); }), kPathNotFound);
+
+  fs_->Remove(P("target.dat"));
+  EXPECT_FALSE(fs_->Exists(P("target.dat")));
+  EXPECT_EQ(open->ReadAt(0, 5), "fresh");
+  EXPECT_EQ(ErrorOf([&] { fs_->Remove(P("target.dat")); }), kFileNotFound);
+  EXPECT_EQ(ErrorOf([&] { fs_->Remove(P("nodir/target.dat")); }), kPathNotFound);
+}
+
+TEST_P(FileSystemTest, ReplaceWholeFile) {
+  Put("BULL.ASC", "old bulletin");
+  ReplaceWholeFile(*fs_, P("BULL.ASC"), "new\r\n");
+  EXPECT_EQ(Get("BULL.ASC"), "new\r\n");
+  EXPECT_FALSE(fs_->Exists(P("BULL.ASC.tmp")));
+  EXPECT_EQ(ReadWholeFile(*fs_, P("BULL.ASC"), Share::kShared), "new\r\n");
+}
+
+TEST_P(FileSystemTest, ExistsAndIsDirectory) {
+  MakeDir("BBS/NODE1");
+  Put("BBS/NODE1/DOOR.SYS", "x");
+  EXPECT_TRUE(fs_->Exists(P("BBS/NODE1/DOOR.SYS")));
+  EXPECT_FALSE(fs_->Exists(P("BBS/NODE1")));
+  EXPECT_FALSE(fs_->Exists(P("BBS/NODE1/door.sys")));  // names are exact until resolved
+  EXPECT_TRUE(fs_->IsDirectory(P("BBS/NODE1")));
+  EXPECT_TRUE(fs_->IsDirectory(P("BBS/NODE1/")));
+  EXPECT_FALSE(fs_->IsDirectory(P("BBS/NODE1/DOOR.SYS")));
+  EXPECT_FALSE(fs_->IsDirectory(P("BB")));
+}
+
+TEST_P(FileSystemTest, ResolveDosName) {
+  MakeDir("BBS/Node1");
+  MakeDir("Drops");
+  Put("BBS/Node1/door.sys", "");
+  Put("BBS/Node1/DORINFO1.DEF", "");
+  struct Case {
+    std::string name;
+    std::string resolved;
+    bool exists;
+  } cases[] = {
+      {"BBS\\NODE1\\DOOR.SYS", "BBS/Node1/door.sys", true},
+      {"bbs/node1/dorinfo1.def", "BBS/Node1/DORINFO1.DEF", true},
+      {"BBS\\NODE1\\", "BBS/Node1/", true},
+      {"bbs\\node1\\NEW.TXT", "BBS/Node1/NEW.TXT", false},  // a new file keeps its name
+      {"bbs\\node9\\DOOR.SYS", "BBS/node9/DOOR.SYS", false},
+      {"drops", "Drops", true},
+      {"DROPS\\..\\bbs\\Node1\\DOOR.sys", "Drops/../BBS/Node1/door.sys", true},
+  };
+  std::string root = root_;
+  std::replace(root.begin(), root.end(), '/', '\\');
+  for (const Case& c : cases) {
+    EXPECT_EQ(fs_->ResolveDosName(root + c.name), root_ + c.resolved) << c.name;
+    EXPECT_EQ(fs_->Exists(root_ + c.resolved) || fs_->IsDirectory(root_ + c.resolved), c.exists) << c.resolved;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(MemAndPosix, FileSystemTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& param) { return param.param ? "Posix" : "Mem"; });
+
+}  // namespace
+}  // namespace platform

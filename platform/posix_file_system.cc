@@ -1,0 +1,363 @@
+#include "platform/posix_file_system.h"
+
+#include <dirent.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/run_time_error.h"
+
+namespace platform {
+
+namespace {
+
+std::string ParentOf(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool DirectoryExists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+[[noreturn]] void Fail(int err, const std::string& path, const char* what) {
+  int number = kDeviceIoError;
+  switch (err) {
+    case ENOENT:
+      number = DirectoryExists(ParentOf(path)) ? kFileNotFound : kPathNotFound;
+      break;
+    case ENOTDIR:
+      number = kPathNotFound;
+      break;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+      number = kAccessDenied;
+      break;
+    case ENAMETOOLONG:
+    case EINVAL:
+    case ELOOP:
+      number = kBadFileName;
+      break;
+    default:
+      break;
+  }
+  throw RunTimeError(number, path + ": " + what + ": " + std::strerror(err));
+}
+
+[[noreturn]] void Refused(const std::string& path) {
+  throw RunTimeError(kSharingRefused, path + ": locked by another node");
+}
+
+double NowMs() {
+  struct timespec t {};
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+// One non-blocking attempt at an OFD lock (or an unlock with F_UNLCK).
+// Returns 0, or the errno of the refusal.
+int TryLock(int fd, short type, uint64_t start, uint64_t length) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = static_cast<off_t>(start);
+  lock.l_len = static_cast<off_t>(length);
+  lock.l_pid = 0;
+  while (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+    if (errno != EINTR) return errno;
+  }
+  return 0;
+}
+
+bool IsRefusal(int err) { return err == EAGAIN || err == EACCES; }
+
+// Whether another open holds a lock that a read lock would conflict with.
+bool HeldExclusively(int fd) {
+  struct flock lock {};
+  lock.l_type = F_RDLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_pid = 0;
+  if (::fcntl(fd, F_OFD_GETLK, &lock) != 0) return false;
+  return lock.l_type != F_UNLCK;
+}
+
+bool AsciiEqualIgnoringCase(const char* a, const std::string& b) {
+  size_t i = 0;
+  for (; a[i] && i < b.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return a[i] == '\0' && i == b.size();
+}
+
+bool PathExists(const std::string& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+class PosixFile : public File {
+ public:
+  PosixFile(int fd, std::string path, Access access, Share share, int retryMs)
+      : fd_(fd), path_(std::move(path)), access_(access), share_(share), retry_ms_(retryMs) {}
+  ~PosixFile() override { ::close(fd_); }
+  PosixFile(const PosixFile&) = delete;
+  PosixFile& operator=(const PosixFile&) = delete;
+
+  uint64_t Size() override {
+    OperationLock lock(*this, Readable() ? F_RDLCK : F_WRLCK, 0, 0);
+    return SizeUnlocked();
+  }
+
+  std::string ReadAt(uint64_t offset, size_t n) override {
+    if (!Readable()) throw RunTimeError(kAccessDenied, path_ + ": not open for reading");
+    std::string data(n, '\0');
+    if (n == 0) return data;
+    OperationLock lock(*this, F_RDLCK, offset, n);
+    size_t done = 0;
+    while (done < n) {
+      ssize_t got = ::pread(fd_, data.data() + done, n - done, static_cast<off_t>(offset + done));
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        Fail(errno, path_, "read");
+      }
+      if (got == 0) break;
+      done += static_cast<size_t>(got);
+    }
+    data.resize(done);
+    return data;
+  }
+
+  void WriteAt(uint64_t offset, std::string_view data) override {
+    if (!Writable() || access_ == Access::kAppend) throw RunTimeError(kAccessDenied, path_ + ": not open for writing");
+    if (data.empty()) return;
+    OperationLock lock(*this, F_WRLCK, offset, data.size());
+    WriteAllAt(offset, data);
+  }
+
+  void Append(std::string_view data) override {
+    if (!Writable()) throw RunTimeError(kAccessDenied, path_ + ": not open for writing");
+    if (data.empty()) return;
+    OperationLock lock(*this, F_WRLCK, 0, 0);
+    if (access_ != Access::kAppend) {
+      WriteAllAt(SizeUnlocked(), data);
+      return;
+    }
+    // O_APPEND: one write() puts the whole text at the end; a short write
+    // (a full disk) continues at the new end.
+    size_t done = 0;
+    while (done < data.size()) {
+      ssize_t put = ::write(fd_, data.data() + done, data.size() - done);
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        Fail(errno, path_, "write");
+      }
+      done += static_cast<size_t>(put);
+    }
+  }
+
+  void Truncate(uint64_t size) override {
+    if (!Writable()) throw RunTimeError(kAccessDenied, path_ + ": not open for writing");
+    OperationLock lock(*this, F_WRLCK, 0, 0);
+    while (::ftruncate(fd_, static_cast<off_t>(size)) != 0) {
+      if (errno != EINTR) Fail(errno, path_, "truncate");
+    }
+  }
+
+  void Sync() override {
+    if (::fsync(fd_) != 0 && errno != EINVAL) Fail(errno, path_, "sync");
+  }
+
+ private:
+  // The per-operation lock of a shared handle: taken (with the quiet retry)
+  // on construction, released on destruction. Other handles take none.
+  class OperationLock {
+   public:
+    OperationLock(PosixFile& file, short type, uint64_t start, uint64_t length)
+        : file_(file), start_(start), length_(length) {
+      if (file.share_ != Share::kShared) return;
+      file.LockWithRetry(type, start, length);
+      held_ = true;
+    }
+    ~OperationLock() {
+      if (held_) TryLock(file_.fd_, F_UNLCK, start_, length_);
+    }
+
+   private:
+    PosixFile& file_;
+    uint64_t start_, length_;
+    bool held_ = false;
+  };
+
+  void LockWithRetry(short type, uint64_t start, uint64_t length) {
+    double deadline = NowMs() + retry_ms_;
+    for (;;) {
+      int err = TryLock(fd_, type, start, length);
+      if (err == 0) return;
+      if (!IsRefusal(err)) Fail(err, path_, "lock");
+      if (NowMs() >= deadline) Refused(path_);
+      ::poll(nullptr, 0, 5);
+    }
+  }
+
+  uint64_t SizeUnlocked() {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) Fail(errno, path_, "stat");
+    return static_cast<uint64_t>(st.st_size);
+  }
+
+  void WriteAllAt(uint64_t offset, std::string_view data) {
+    size_t done = 0;
+    while (done < data.size()) {
+      ssize_t put = ::pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        Fail(errno, path_, "write");
+      }
+      done += static_cast<size_t>(put);
+    }
+  }
+
+  bool Readable() const { return access_ == Access::kRead || access_ == Access::kReadWrite; }
+  bool Writable() const { return access_ != Access::kRead; }
+
+  int fd_;
+  std::string path_;
+  Access access_;
+  Share share_;
+  int retry_ms_;
+};
+
+}  // namespace
+
+std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, Access access, Share share) {
+  if (path.empty() || path.find('\0') != std::string::npos) throw RunTimeError(kBadFileName, "bad file name");
+  int flags = O_CLOEXEC;
+  switch (access) {
+    case Access::kRead:
+      // A write lock needs a descriptor open for writing, even for a
+      // read-only "deny write" open.
+      flags |= share == Share::kExclusive ? O_RDWR : O_RDONLY;
+      break;
+    case Access::kWrite:
+      flags |= O_WRONLY | O_CREAT;  // truncated only once the lock is held
+      break;
+    case Access::kReadWrite:
+      flags |= O_RDWR | O_CREAT;
+      break;
+    case Access::kAppend:
+      flags |= O_WRONLY | O_CREAT | O_APPEND;
+      break;
+  }
+  int fd;
+  while ((fd = ::open(path.c_str(), flags, 0666)) < 0 && errno == EINTR) {
+  }
+  short exclusive_type = F_WRLCK;
+  if (fd < 0 && access == Access::kRead && share == Share::kExclusive && (errno == EACCES || errno == EROFS)) {
+    // A file we may only read: a read lock still keeps every writer out.
+    while ((fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC)) < 0 && errno == EINTR) {
+    }
+    exclusive_type = F_RDLCK;
+  }
+  if (fd < 0) Fail(errno, path, "open");
+  auto file = std::make_unique<PosixFile>(fd, path, access, share, lock_retry_ms_);
+
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) Fail(errno, path, "stat");
+  if (S_ISDIR(st.st_mode)) throw RunTimeError(kAccessDenied, path + ": is a directory");
+
+  if (share == Share::kExclusive) {
+    int err = TryLock(fd, exclusive_type, 0, 0);
+    if (IsRefusal(err)) Refused(path);
+    if (err != 0) Fail(err, path, "lock");
+  } else if (share == Share::kShared) {
+    double deadline = NowMs() + lock_retry_ms_;
+    while (HeldExclusively(fd)) {
+      if (NowMs() >= deadline) Refused(path);
+      ::poll(nullptr, 0, 5);
+    }
+  }
+  if (access == Access::kWrite) file->Truncate(0);
+  return file;
+}
+
+bool PosixFileSystem::Exists(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+bool PosixFileSystem::IsDirectory(const std::string& path) { return DirectoryExists(path); }
+
+void PosixFileSystem::Rename(const std::string& from, const std::string& to) {
+  if (from.empty() || to.empty()) throw RunTimeError(kBadFileName, "bad file name");
+  if (::rename(from.c_str(), to.c_str()) != 0) {
+    int err = errno;
+    if (err == ENOENT && !PathExists(from)) Fail(err, from, "rename");
+    Fail(err, to, "rename");
+  }
+  // Make the new name itself durable.
+  int dir = ::open(ParentOf(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir >= 0) {
+    ::fsync(dir);
+    ::close(dir);
+  }
+}
+
+void PosixFileSystem::Remove(const std::string& path) {
+  if (path.empty()) throw RunTimeError(kBadFileName, "bad file name");
+  if (::unlink(path.c_str()) != 0) Fail(errno, path, "remove");
+}
+
+std::string PosixFileSystem::ResolveDosName(const std::string& name) {
+  std::string path = name;
+  std::replace(path.begin(), path.end(), '\\', '/');
+  std::string result;
+  size_t pos = 0;
+  if (!path.empty() && path[0] == '/') {
+    result = "/";
+    pos = 1;
+  }
+  bool parent_found = true;  // once a component matches nothing, the rest cannot
+  while (pos <= path.size()) {
+    size_t slash = path.find('/', pos);
+    std::string component = path.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
+    if (parent_found && !component.empty() && component != "." && component != "..") {
+      if (!PathExists(result + component)) {
+        std::string dir = result.empty() ? "." : result;
+        std::vector<std::string> matches;
+        if (DIR* d = ::opendir(dir.c_str())) {
+          while (struct dirent* entry = ::readdir(d)) {
+            if (AsciiEqualIgnoringCase(entry->d_name, component)) matches.emplace_back(entry->d_name);
+          }
+          ::closedir(d);
+        }
+        if (matches.empty()) {
+          parent_found = false;
+        } else {
+          component = *std::min_element(matches.begin(), matches.end());
+        }
+      }
+    }
+    result += component;
+    if (slash == std::string::npos) break;
+    result += '/';
+    pos = slash + 1;
+  }
+  return result;
+}
+
+}  // namespace platform

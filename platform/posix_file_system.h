@@ -1,0 +1,41 @@
+// The real file system, with the sharing modes mapped onto POSIX advisory
+// locks on open file descriptions (fcntl F_OFD_SETLK, never blocking):
+//  - Share::kExclusive holds a write lock on the whole file from open to
+//    close; a refusal at open is run-time error 70 at once.
+//  - Share::kShared holds a lock only while one operation runs (a read lock
+//    for reads, a write lock for writes). Such a lock is held for
+//    microseconds, so a refused one is retried quietly for a short while
+//    before it becomes error 70. A shared open is refused (after the same
+//    short retry) while another open holds the file exclusively.
+//  - Share::kNone takes no lock (single-node operation).
+// Failures are RunTimeError with the door's numbers: 53 missing file, 76
+// missing directory, 75 access denied, 64 bad name, 70 lock refused, 57 any
+// other failure.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/files.h"
+
+namespace platform {
+
+class PosixFileSystem : public FileSystem {
+ public:
+  // lockRetryMs: how long a refused per-operation lock is retried.
+  explicit PosixFileSystem(int lockRetryMs = 200) : lock_retry_ms_(lockRetryMs) {}
+
+  std::unique_ptr<File> Open(const std::string& path, Access access, Share share) override;
+  // True for anything but a directory.
+  bool Exists(const std::string& path) override;
+  bool IsDirectory(const std::string& path) override;
+  // Replaces `to` atomically when it exists.
+  void Rename(const std::string& from, const std::string& to) override;
+  void Remove(const std::string& path) override;
+  std::string ResolveDosName(const std::string& name) override;
+
+ private:
+  int lock_retry_ms_;
+};
+
+}  // namespace platform

@@ -1,0 +1,227 @@
+#include "platform/posix_file_system.h"
+
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <set>
+#include <sstream>
+
+#include "platform/run_time_error.h"
+
+namespace platform {
+namespace {
+
+int ErrorOf(const std::function<void()>& op) {
+  try {
+    op();
+  } catch (const RunTimeError& e) {
+    return e.number();
+  }
+  return 0;
+}
+
+class PosixFileSystemTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    char dir[] = "/tmp/quintara-posix-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    root_ = std::string(dir) + "/";
+  }
+  void TearDown() override { std::filesystem::remove_all(root_); }
+  std::string P(const std::string& rel) const { return root_ + rel; }
+  void Put(const std::string& rel, const std::string& content) { std::ofstream(P(rel), std::ios::binary) << content; }
+  std::string Get(const std::string& rel) {
+    std::ifstream in(P(rel), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+  }
+
+  std::string root_;
+  PosixFileSystem fs_{20};
+};
+
+// A child process that opens `path` with `share`, reports on `ready`, and
+// holds it until a byte arrives on `release` (then waits `lingerMs`).
+struct Child {
+  pid_t pid = -1;
+  int ready = -1, release = -1;
+  bool released = false;
+
+  void Start(const std::string& path, Access access, Share share, int lingerMs = 0) {
+    int up[2], down[2];
+    ASSERT_EQ(pipe(up), 0);
+    ASSERT_EQ(pipe(down), 0);
+    pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      close(up[0]);
+      close(down[1]);
+      char status = 'k';
+      try {
+        PosixFileSystem fs;
+        auto file = fs.Open(path, access, share);
+        (void)!write(up[1], &status, 1);
+        char c;
+        (void)!read(down[0], &c, 1);
+        if (lingerMs > 0) poll(nullptr, 0, lingerMs);
+      } catch (...) {
+        status = 'e';
+        (void)!write(up[1], &status, 1);
+      }
+      _exit(0);
+    }
+    close(up[1]);
+    close(down[0]);
+    ready = up[0];
+    release = down[1];
+    char c = 0;
+    ASSERT_EQ(read(ready, &c, 1), 1);
+    ASSERT_EQ(c, 'k');
+  }
+  void Release() {
+    if (released) return;
+    released = true;
+    char c = 'x';
+    (void)!write(release, &c, 1);
+  }
+  void Finish() {
+    if (pid <= 0) return;
+    Release();
+    int status = 0;
+    waitpid(pid, &status, 0);
+    close(ready);
+    close(release);
+    pid = -1;
+  }
+  ~Child() { Finish(); }
+};
+
+TEST_F(PosixFileSystemTest, AnotherProcessHoldingTheFileExclusively) {
+  Put("QUINTARA.CHP", "champs");
+  Child child;
+  child.Start(P("QUINTARA.CHP"), Access::kReadWrite, Share::kExclusive);
+  EXPECT_EQ(ErrorOf([&] { fs_.Open(P("QUINTARA.CHP"), Access::kReadWrite, Share::kExclusive); }), kSharingRefused);
+  EXPECT_EQ(ErrorOf([&] { fs_.Open(P("QUINTARA.CHP"), Access::kRead, Share::kExclusive); }), kSharingRefused);
+  EXPECT_EQ(ErrorOf([&] { fs_.Open(P("QUINTARA.CHP"), Access::kRead, Share::kShared); }), kSharingRefused);
+  EXPECT_EQ(ErrorOf([&] { fs_.Open(P("QUINTARA.CHP"), Access::kWrite, Share::kExclusive); }), kSharingRefused);
+  EXPECT_EQ(Get("QUINTARA.CHP"), "champs");
+  // Single-node opens take no lock.
+  EXPECT_EQ(fs_.Open(P("QUINTARA.CHP"), Access::kRead, Share::kNone)->ReadAt(0, 6), "champs");
+  child.Finish();
+  EXPECT_EQ(fs_.Open(P("QUINTARA.CHP"), Access::kRead, Share::kExclusive)->ReadAt(0, 6), "champs");
+}
+
+TEST_F(PosixFileSystemTest, SharedHandlesCoexistWithAnotherProcess) {
+  Put("QUINTARA.OLN", "0123456789");
+  Child child;
+  child.Start(P("QUINTARA.OLN"), Access::kReadWrite, Share::kShared);
+  auto mine = fs_.Open(P("QUINTARA.OLN"), Access::kReadWrite, Share::kShared);
+  mine->WriteAt(2, "ab");
+  EXPECT_EQ(mine->ReadAt(0, 10), "01ab456789");
+  // An exclusive open beside the child's open shared handle succeeds.
+  mine.reset();
+  EXPECT_EQ(ErrorOf([&] { fs_.Open(P("QUINTARA.OLN"), Access::kReadWrite, Share::kExclusive); }), 0);
+}
+
+TEST_F(PosixFileSystemTest, RefusedOperationLockIsRetriedQuietly) {
+  Put("QUINTARA.DAT", "record");
+  PosixFileSystem patient(5000);
+  auto reader = patient.Open(P("QUINTARA.DAT"), Access::kRead, Share::kShared);
+  Child child;
+  // The child releases 50 ms after it is told to; the read waits for it.
+  child.Start(P("QUINTARA.DAT"), Access::kReadWrite, Share::kExclusive, 50);
+  child.Release();
+  EXPECT_EQ(reader->ReadAt(0, 6), "record");
+}
+
+TEST_F(PosixFileSystemTest, ErrnoMapping) {
+  Put("plain.txt", "x");
+  std::filesystem::create_directories(P("dir"));
+  struct Case {
+    std::string path;
+    Access access;
+    int error;
+  } cases[] = {
+      {P("plain.txt/inner.txt"), Access::kRead, kPathNotFound},       // ENOTDIR
+      {P("plain.txt/inner.txt"), Access::kReadWrite, kPathNotFound},
+      {P(std::string(300, 'n')), Access::kReadWrite, kBadFileName},  // ENAMETOOLONG
+      {P("dir"), Access::kWrite, kAccessDenied},                      // EISDIR
+      {P("dir"), Access::kRead, kAccessDenied},
+      {"/proc/self/no-such-entry", Access::kRead, kFileNotFound},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ErrorOf([&] { fs_.Open(c.path, c.access, Share::kNone); }), c.error) << c.path;
+  EXPECT_EQ(ErrorOf([&] { fs_.Remove(P("dir")); }), kAccessDenied);
+  if (geteuid() != 0) {  // root reads and writes anything
+    ASSERT_EQ(chmod(P("plain.txt").c_str(), 0444), 0);
+    EXPECT_EQ(ErrorOf([&] { fs_.Open(P("plain.txt"), Access::kReadWrite, Share::kNone); }), kAccessDenied);
+    // A read-only file can still be held "deny write".
+    EXPECT_EQ(fs_.Open(P("plain.txt"), Access::kRead, Share::kExclusive)->ReadAt(0, 1), "x");
+  }
+}
+
+TEST_F(PosixFileSystemTest, AppendsFromManyProcessesNeverInterleave) {
+  const int kProcesses = 4, kLines = 200;
+  std::vector<pid_t> children;
+  for (int p = 0; p < kProcesses; ++p) {
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      PosixFileSystem fs;
+      std::string line = std::string(300, static_cast<char>('A' + p)) + "\r\n";
+      for (int i = 0; i < kLines; ++i) {
+        try {
+          fs.Open(P("QUINTARA.LOG"), Access::kAppend, Share::kExclusive)->Append(line);
+        } catch (const RunTimeError&) {
+          --i;  // refused while another process appends: try again
+        }
+      }
+      _exit(0);
+    }
+    children.push_back(pid);
+  }
+  for (pid_t pid : children) waitpid(pid, nullptr, 0);
+  std::string log = Get("QUINTARA.LOG");
+  ASSERT_EQ(log.size(), size_t(kProcesses * kLines * 302));
+  for (size_t at = 0; at < log.size(); at += 302) {
+    ASSERT_EQ(log.substr(at, 300), std::string(300, log[at])) << at;
+    ASSERT_EQ(log.substr(at + 300, 2), "\r\n") << at;
+  }
+}
+
+TEST_F(PosixFileSystemTest, DescriptorsDoNotLeakIntoExecutedPrograms) {
+  Put("f", "x");
+  auto openFds = [] {
+    std::set<int> fds;
+    for (int fd = 0; fd < 1024; ++fd)
+      if (fcntl(fd, F_GETFD) >= 0) fds.insert(fd);
+    return fds;
+  };
+  std::set<int> before = openFds();
+  auto a = fs_.Open(P("f"), Access::kRead, Share::kNone);
+  auto b = fs_.Open(P("f"), Access::kRead, Share::kExclusive);
+  auto c = fs_.Open(P("g"), Access::kAppend, Share::kShared);
+  std::set<int> after = openFds();
+  int added = 0;
+  for (int fd : after) {
+    if (before.count(fd)) continue;
+    ++added;
+    EXPECT_TRUE(fcntl(fd, F_GETFD) & FD_CLOEXEC) << fd;
+  }
+  EXPECT_EQ(added, 3);
+  a.reset();
+  b.reset();
+  c.reset();
+  EXPECT_EQ(openFds(), before);
+}
+
+}  // namespace
+}  // namespace platform
