@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <string>
+#include <vector>
 
 #include "platform/fake_env.h"
 #include "setup/console.h"
@@ -18,6 +19,8 @@ class KeyScript {
     fake_.waiter.on_wait = [this](double seconds) {
       // Only waits for a key take the next key; a timed pause passes by.
       if (seconds < kKeyWaitSeconds) return;
+      // What the sysop sees while the program waits for the key.
+      screens.push_back(fake_.screen);
       if (keys_.empty()) throw Ended{};
       fake_.keyboard.Push(keys_.front());
       keys_.pop_front();
@@ -50,6 +53,11 @@ class KeyScript {
   }
   bool Done() const { return keys_.empty(); }
   size_t Left() const { return keys_.size(); }
+
+  // The screen at each wait for a key: screens[i] is what was shown when
+  // key i (counted from 0) was asked for; the last one is the wait that
+  // found the script empty, when there was one.
+  std::vector<platform::TextScreen> screens;
 
  private:
   platform::FakeEnv& fake_;

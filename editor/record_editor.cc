@@ -1,0 +1,475 @@
+#include "editor/record_editor.h"
+
+#include <algorithm>
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "door/screen_library.h"
+#include "door/utilities.h"
+#include "league/player_file.h"
+#include "platform/env.h"
+#include "platform/files.h"
+#include "platform/run_time_error.h"
+#include "platform/text_screen.h"
+#include "setup/console.h"
+
+namespace {
+
+using platform::Access;
+using platform::File;
+using platform::FileSystem;
+using platform::RunTimeError;
+using platform::Share;
+
+constexpr const char* kDataFile = "QUINTARA.DAT";
+constexpr const char* kBackupFile = "QUINTARA.OLD";
+constexpr const char* kGameName = "QUINTARA";
+
+// Screens of the library.
+constexpr int kDeletePrompt = 56;
+constexpr int kListScreen = 57;
+constexpr int kFormScreen = 58;
+constexpr int kSavePrompt = 59;
+
+// The list: ten names on rows 8 to 17.
+constexpr int kListTop = 8, kListBottom = 17, kListRows = 10;
+constexpr int kNameCol = 26;
+
+// The form: values at column 34, the help texts in rows 19 to 21.
+constexpr int kValueCol = 34;
+constexpr int kValueAttr = 14;
+constexpr int kEditAttr = 112;
+constexpr int kFieldCount = 11;
+constexpr int kPlayedField = 3;
+
+constexpr Score kMaxWholeScore = 922337203685477;
+constexpr Score kMaxScore = kMaxWholeScore * kScoreUnit;
+constexpr int16_t kMaxCount = 32767;
+
+struct FormField {
+  int row;
+  int width;
+};
+// Index 0 unused: fields count from 1.
+constexpr FormField kFields[kFieldCount + 1] = {
+    {0, 0}, {5, 30}, {6, 15}, {7, 5}, {8, 10}, {9, 2}, {10, 2}, {11, 2}, {12, 3}, {13, 3}, {14, 2}, {15, 10},
+};
+
+struct HelpLine {
+  int row, col;
+  const char* text;
+};
+
+// The help text of each field, drawn where it stands.
+const std::vector<HelpLine> kHelp[kFieldCount + 1] = {
+    {},
+    {{20, 12, "This is the name of the player. Be careful editing this."}},
+    {{19, 12, "This is the total Monthly Score. This can be any number"},
+     {20, 12, "ranging from 0 to 922,337,203,685,477. Do Not use commas."}},
+    {{19, 12, "This is TRUE or FALSE if player has played any hands on"},
+     {20, 12, "the selected day. Set this to FALSE if you are resetting"},
+     {21, 12, "a players day. Use SPACE BAR to toggle TRUE / FALSE."}},
+    {{19, 11, "This is the Individual Daily Scores. It defaults to the"},
+     {20, 11, "current day. If you are resetting a players day then set"},
+     {21, 11, "this value to zero. Also subtract total from Monthly Score."}},
+    {{19, 12, "This is the number of hands played for the current day."},
+     {20, 12, "When this equals the Hands Allowed parameter then the"},
+     {21, 12, "player has no remaining hands for the day."}},
+    {{19, 12, "This is the number of Hands Allowed for the current day."},
+     {20, 12, "This will equal the number of hands the Sysop has allowed"},
+     {21, 12, "per day plus any hands the player has won on this day."}},
+    {{19, 13, "This is the total days played in the current month. You"},
+     {20, 13, "should subtract one from this when resetting a day."}},
+    {{20, 12, "This is the total wins the user has for the current month."}},
+    {{19, 14, "This is number of free hands player has won for the"}, {20, 14, "current month."}},
+    {{19, 12, "This is the number of Extra Days the user has played for"},
+     {20, 12, "the current day. This works with the value set for extra"},
+     {21, 12, "days in the configuration file."}},
+    {{19, 13, "This is the date the player last played. If resetting"},
+     {20, 13, "a players day so they can play again then set the date"},
+     {21, 13, "back one day. This must be entered in this exact format."}},
+};
+
+FileSystem& Files() { return *platform::env().files; }
+
+std::string Pad(std::string text, int width) {
+  text.resize(static_cast<size_t>(width), ' ');
+  return text;
+}
+
+void ClearScreen() {
+  platform::TextScreen& screen = *platform::env().screen;
+  screen.SetColor(7, 0);
+  screen.ClearAll();
+}
+
+// The number at the start of a text split into its mantissa (sign, digits,
+// point, digits) and its exponent, so the value can be scaled by a power of
+// ten without leaving decimal arithmetic.
+struct NumberPrefix {
+  std::string mantissa;
+  int64_t exponent = 0;
+};
+
+NumberPrefix PrefixOf(std::string_view text) {
+  auto digit = [&](size_t i) { return i < text.size() && text[i] >= '0' && text[i] <= '9'; };
+  NumberPrefix n;
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  size_t start = i;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  bool any = false;
+  while (digit(i)) ++i, any = true;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (digit(i)) ++i, any = true;
+  }
+  if (!any) return n;
+  n.mantissa = std::string(text.substr(start, i - start));
+  if (i < text.size() && (text[i] == 'E' || text[i] == 'e' || text[i] == 'D' || text[i] == 'd')) {
+    size_t j = i + 1;
+    bool negative = false;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) negative = text[j++] == '-';
+    if (digit(j)) {
+      int64_t e = 0;
+      while (digit(j)) {
+        if (e < 100000) e = e * 10 + (text[j] - '0');
+        ++j;
+      }
+      n.exponent = negative ? -e : e;
+    }
+  }
+  return n;
+}
+
+std::string CountText(int16_t value) { return std::to_string(value); }
+
+// ---- The editor ----
+
+class RecordEditor {
+ public:
+  int Run();
+
+ private:
+  enum class ListResult { kQuit, kDelete };
+
+  ListResult ListLoop();
+  void LoadNames();
+  void DrawName(int recNo, int row, bool selected);
+  void EditRecord(int recNo);
+  void DeleteRecord(int recNo);
+
+  // The form.
+  std::string& Value(int field);
+  void DrawField(int field, int attr);
+  void DrawDayFields();
+  void DrawDayHeader(bool afterChange);
+  void ShowHelp(int field);
+  void StoreValues();
+
+  std::unique_ptr<File> data_;
+  std::vector<std::string> names_;
+  int selected_ = 1;
+
+  // The record being edited and its values as text, the per-day ones for
+  // every day of the month (index = day).
+  PlayerRec record_;
+  int days_ = 31;
+  int day_ = 1;
+  std::string name_, month_score_, days_played_, wins_, free_hands_, extra_days_, last_played_;
+  std::array<std::string, 32> played_, day_score_, hands_played_, hands_allowed_;
+};
+
+// Ends the program through the error exit: what a failed file operation
+// and an unusable screen library lead to.
+int ErrorExit(int number) {
+  ClearScreen();
+  PrintAt("An Error " + std::to_string(number) + " Has Occured - Program Terminated...", 1, 1, 7);
+  return 1;
+}
+
+int RecordEditor::Run() {
+  for (;;) {
+    if (!Files().Exists(kDataFile)) {
+      ClearScreen();
+      PrintAt(std::string(kGameName) + ".DAT File Not Found - Program Terminated.", 1, 1, MakeAttr(15, 4));
+      return 1;
+    }
+    data_ = Files().Open(kDataFile, Access::kReadWrite, Share::kShared);
+    if (platform::RecordCount(*data_, kPlayerRecSize) < 1) {
+      data_.reset();
+      ClearScreen();
+      PrintAt("No Records To Edit...", 1, 1, MakeAttr(15, 4));
+      return 0;
+    }
+    if (ListLoop() == ListResult::kQuit) {
+      data_.reset();
+      ClearScreen();
+      return 0;
+    }
+    DeleteRecord(selected_);
+  }
+}
+
+void RecordEditor::LoadNames() {
+  names_.clear();
+  uint64_t count = platform::RecordCount(*data_, kPlayerRecSize);
+  for (uint64_t k = 1; k <= count; ++k) {
+    std::string record = platform::ReadRecord(*data_, k, kPlayerRecSize);
+    names_.push_back(Pad(record.substr(0, kPlayerNameWidth), kPlayerNameWidth));
+  }
+}
+
+void RecordEditor::DrawName(int recNo, int row, bool selected) {
+  const std::string& name = names_[static_cast<size_t>(recNo - 1)];
+  if (selected) {
+    PrintAt(" " + name + " ", row, kNameCol - 1, MakeAttr(0, 7));
+  } else {
+    PrintAt(" " + name + " ", row, kNameCol - 1, MakeAttr(7, 0));
+  }
+}
+
+RecordEditor::ListResult RecordEditor::ListLoop() {
+  for (;;) {
+    LoadNames();
+    const int count = static_cast<int>(names_.size());
+    if (count < 1) return ListResult::kQuit;
+    ShowScreen(kListScreen, true);
+    HideCursor();
+    for (int k = 1; k <= std::min(count, kListRows); ++k) {
+      PrintAt(names_[static_cast<size_t>(k - 1)], kListTop + k - 1, kNameCol, MakeAttr(7, 0));
+    }
+    selected_ = 1;
+    int row = kListTop;
+    DrawName(selected_, row, true);
+    bool restart = false;
+    while (!restart) {
+      int code = WaitKey();
+      switch (code) {
+        case key::kUp:
+          if (selected_ == 1) break;
+          DrawName(selected_, row, false);
+          --selected_;
+          if (row == kListTop) {
+            ScrollRectDown(kListTop, kNameCol, kListBottom, kNameCol + 30, 1);
+          } else {
+            --row;
+          }
+          DrawName(selected_, row, true);
+          break;
+        case key::kDown:
+          if (selected_ == count) break;
+          DrawName(selected_, row, false);
+          ++selected_;
+          if (row == kListBottom) {
+            ScrollRectUp(kListTop, kNameCol, kListBottom, kNameCol + 30, 1);
+          } else {
+            ++row;
+          }
+          DrawName(selected_, row, true);
+          break;
+        case key::kEnter:
+          EditRecord(selected_);
+          restart = true;
+          break;
+        case key::kDel: {
+          ShowScreen(kDeletePrompt, false);
+          for (;;) {
+            int answer = WaitKey();
+            if (answer == 'Y' || answer == 'y') return ListResult::kDelete;
+            if (answer == 'N' || answer == 'n' || answer == key::kEsc) break;
+          }
+          restart = true;
+          break;
+        }
+        case key::kEsc:
+          return ListResult::kQuit;
+        default:
+          break;
+      }
+    }
+  }
+}
+
+std::string& RecordEditor::Value(int field) {
+  switch (field) {
+    case 1: return name_;
+    case 2: return month_score_;
+    case 3: return played_[static_cast<size_t>(day_)];
+    case 4: return day_score_[static_cast<size_t>(day_)];
+    case 5: return hands_played_[static_cast<size_t>(day_)];
+    case 6: return hands_allowed_[static_cast<size_t>(day_)];
+    case 7: return days_played_;
+    case 8: return wins_;
+    case 9: return free_hands_;
+    case 10: return extra_days_;
+    default: return last_played_;
+  }
+}
+
+void RecordEditor::DrawField(int field, int attr) {
+  PrintAt(Pad(Value(field), kFields[field].width), kFields[field].row, kValueCol, attr);
+}
+
+void RecordEditor::DrawDayFields() {
+  for (int field = 3; field <= 6; ++field) DrawField(field, MakeAttr(14, 0));
+}
+
+void RecordEditor::DrawDayHeader(bool afterChange) {
+  // After a change the header may have become shorter ("22nd" -> "1st"):
+  // two blanks wipe what the longer one left.
+  std::string header = " " + DaySymbol(day_) + (afterChange ? "  " : "");
+  PrintAt(header, 7, 49, MakeAttr(12, 0));
+}
+
+void RecordEditor::ShowHelp(int field) {
+  ClearRect(19, 8, 21, 72, 7);
+  for (const HelpLine& line : kHelp[field]) PrintAt(line.text, line.row, line.col, MakeAttr(7, 0));
+}
+
+void RecordEditor::EditRecord(int recNo) {
+  ShowScreen(kFormScreen, true);
+  days_ = DaysInMonth();
+  day_ = std::clamp(TodayDay(), 1, days_);
+  DrawDayHeader(false);
+
+  record_ = DecodePlayer(platform::ReadRecord(*data_, static_cast<uint64_t>(recNo), kPlayerRecSize));
+  name_ = Trim(record_.PlayerName);
+  month_score_ = ScoreDigits(record_.MonthScore);
+  for (int d = 1; d <= days_; ++d) {
+    auto i = static_cast<size_t>(d);
+    played_[i] = record_.DayPlayed[i] ? "TRUE" : "FALSE";
+    day_score_[i] = ScoreDigits(record_.DayScore[i]);
+    hands_played_[i] = CountText(record_.HandsPlayed[i]);
+    hands_allowed_[i] = CountText(record_.HandsAllowed[i]);
+  }
+  days_played_ = CountText(record_.DaysPlayed);
+  wins_ = CountText(record_.Wins);
+  free_hands_ = CountText(record_.FreeHands);
+  extra_days_ = CountText(record_.ExtraDays);
+  last_played_ = Trim(record_.LastPlayed);
+  for (int field = 1; field <= kFieldCount; ++field) DrawField(field, kValueAttr);
+
+  int field = 1;
+  for (;;) {
+    ShowHelp(field);
+    const FormField& f = kFields[field];
+    int code;
+    if (field == kPlayedField) {
+      DrawField(field, MakeAttr(0, 7));
+      platform::env().screen->SetCursor(f.row, kValueCol);
+      code = ReadKey();
+      if (code == key::kSpace) {
+        std::string& v = Value(field);
+        v = v == "TRUE" ? "FALSE" : "TRUE";
+        continue;
+      }
+      DrawField(field, MakeAttr(14, 0));
+    } else {
+      std::string text = Pad(Value(field), f.width);
+      code = EditField(text, f.row, kValueCol, kValueAttr, kEditAttr, true, false);
+      Value(field) = text;
+    }
+    if (code == key::kEnter || code == key::kDown) {
+      field = field % kFieldCount + 1;
+    } else if (code == key::kUp) {
+      field = field == 1 ? kFieldCount : field - 1;
+    } else if (code == key::kPgUp || code == key::kPgDn) {
+      day_ = code == key::kPgUp ? day_ % days_ + 1 : (day_ == 1 ? days_ : day_ - 1);
+      DrawDayHeader(true);
+      DrawDayFields();
+    } else if (code == key::kEsc) {
+      break;
+    }
+  }
+
+  ShowScreen(kSavePrompt, false);
+  for (;;) {
+    int answer = WaitKey();
+    if (answer == 'A' || answer == 'a') return;
+    if (answer == key::kEsc) break;
+  }
+  PrintAt(std::string(64, ' '), 17, 8, MakeAttr(15, 0));
+  PrintAt("Saving Changes...", 17, 32, MakeAttr(15, 0));
+  StoreValues();
+  platform::WriteRecord(*data_, static_cast<uint64_t>(recNo), EncodePlayer(record_));
+}
+
+void RecordEditor::StoreValues() {
+  record_.PlayerName = Pad(Trim(name_), static_cast<int>(kPlayerNameWidth));
+  record_.MonthScore = ScoreFromText(month_score_);
+  for (int d = 1; d <= days_; ++d) {
+    auto i = static_cast<size_t>(d);
+    record_.DayPlayed[i] = Upper(Trim(played_[i])) == "TRUE";
+    record_.DayScore[i] = ScoreFromText(day_score_[i]);
+    record_.HandsPlayed[i] = CountFromText(hands_played_[i]);
+    record_.HandsAllowed[i] = CountFromText(hands_allowed_[i]);
+  }
+  record_.DaysPlayed = CountFromText(days_played_);
+  record_.Wins = CountFromText(wins_);
+  record_.FreeHands = CountFromText(free_hands_);
+  record_.ExtraDays = CountFromText(extra_days_);
+  record_.LastPlayed = Pad(last_played_, 10);
+}
+
+void RecordEditor::DeleteRecord(int recNo) {
+  data_.reset();
+  FileSystem& files = Files();
+  if (files.Exists(kBackupFile)) files.Remove(kBackupFile);
+  files.Rename(kDataFile, kBackupFile);
+  // From here on the players live only in the backup: whatever goes wrong,
+  // the backup is put back as the data file before the error exit.
+  try {
+    std::unique_ptr<File> fresh = files.Open(kDataFile, Access::kReadWrite, Share::kShared);
+    fresh->Truncate(0);
+    std::unique_ptr<File> backup = files.Open(kBackupFile, Access::kRead, Share::kShared);
+    uint64_t count = platform::RecordCount(*backup, kPlayerRecSize);
+    std::string kept;
+    for (uint64_t k = 1; k <= count; ++k) {
+      if (k == static_cast<uint64_t>(recNo)) continue;
+      kept += platform::ReadRecord(*backup, k, kPlayerRecSize);
+    }
+    if (!kept.empty()) fresh->Append(kept);
+    fresh->Sync();
+  } catch (const RunTimeError&) {
+    try {
+      files.Rename(kBackupFile, kDataFile);
+    } catch (const RunTimeError&) {
+      // The backup stays where it is; the error exit reports the first
+      // failure.
+    }
+    throw;
+  }
+}
+
+}  // namespace
+
+Score ScoreFromText(std::string_view text) {
+  NumberPrefix n = PrefixOf(text);
+  if (n.mantissa.empty()) return 0;
+  // The value times 10,000, rounded exactly: the same digits with the
+  // exponent raised by four.
+  int64_t scaled = NumericValueRounded(n.mantissa + "E" + std::to_string(n.exponent + 4));
+  return std::clamp<int64_t>(scaled, 0, kMaxScore);
+}
+
+int16_t CountFromText(std::string_view text) {
+  return static_cast<int16_t>(std::clamp<int64_t>(NumericValueRounded(text), 0, kMaxCount));
+}
+
+int RunRecordEditor() {
+  // An unusable screen library ends the editor through its error exit.
+  ScreenLibraryFailure = [](int number) { throw RunTimeError(number); };
+  struct ResetHook {
+    ~ResetHook() { ScreenLibraryFailure = nullptr; }
+  } reset;
+  ResetConsole();
+  try {
+    RecordEditor editor;
+    return editor.Run();
+  } catch (const RunTimeError& e) {
+    return ErrorExit(e.number());
+  }
+}

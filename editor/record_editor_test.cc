@@ -1,0 +1,480 @@
+#include "editor/record_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "door/screen_library.h"
+#include "league/player_file.h"
+#include "platform/fake_env.h"
+#include "setup/key_script.h"
+#include "setup/test_library.h"
+
+namespace {
+
+using platform::TextScreen;
+
+constexpr const char* kData = "QUINTARA.DAT";
+constexpr const char* kBackup = "QUINTARA.OLD";
+
+// A player whose every value tells where it came from: day d has a day
+// score of d * 100 + n, hands played d % 5 and hands allowed d % 5 + 3;
+// odd days are played.
+PlayerRec Player(int n, const std::string& name) {
+  PlayerRec p;
+  p.PlayerName = name;
+  for (int d = 1; d <= 31; ++d) {
+    auto i = static_cast<size_t>(d);
+    p.DayScore[i] = (d * 100 + n) * kScoreUnit;
+    p.HandsPlayed[i] = static_cast<int16_t>(d % 5);
+    p.HandsAllowed[i] = static_cast<int16_t>(d % 5 + 3);
+    p.DayPlayed[i] = d % 2 == 1;
+  }
+  p.MonthScore = (123450 + n) * kScoreUnit;
+  p.DaysPlayed = static_cast<int16_t>(10 + n);
+  p.Wins = static_cast<int16_t>(20 + n);
+  p.FreeHands = static_cast<int16_t>(30 + n);
+  p.ExtraDays = static_cast<int16_t>(n);
+  p.LastPlayed = "06-2" + std::to_string(n) + "-2026";
+  return p;
+}
+
+std::string Name(int n) { return "PLAYER NUMBER " + std::to_string(n); }
+
+std::string DataFile(int players) {
+  std::string data;
+  for (int n = 1; n <= players; ++n) data += EncodePlayer(Player(n, Name(n)));
+  return data;
+}
+
+// The text on the screen where `text` is expected.
+std::string At(const TextScreen& screen, int row, int col, const std::string& text) {
+  return screen.RowText(row, col, static_cast<int>(text.size()));
+}
+
+const std::string kErrorTail = " Has Occured - Program Terminated...";
+
+std::string Padded(const std::string& text, size_t width) {
+  std::string s = text;
+  s.resize(width, ' ');
+  return s;
+}
+
+class RecordEditorTest : public ::testing::Test {
+ protected:
+  RecordEditorTest() {
+    fake.clock.Set("06-21-2026", 10 * 3600.0);
+    std::map<int, std::string> screens;
+    screens[56] = MarkerScreen(20, 8, Marker(56));
+    screens[57] = MarkerScreen(1, 1, Marker(57));
+    screens[58] = MarkerScreen(1, 1, Marker(58));
+    screens[59] = MarkerScreen(19, 8, Marker(59));
+    fake.files.Put("QUINTARA.SLB", BuildTestLibrary(screens));
+  }
+
+  // Runs the editor with the script; the script must be used up.
+  int Run() {
+    int status = -1;
+    try {
+      status = RunRecordEditor();
+    } catch (const KeyScript::Ended&) {
+      ADD_FAILURE() << "the editor was still waiting for a key";
+    }
+    EXPECT_TRUE(script.Done()) << script.Left() << " keys were not read";
+    return status;
+  }
+
+  // Record n as it stands in the data file.
+  PlayerRec Stored(int n) {
+    std::string data = fake.files.Get(kData);
+    return DecodePlayer(data.substr(static_cast<size_t>(n - 1) * kPlayerRecSize, kPlayerRecSize));
+  }
+
+  platform::FakeEnv fake;
+  KeyScript script{fake};
+};
+
+TEST_F(RecordEditorTest, FileOfTwoWholeRecordsListsTwoPlayers) {
+  fake.files.Put(kData, DataFile(2) + std::string(1008 - 2 * 504, 'x'));
+  ASSERT_EQ(fake.files.Get(kData).size(), 1008u);
+  script.Esc();
+  EXPECT_EQ(Run(), 0);
+  ASSERT_EQ(script.screens.size(), 1u);
+  const TextScreen& list = script.screens[0];
+  EXPECT_EQ(list.RowText(1, 1, 5), Marker(57));
+  // Record 1 selected: a blank, the name and a blank, in black on grey.
+  EXPECT_EQ(list.RowText(8, 25, 32), " " + Padded(Name(1), 30) + " ");
+  for (int col = 25; col <= 56; ++col) EXPECT_EQ(list.At(8, col).attr, 0x70) << col;
+  EXPECT_EQ(list.RowText(9, 26, 30), Padded(Name(2), 30));
+  EXPECT_EQ(list.At(9, 26).attr, 0x07);
+  EXPECT_EQ(list.RowText(10, 20, 40), std::string(40, ' '));
+  // Esc leaves with the screen cleared.
+  EXPECT_EQ(fake.screen.RowText(8, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(fake.files.Get(kData).size(), 1008u);
+}
+
+TEST_F(RecordEditorTest, StartMessages) {
+  struct {
+    const char* name;
+    bool present;
+    size_t bytes;
+    std::string message;
+    int status;
+  } cases[] = {
+      {"missing", false, 0, "QUINTARA.DAT File Not Found - Program Terminated.", 1},
+      {"empty", true, 0, "No Records To Edit...", 0},
+      {"part of one record", true, 503, "No Records To Edit...", 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::FakeEnv env;
+    KeyScript keys(env);
+    env.screen.Set(5, 5, {'x', 0x1E});
+    if (c.present) env.files.Put(kData, std::string(c.bytes, 'z'));
+    EXPECT_EQ(RunRecordEditor(), c.status);
+    EXPECT_EQ(env.screen.RowText(1, 1, static_cast<int>(c.message.size()) + 1), c.message + " ");
+    EXPECT_EQ(env.screen.At(1, 1).attr, 0x4F);
+    EXPECT_EQ(env.screen.At(5, 5), (platform::Cell{' ', 7})) << "screen cleared first";
+    EXPECT_TRUE(keys.screens.empty()) << "no key is asked for";
+    EXPECT_EQ(env.files.Has(kData), c.present);
+  }
+}
+
+TEST_F(RecordEditorTest, MissingScreenLibraryEndsThroughTheErrorExit) {
+  fake.files.Put(kData, DataFile(1));
+  fake.files.Remove("QUINTARA.SLB");
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(At(fake.screen, 1, 1, "An Error 53" + kErrorTail + " "), "An Error 53" + kErrorTail + " ");
+  EXPECT_EQ(fake.screen.At(1, 1).attr, 7);
+  EXPECT_EQ(fake.files.Get(kData), DataFile(1));
+}
+
+TEST_F(RecordEditorTest, FormShowsTheRecordForTodayWithHelp) {
+  fake.files.Put(kData, DataFile(1));
+  script.Enter().Esc().Char('A').Esc();
+  EXPECT_EQ(Run(), 0);
+  ASSERT_GE(script.screens.size(), 2u);
+  const TextScreen& form = script.screens[1];
+  EXPECT_EQ(form.RowText(1, 1, 5), Marker(58));
+  EXPECT_EQ(form.RowText(7, 49, 7), " 21st  ");
+  EXPECT_EQ(form.At(7, 49).attr, 0x0C);
+  struct {
+    int row;
+    int width;
+    std::string text;
+  } values[] = {
+      {5, 30, Name(1)}, {6, 15, "123451"}, {7, 5, "TRUE"}, {8, 10, "2101"}, {9, 2, "1"},
+      {10, 2, "4"},     {11, 2, "11"},     {12, 3, "21"},  {13, 3, "31"},   {14, 2, "1"},
+      {15, 10, "06-21-2026"},
+  };
+  for (const auto& v : values) {
+    EXPECT_EQ(form.RowText(v.row, 34, v.width), Padded(v.text, static_cast<size_t>(v.width))) << "row " << v.row;
+  }
+  // Field 1 is being edited; the others stand in yellow on black.
+  EXPECT_EQ(form.At(5, 34).attr, 112);
+  EXPECT_EQ(form.At(6, 34).attr, 14);
+  const std::string help = "This is the name of the player. Be careful editing this.";
+  EXPECT_EQ(At(form, 20, 12, help), help);
+  EXPECT_EQ(form.At(20, 12).attr, 7);
+  EXPECT_EQ(fake.files.writes(), 0);
+}
+
+TEST_F(RecordEditorTest, HelpAreaIsClearedBetweenFields) {
+  fake.files.Put(kData, DataFile(1));
+  // Field 3's help has three lines; field 8's has one, on row 20.
+  script.Enter().Enter().Enter();  // to field 3
+  script.Key(key::kUp).Key(key::kUp).Key(key::kUp).Key(key::kUp);  // 2, 1, 11, 10
+  script.Key(key::kUp).Key(key::kUp);                              // 9, 8
+  script.Esc().Char('a').Esc();
+  EXPECT_EQ(Run(), 0);
+  const TextScreen& field3 = script.screens[3];
+  const std::string help3 = "a players day. Use SPACE BAR to toggle TRUE / FALSE.";
+  EXPECT_EQ(At(field3, 21, 12, help3), help3);
+  EXPECT_EQ(field3.At(7, 34).attr, 0x70) << "field 3 is shown as current";
+  const TextScreen& field8 = script.screens[9];
+  EXPECT_EQ(field8.RowText(19, 8, 65), std::string(65, ' '));
+  const std::string help8 = "This is the total wins the user has for the current month.";
+  EXPECT_EQ(At(field8, 20, 12, help8), help8);
+  EXPECT_EQ(field8.RowText(21, 8, 65), std::string(65, ' '));
+  EXPECT_EQ(field8.At(21, 8).attr, 7);
+}
+
+TEST_F(RecordEditorTest, DayPagingWrapsAtTheMonthEnds) {
+  struct {
+    const char* date;
+    std::vector<int> keys;
+    std::string header;
+    int day;
+  } cases[] = {
+      {"06-21-2026", {}, " 21st", 21},
+      {"06-30-2026", {key::kPgUp}, " 1st  ", 1},
+      {"06-01-2026", {key::kPgDn}, " 30th  ", 30},
+      {"06-30-2026", {key::kPgUp, key::kPgDn}, " 30th  ", 30},
+      {"07-31-2026", {key::kPgUp}, " 1st  ", 1},
+      {"02-28-2027", {key::kPgUp}, " 1st  ", 1},
+      {"02-28-2028", {key::kPgUp}, " 29th  ", 29},
+      {"02-01-2028", {key::kPgDn}, " 29th  ", 29},
+      {"06-21-2026", {key::kPgUp}, " 22nd  ", 22},
+      {"06-22-2026", {key::kPgUp}, " 23rd  ", 23},
+      {"06-23-2026", {key::kPgUp}, " 24th  ", 24},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.date) + " -> " + c.header);
+    platform::FakeEnv env;
+    env.clock.Set(c.date, 3600.0);
+    env.files.Put("QUINTARA.SLB", fake.files.Get("QUINTARA.SLB"));
+    env.files.Put(kData, DataFile(1));
+    KeyScript keys(env);
+    keys.Enter().Enter().Enter();  // to field 3
+    for (int k : c.keys) keys.Key(k);
+    keys.Esc().Char('A').Esc();
+    EXPECT_EQ(RunRecordEditor(), 0);
+    ASSERT_EQ(keys.screens.size(), 6 + c.keys.size());
+    const TextScreen& shown = keys.screens[3 + c.keys.size()];
+    EXPECT_EQ(shown.RowText(7, 49, static_cast<int>(c.header.size())), c.header);
+    EXPECT_EQ(shown.RowText(7, 34, 5), c.day % 2 == 1 ? "TRUE " : "FALSE");
+    EXPECT_EQ(shown.RowText(8, 34, 10), Padded(std::to_string(c.day * 100 + 1), 10));
+    EXPECT_EQ(shown.RowText(9, 34, 2), Padded(std::to_string(c.day % 5), 2));
+    EXPECT_EQ(shown.RowText(10, 34, 2), Padded(std::to_string(c.day % 5 + 3), 2));
+    EXPECT_EQ(env.files.writes(), 0);
+  }
+}
+
+TEST_F(RecordEditorTest, ScoreWithCommaIsSavedAsItsLeadingNumber) {
+  fake.files.Put(kData, DataFile(2));
+  script.Enter().Enter();                  // field 2
+  script.Key(key::kAltC).Text("1,500").Enter();
+  script.Esc();                            // field 3: leave the form
+  script.Esc();                            // save
+  script.Esc();                            // leave the list
+  EXPECT_EQ(Run(), 0);
+  PlayerRec expected = Player(1, Padded(Name(1), 30));
+  expected.MonthScore = 1 * kScoreUnit;
+  EXPECT_EQ(fake.files.Get(kData), EncodePlayer(expected) + EncodePlayer(Player(2, Name(2))));
+  const TextScreen& list = script.screens.back();
+  EXPECT_EQ(list.RowText(1, 1, 5), Marker(57));
+}
+
+TEST_F(RecordEditorTest, EscThenAbandonWritesNothing) {
+  fake.files.Put(kData, DataFile(3));
+  script.Key(key::kDown).Enter();
+  script.Key(key::kAltC).Text("SOMEBODY ELSE").Enter();
+  script.Key(key::kAltC).Text("99").Key(key::kEsc);
+  script.Char('x').Char('A');  // other keys are ignored by the prompt
+  script.Esc();
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(fake.files.Get(kData), DataFile(3));
+  EXPECT_EQ(fake.files.writes(), 0);
+  // The prompt was shown (at the waits for x and A), and the list came back
+  // afresh with record 1 selected.
+  ASSERT_GE(script.screens.size(), 3u);
+  EXPECT_EQ(script.screens[script.screens.size() - 3].RowText(19, 8, 5), Marker(59));
+  EXPECT_EQ(script.screens.back().At(8, 30).attr, 0x70);
+}
+
+TEST_F(RecordEditorTest, EscThenEscSavesEveryFieldAndListsFromRecordOne) {
+  fake.files.Put(kData, DataFile(3));
+  script.Key(key::kDown).Enter();
+  script.Key(key::kAltC).Text("  new name").Enter();       // 1
+  script.Key(key::kAltC).Text("5e3").Enter();              // 2
+  script.Char(' ').Key(key::kDown);                        // 3: day 21 was played; now not
+  script.Key(key::kAltC).Text("77").Enter();               // 4
+  script.Key(key::kAltC).Text("2").Enter();                // 5
+  script.Key(key::kAltC).Text("7").Enter();                // 6
+  // A value that fills its field ends the edit, which stays on the field
+  // until Enter.
+  script.Key(key::kAltC).Text("-4").Enter();               // 7: negative count
+  script.Key(key::kAltC).Text("1E9").Enter();              // 8: beyond 16 bits
+  script.Key(key::kAltC).Text("2.5").Enter();              // 9: halves to even
+  script.Key(key::kAltC).Text("9").Enter();                // 10
+  script.Key(key::kAltC).Text("06-01-2026").Key(key::kPgUp);  // 11, then day 22
+  script.Key(key::kUp).Key(key::kUp).Key(key::kUp).Key(key::kUp).Key(key::kUp).Key(key::kUp).Key(key::kUp);
+  script.Key(key::kAltC).Text("3.5").Esc();                // field 4 of day 22; leave
+  script.Esc();                                            // save
+  script.Esc();
+  EXPECT_EQ(Run(), 0);
+
+  PlayerRec expected = Player(2, Padded(Name(2), 30));
+  expected.PlayerName = Padded("NEW NAME", 30);
+  expected.MonthScore = 5000 * kScoreUnit;
+  expected.DayPlayed[21] = false;
+  expected.DayScore[21] = 77 * kScoreUnit;
+  expected.HandsPlayed[21] = 2;
+  expected.HandsAllowed[21] = 7;
+  expected.DaysPlayed = 0;
+  expected.Wins = 32767;
+  expected.FreeHands = 2;
+  expected.ExtraDays = 9;
+  expected.LastPlayed = "06-01-2026";
+  expected.DayScore[22] = 35000;
+  EXPECT_EQ(Stored(2).PlayerName, expected.PlayerName);
+  EXPECT_EQ(fake.files.Get(kData).substr(504, 504), EncodePlayer(expected));
+  EXPECT_EQ(fake.files.Get(kData).substr(0, 504), EncodePlayer(Player(1, Name(1))));
+  EXPECT_EQ(fake.files.Get(kData).substr(1008), EncodePlayer(Player(3, Name(3))));
+  // The list comes back with record 1 selected.
+  const TextScreen& list = script.screens.back();
+  EXPECT_EQ(list.RowText(1, 1, 5), Marker(57));
+  EXPECT_EQ(list.At(8, 26).attr, 0x70);
+  EXPECT_EQ(list.At(9, 26).attr, 0x07);
+  EXPECT_EQ(list.RowText(9, 26, 30), Padded("NEW NAME", 30));
+}
+
+TEST_F(RecordEditorTest, SpaceTogglesThePlayedFlag) {
+  fake.files.Put(kData, DataFile(1));  // day 21 is played
+  script.Enter().Enter().Enter();
+  script.Char(' ').Char(' ').Char(' ').Esc();
+  script.Esc().Esc();
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(script.screens[3].RowText(7, 34, 5), "TRUE ");
+  EXPECT_EQ(script.screens[4].RowText(7, 34, 5), "FALSE");
+  EXPECT_EQ(script.screens[5].RowText(7, 34, 5), "TRUE ");
+  EXPECT_EQ(script.screens[6].RowText(7, 34, 5), "FALSE");
+  EXPECT_FALSE(Stored(1).DayPlayed[21]);
+  EXPECT_EQ(Stored(1).HandsPlayed[21], 1);
+}
+
+TEST_F(RecordEditorTest, DaysBeyondTheMonthAreKept) {
+  // June has 30 days: day 31 of the record is neither shown nor changed.
+  PlayerRec p = Player(1, Name(1));
+  p.DayScore[31] = 5;  // not a whole score: would change if it were stored again
+  p.HandsPlayed[31] = -9;
+  fake.files.Put(kData, EncodePlayer(p));
+  fake.clock.Set("06-30-2026", 3600.0);
+  script.Enter().Esc().Esc().Esc();
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(fake.files.Get(kData), EncodePlayer(p));
+}
+
+TEST_F(RecordEditorTest, ListScrollsPastTenPlayers) {
+  fake.files.Put(kData, DataFile(12));
+  script.Repeat(key::kDown, 10);               // record 11 on row 17
+  script.Key(key::kDown).Key(key::kDown);      // record 12; then nothing
+  script.Repeat(key::kUp, 11);                 // record 1 on row 8
+  script.Key(key::kUp);                        // nothing
+  script.Esc();
+  EXPECT_EQ(Run(), 0);
+  const TextScreen& at11 = script.screens[10];
+  EXPECT_EQ(at11.RowText(17, 26, 30), Padded(Name(11), 30));
+  EXPECT_EQ(at11.At(17, 26).attr, 0x70);
+  EXPECT_EQ(at11.RowText(16, 26, 30), Padded(Name(10), 30));
+  EXPECT_EQ(at11.At(16, 26).attr, 0x07);
+  EXPECT_EQ(at11.At(16, 25).attr, 0x07);
+  EXPECT_EQ(at11.RowText(8, 26, 30), Padded(Name(2), 30));
+  const TextScreen& at12 = script.screens[12];
+  EXPECT_EQ(at12.RowText(17, 26, 30), Padded(Name(12), 30));
+  EXPECT_EQ(at12.RowText(8, 26, 30), Padded(Name(3), 30));
+  const TextScreen& top = script.screens[24];
+  EXPECT_EQ(top.RowText(8, 26, 30), Padded(Name(1), 30));
+  EXPECT_EQ(top.At(8, 26).attr, 0x70);
+  EXPECT_EQ(top.RowText(17, 26, 30), Padded(Name(10), 30));
+  EXPECT_EQ(top.At(17, 56).attr, 0x07);
+}
+
+TEST_F(RecordEditorTest, DeletingRecordTwoOfThreeKeepsABackup) {
+  fake.files.Put(kData, DataFile(3));
+  fake.files.Put(kBackup, "an older backup");
+  script.Key(key::kDown).Key(key::kDel);
+  script.Char('q').Char('Y');
+  script.Esc();
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(script.screens[2].RowText(20, 8, 5), Marker(56));
+  EXPECT_EQ(fake.files.Get(kData), EncodePlayer(Player(1, Name(1))) + EncodePlayer(Player(3, Name(3))));
+  EXPECT_EQ(fake.files.Get(kBackup), DataFile(3));
+  // The list starts again with the two that are left.
+  const TextScreen& list = script.screens.back();
+  EXPECT_EQ(list.RowText(9, 26, 30), Padded(Name(3), 30));
+  EXPECT_EQ(list.RowText(10, 26, 30), std::string(30, ' '));
+}
+
+TEST_F(RecordEditorTest, DeletePromptNoOrEscKeepsTheFile) {
+  for (int answer : {int{'n'}, int{'N'}, key::kEsc}) {
+    platform::FakeEnv env;
+    env.clock.Set("06-21-2026", 3600.0);
+    env.files.Put("QUINTARA.SLB", fake.files.Get("QUINTARA.SLB"));
+    env.files.Put(kData, DataFile(3));
+    KeyScript keys(env);
+    keys.Key(key::kDown).Key(key::kDel).Key(answer).Esc();
+    EXPECT_EQ(RunRecordEditor(), 0);
+    EXPECT_EQ(env.files.Get(kData), DataFile(3));
+    EXPECT_FALSE(env.files.Has(kBackup));
+    EXPECT_EQ(keys.screens.back().At(8, 26).attr, 0x70) << "the list starts again";
+  }
+}
+
+TEST_F(RecordEditorTest, DeletingTheLastRecordEndsWithNothingToEdit) {
+  fake.files.Put(kData, DataFile(1));
+  script.Key(key::kDel).Char('y');
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(fake.files.Get(kData), "");
+  EXPECT_EQ(fake.files.Get(kBackup), DataFile(1));
+  EXPECT_EQ(fake.screen.RowText(1, 1, 21), "No Records To Edit...");
+}
+
+TEST_F(RecordEditorTest, FailedCopyPutsTheBackupBackAsTheDataFile) {
+  // The writes of a deletion: the rename to the backup, emptying the new
+  // file, the copy. The second and the third fail in turn.
+  for (int failing : {2, 3}) {
+    SCOPED_TRACE(failing);
+    platform::FakeEnv env;
+    env.clock.Set("06-21-2026", 3600.0);
+    env.files.Put("QUINTARA.SLB", fake.files.Get("QUINTARA.SLB"));
+    env.files.Put(kData, DataFile(3));
+    KeyScript keys(env);
+    keys.Key(key::kDown).Key(key::kDel).Char('Y');
+    env.files.FailWriteAfter(failing);
+    EXPECT_EQ(RunRecordEditor(), 1);
+    EXPECT_TRUE(keys.Done());
+    EXPECT_EQ(env.files.Get(kData), DataFile(3));
+    EXPECT_FALSE(env.files.Has(kBackup));
+    EXPECT_EQ(At(env.screen, 1, 1, "An Error 57" + kErrorTail), "An Error 57" + kErrorTail);
+    EXPECT_EQ(env.files.OpenCount(kData), 0);
+  }
+}
+
+TEST_F(RecordEditorTest, FailedRenameLeavesTheDataFileInPlace) {
+  fake.files.Put(kData, DataFile(2));
+  script.Key(key::kDel).Char('Y');
+  fake.files.FailWriteAfter(1);
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(fake.files.Get(kData), DataFile(2));
+  EXPECT_EQ(At(fake.screen, 1, 1, "An Error 57" + kErrorTail), "An Error 57" + kErrorTail);
+}
+
+TEST(RecordValues, ScoresFromText) {
+  struct {
+    const char* text;
+    Score value;
+  } cases[] = {
+      {"1,500", 10000},
+      {"1500", 15000000},
+      {"  42  ", 420000},
+      {"12.5", 125000},
+      {"5e3", 50000000},
+      {"0.00005", 0},   // half a unit rounds to the even neighbour
+      {"0.00015", 2},
+      {"0.00025", 2},
+      {"abc", 0},
+      {"", 0},
+      {"-5", 0},
+      {"922337203685477", 922337203685477 * kScoreUnit},
+      {"922337203685478", 922337203685477 * kScoreUnit},
+      {"1E30", 922337203685477 * kScoreUnit},
+      {"1E-30", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ScoreFromText(c.text), c.value) << c.text;
+}
+
+TEST(RecordValues, CountsFromText) {
+  struct {
+    const char* text;
+    int16_t value;
+  } cases[] = {
+      {"7", 7},     {"2.5", 2},     {"3.5", 4},   {"32767", 32767}, {"32768", 32767},
+      {"70000", 32767}, {"1E9", 32767}, {"-4", 0}, {"-40000", 0},    {"", 0},
+      {"1,2", 1},   {"x9", 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(CountFromText(c.text), c.value) << c.text;
+}
+
+}  // namespace
