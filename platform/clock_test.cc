@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
 #include <regex>
 
 #include "platform/waiter.h"
@@ -54,6 +58,28 @@ TEST(SystemClockTest, GivesAPlausibleTimeAndDate) {
   EXPECT_LT(t, 86400);
   EXPECT_TRUE(std::regex_match(clock.Date(), std::regex(R"((0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])-[0-9]{4})")))
       << clock.Date();
+}
+
+// Runs this test program under faketime and reads what SystemClock says
+// there: the door's end-to-end tests rely on the clock following it.
+TEST(SystemClockTest, FollowsFaketime) {
+  if (const char* probe = std::getenv("QUINTARA_CLOCK_PROBE")) {
+    (void)probe;
+    SystemClock clock;
+    std::printf("CLOCK %s %s\n", clock.Date().c_str(), TimeText(clock.SecondsSinceMidnight()).c_str());
+    return;
+  }
+  if (access("/usr/bin/faketime", X_OK) != 0) GTEST_SKIP() << "faketime is not installed";
+  std::string command =
+      "QUINTARA_CLOCK_PROBE=1 /usr/bin/faketime -f '@2024-02-29 23:59:58' /proc/" + std::to_string(getpid()) +
+      "/exe --gtest_filter=SystemClockTest.FollowsFaketime 2>&1";
+  FILE* pipe = popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  char buffer[512];
+  while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+  pclose(pipe);
+  EXPECT_NE(output.find("CLOCK 02-29-2024 23:59:5"), std::string::npos) << output;
 }
 
 TEST(FakeWaiterTest, AdvancesTheClockUnlessInputWaits) {

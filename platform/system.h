@@ -2,6 +2,7 @@
 // running a companion program in the door's place.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,10 +28,20 @@ class RealSystem : public System {
   RealSystem(int argc, char** argv);
   std::string GetEnv(const std::string& name) override;
   std::string CommandLine() override { return command_line_; }
+  // execv of <directory of /proc/self/exe>/<program> with argv {program};
+  // a program name holding "/" is refused. Runs before_exec first (restore
+  // the terminal) and flushes the C streams.
   std::string ExecSibling(const std::string& program) override;
+
+  // Run just before the exec, e.g. to hand the terminal back in its normal
+  // state; when the exec fails the caller decides what comes next.
+  std::function<void()> before_exec;
+  // The running program's path, for tests; "" reads /proc/self/exe.
+  void SetProgramPath(std::string path) { program_path_ = std::move(path); }
 
  private:
   std::string command_line_;
+  std::string program_path_;
 };
 
 class FakeSystem : public System {
