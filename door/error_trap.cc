@@ -126,8 +126,11 @@ void UserLogOff(int reason) {
 void ErrorTrap(int number) {
   if (number == platform::kSharingRefused && Session.MultiNodeOn) {
     // Another node holds the file: wait a second and let the operation try
-    // again, up to 25 times.
+    // again, up to 25 times. The pause must not take the place of the
+    // failed procedure's name, which a report gives.
+    std::string failing = Session.CurrentProc;
     TimeDelay(1, false);
+    Session.CurrentProc = failing;
     ++Session.ShareRetries;
     if (Session.ShareRetries <= 25) return;
     ErrorReport(number);

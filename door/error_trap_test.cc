@@ -1,0 +1,237 @@
+#include "door/error_trap.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "door/door_session.h"
+#include "platform/coding.h"
+#include "platform/fake_env.h"
+
+namespace {
+
+std::string Library(const std::map<int, std::string>& screens) {
+  int count = screens.empty() ? 0 : screens.rbegin()->first;
+  std::string index(static_cast<size_t>(count) * 28, ' ');
+  std::string data;
+  for (int n = 1; n <= count; ++n) {
+    auto it = screens.find(n);
+    uint32_t length = it == screens.end() ? 0 : static_cast<uint32_t>(it->second.size());
+    platform::PutUint32(index, (n - 1) * 28, static_cast<uint32_t>(index.size() + data.size() + 1));
+    platform::PutUint32(index, (n - 1) * 28 + 4, length);
+    if (it != screens.end()) data += it->second;
+  }
+  return index + data;
+}
+
+std::string Pos(int row, int col) { return std::string("\x1bP") + static_cast<char>(row) + static_cast<char>(col); }
+
+class ErrorTrapTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetDoorSession();
+    env.screen = platform::TextScreen();
+    env.screen.SetWindow(1, 23);
+    env.link.TakeSent();
+    if (env.files.Has("QUINTARA.ERR")) env.files.Remove("QUINTARA.ERR");
+    Session.GameFileName = "QUINTARA";
+    Session.GameTitle = "Quintarra";
+    Session.ColorMode = 1;
+    Session.PortOpen = true;
+    env.clock.Set("06-15-2026", 14 * 3600 + 7 * 60 + 31);
+  }
+  // Runs `body`, which must end the program; returns the exit status.
+  template <class F>
+  int Ends(F body) {
+    try {
+      body();
+    } catch (const platform::ProgramExit& e) {
+      return e.status;
+    }
+    ADD_FAILURE() << "the program did not end";
+    return -1;
+  }
+  platform::FakeEnv env;
+};
+
+TEST_F(ErrorTrapTest, ExitReasonTexts) {
+  const char* texts[] = {"",
+                         "",
+                         "Already Played Today",
+                         "Quit Before Playing",
+                         "Normal Exit",
+                         "None ANSI - Aborted Game",
+                         "Selected No, To Time Adjustment",
+                         "No-Input Time-Out",
+                         "Carrier Dropped",
+                         "Time Limit Exceeded",
+                         "Forced Off By Sysop",
+                         ""};
+  for (int reason = 0; reason <= 11; ++reason) EXPECT_EQ(ExitReasonText(reason), texts[reason]) << reason;
+}
+
+TEST_F(ErrorTrapTest, LogHasThreeLinesPerVisit) {
+  Session.LogInLine = "IN: JOHN DOE 13:50 06-15-2026 Local Color";
+  const std::string visit = std::string(58, '=') + "\r\n" + Session.LogInLine + "\r\nOUT: 14:07 Normal Exit\r\n";
+  struct Case {
+    const char* logMode;
+    bool written;
+  } cases[] = {{"LOG", true}, {"log", true}, {" Log ", true}, {"NOLOG", false}, {"", false}};
+  for (const Case& c : cases) {
+    if (env.files.Has("QUINTARA.LOG")) env.files.Remove("QUINTARA.LOG");
+    Session.Config.LogMode = c.logMode;
+    UserLogOff(4);
+    EXPECT_EQ(env.files.Has("QUINTARA.LOG"), c.written) << c.logMode;
+    if (c.written) {
+      EXPECT_EQ(env.files.Get("QUINTARA.LOG"), visit) << c.logMode;
+    }
+  }
+  EXPECT_EQ(Session.CurrentProc, "UserLogOff");
+
+  // Appended, never truncated; one write per visit.
+  Session.Config.LogMode = "LOG";
+  UserLogOff(4);
+  int writes = env.files.writes();
+  UserLogOff(8);
+  EXPECT_EQ(env.files.writes() - writes, 1);
+  EXPECT_EQ(env.files.Get("QUINTARA.LOG"),
+            visit + std::string(58, '=') + "\r\n" + Session.LogInLine + "\r\nOUT: 14:07 Carrier Dropped\r\n");
+}
+
+TEST_F(ErrorTrapTest, SharedLogHeldByAnotherNodeIsRetried) {
+  Session.Config.LogMode = "LOG";
+  Session.MultiNodeOn = true;
+  env.files.HoldLock("QUINTARA.LOG", 3);
+  double start = env.clock.SecondsSinceMidnight();
+  UserLogOff(4);
+  EXPECT_DOUBLE_EQ(env.clock.SecondsSinceMidnight() - start, 3.0);
+  EXPECT_EQ(Session.ShareRetries, 0);
+  EXPECT_FALSE(env.files.Has("QUINTARA.ERR"));
+  EXPECT_NE(env.files.Get("QUINTARA.LOG").find("OUT: 14:07 Normal Exit"), std::string::npos);
+}
+
+TEST_F(ErrorTrapTest, TwentyFiveRetriesThenOneReport) {
+  Session.MultiNodeOn = true;
+  env.files.Put("QUINTARA.DAT", "x");
+  env.files.HoldLock("QUINTARA.DAT", 100);
+  Session.CurrentProc = "SavePlayer";
+  int opens = 0;
+  double start = env.clock.SecondsSinceMidnight();
+  int status = Ends([&] {
+    Guarded([&] {
+      ++opens;
+      env.files.Open("QUINTARA.DAT", platform::Access::kReadWrite, platform::Share::kShared);
+    });
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(opens, 26);
+  EXPECT_DOUBLE_EQ(env.clock.SecondsSinceMidnight() - start, 25.0 + 1.0);
+  EXPECT_EQ(env.files.Get("QUINTARA.ERR"),
+            "Quintarra ERROR 70 on 06-15-2026 at 14:07:57\r\nLast Precedure Was: SavePlayer\r\n");
+}
+
+TEST_F(ErrorTrapTest, SharingRefusalInSingleNodeIsReportedAtOnce) {
+  double start = env.clock.SecondsSinceMidnight();
+  Session.CurrentProc = "UpdateChamps";
+  Ends([] { ErrorTrap(70); });
+  EXPECT_DOUBLE_EQ(env.clock.SecondsSinceMidnight(), start);
+  EXPECT_EQ(env.files.Get("QUINTARA.ERR"),
+            "Quintarra ERROR 70 on 06-15-2026 at 14:07:31\r\nLast Precedure Was: UpdateChamps\r\n");
+}
+
+TEST_F(ErrorTrapTest, StartUpStagesShowTheirScreens) {
+  std::map<int, std::string> screens;
+  for (int n : {10, 11, 13, 15, 16, 17}) screens[n] = Pos(2, 1) + "screen " + std::to_string(n);
+  struct Case {
+    int stage;
+    const char* shown;
+  } cases[] = {{1, "screen 10"}, {2, "screen 13"}, {3, "screen 15"}, {4, "screen 16"},
+               {8, "screen 17"}, {10, "screen 11"}, {5, "         "}};
+  for (const Case& c : cases) {
+    SetUp();
+    env.files.Put("QUINTARA.SLB", Library(screens));
+    env.screen.WriteDirect(5, 1, "old text", 0x1F);
+    Session.ErrorStage = static_cast<int16_t>(c.stage);
+    EXPECT_EQ(Ends([] { ErrorTrap(53); }), 0);
+    EXPECT_EQ(env.screen.RowText(2, 1, 9), c.shown) << c.stage;
+    EXPECT_EQ(env.screen.RowText(5, 1, 8), "        ") << c.stage;
+    EXPECT_EQ(env.screen.Attr(), 0x07);
+    EXPECT_FALSE(env.files.Has("QUINTARA.ERR")) << c.stage;
+    EXPECT_TRUE(env.link.closed());
+  }
+  // Entered directly, without an error.
+  SetUp();
+  env.files.Put("QUINTARA.SLB", Library(screens));
+  Session.ErrorStage = 3;
+  Ends([] { ErrorTrap(); });
+  EXPECT_EQ(env.screen.RowText(2, 1, 9), "screen 15");
+  EXPECT_FALSE(env.files.Has("QUINTARA.ERR"));
+}
+
+TEST_F(ErrorTrapTest, StageScreenThatCannotBeReadStillEnds) {
+  env.files.Put("QUINTARA.SLB", Library({{13, Pos(1, 1) + "config"}}));
+  env.files.HoldLock("QUINTARA.SLB", 1000);
+  Session.ErrorStage = 2;
+  EXPECT_EQ(Ends([] { ErrorTrap(62); }), 0);
+  EXPECT_FALSE(env.files.Has("QUINTARA.ERR"));
+}
+
+TEST_F(ErrorTrapTest, ReportMessages) {
+  struct Case {
+    int number;
+    const char* message;
+  } cases[] = {{57, "Comm Port I/O Error"}, {64, "Bad file name specified"}, {53, "File not found"},
+               {70, "Permission denied"},   {76, "Path Not Found"},          {255, "Unexplainable Error"},
+               {62, "Unexplainable Error"}};
+  for (const Case& c : cases) {
+    SetUp();
+    Session.CurrentProc = "ShuffleMonth";
+    EXPECT_EQ(Ends([&] { ErrorTrap(c.number); }), 0);
+    // 23 blank lines in black, then the two messages in white.
+    std::string expected;
+    for (int i = 0; i < 23; ++i) expected += "\x1b[0;30m\x1b[40m\r\n";
+    expected += std::string("\x1b[1;37m\x1b[40m") + c.message + "\r\n";
+    expected += "\x1b[1;37m\x1b[40mPlease notify SYSOP of program failure in Quintarra\r\n";
+    EXPECT_EQ(env.link.sent(), expected) << c.number;
+    EXPECT_EQ(env.files.Get("QUINTARA.ERR"), "Quintarra ERROR " + std::to_string(c.number) +
+                                                 " on 06-15-2026 at 14:07:31\r\nLast Precedure Was: ShuffleMonth\r\n");
+    EXPECT_EQ(Session.FailedProc, "ShuffleMonth");
+    EXPECT_TRUE(env.link.closed());
+    // The two messages stand on the last rows of the text window.
+    EXPECT_EQ(env.screen.RowText(21, 1, static_cast<int>(std::string(c.message).size())), c.message);
+    EXPECT_EQ(env.screen.RowText(22, 1, 51), "Please notify SYSOP of program failure in Quintarra");
+  }
+}
+
+TEST_F(ErrorTrapTest, OnlyOneReportPerRun) {
+  Session.CurrentProc = "FindPlayer";
+  Ends([] { ErrorTrap(53); });
+  Session.CurrentProc = "SavePlayer";
+  Ends([] { ErrorTrap(57); });
+  EXPECT_EQ(env.files.Get("QUINTARA.ERR"),
+            "Quintarra ERROR 53 on 06-15-2026 at 14:07:31\r\nLast Precedure Was: FindPlayer\r\n");
+  EXPECT_EQ(Session.FailedProc, "FindPlayer");
+}
+
+TEST_F(ErrorTrapTest, FailureWhileWritingTheReportEndsWithoutASecondOne) {
+  env.files.FailWriteAfter(1);
+  EXPECT_EQ(Ends([] { ErrorTrap(53); }), 0);
+  EXPECT_EQ(env.files.Get("QUINTARA.ERR"), "");
+  EXPECT_TRUE(env.link.closed());
+}
+
+TEST_F(ErrorTrapTest, CallerWhoHungUpDoesNotStopTheReport) {
+  bool exitSequence = false;
+  Hooks.ExitSequence = [&] {
+    exitSequence = true;
+    throw platform::ProgramExit{0};
+  };
+  env.link.DropCarrier();
+  Session.CurrentProc = "OnLineLogIn";
+  Ends([] { ErrorTrap(76); });
+  EXPECT_FALSE(exitSequence);
+  EXPECT_EQ(env.files.Get("QUINTARA.ERR"),
+            "Quintarra ERROR 76 on 06-15-2026 at 14:07:31\r\nLast Precedure Was: OnLineLogIn\r\n");
+}
+
+}  // namespace

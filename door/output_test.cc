@@ -1,0 +1,440 @@
+#include "door/output.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "door/door_session.h"
+#include "platform/coding.h"
+#include "platform/fake_env.h"
+
+namespace {
+
+const std::string E = "\x1b";
+
+// A screen library: index entries for screens 1..max, then their data.
+std::string Library(const std::map<int, std::string>& screens) {
+  int count = screens.empty() ? 0 : screens.rbegin()->first;
+  std::string index(static_cast<size_t>(count) * 28, ' ');
+  std::string data;
+  for (int n = 1; n <= count; ++n) {
+    auto it = screens.find(n);
+    uint32_t length = it == screens.end() ? 0 : static_cast<uint32_t>(it->second.size());
+    platform::PutUint32(index, (n - 1) * 28, static_cast<uint32_t>(index.size() + data.size() + 1));
+    platform::PutUint32(index, (n - 1) * 28 + 4, length);
+    if (it != screens.end()) data += it->second;
+  }
+  return index + data;
+}
+
+std::string At(int row, int col) { return E + "[" + std::to_string(row) + ";" + std::to_string(col) + "H"; }
+
+std::string Pos(int row, int col) { return E + "P" + std::string(1, static_cast<char>(row)) + std::string(1, static_cast<char>(col)); }
+
+class OutputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetDoorSession();
+    env.screen = platform::TextScreen();
+    env.screen.SetWindow(1, 23);
+    env.link.TakeSent();
+    env.link.Purge();
+    env.keyboard.Clear();
+    env.waiter.on_wait = nullptr;
+    Session.GameFileName = "QUINTARA";
+    Session.GameTitle = "Quintarra";
+    Session.VersionText = "1.0";
+    Session.ColorMode = 1;
+    Session.LocalDisplay = 1;
+    Session.PortOpen = true;
+    Session.LocalMode = false;
+  }
+  void Local() {
+    Session.LocalMode = true;
+    Session.PortOpen = false;
+  }
+  void PutLibrary(const std::map<int, std::string>& screens) { env.files.Put("QUINTARA.SLB", Library(screens)); }
+  platform::FakeEnv env;
+};
+
+TEST_F(OutputTest, ChangeColorSequences) {
+  struct Case {
+    int colorMode, localDisplay, curBg, fg, bg;
+    std::string sent;
+    int curFg, curBgAfter, localAttr;
+  } cases[] = {
+      {1, 1, 1, 14, -1, E + "[1;33m", 14, 1, 0x1E},
+      {1, 1, 1, 7, -1, E + "[0;37m" + E + "[44m", 7, 1, 0x17},
+      {1, 1, 0, 7, -1, E + "[0;37m", 7, 0, 0x07},
+      {1, 1, 0, 15, 4, E + "[1;37m" + E + "[41m", 15, 4, 0x4F},
+      {1, 1, 3, -1, 2, E + "[42m", 7, 2, 0x27},
+      {1, 1, 3, -1, -1, "", 7, 3, 0x37},
+      {1, 1, 0, 20, 9, "", 7, 0, 0x07},
+      // A caller in monochrome gets grey shades.
+      {2, 1, 0, 12, 1, E + "[1;37m" + E + "[40m", 15, 0, 0x0F},
+      {2, 1, 0, 0, 7, E + "[0;30m" + E + "[47m", 0, 7, 0x70},
+      {2, 1, 0, 0, 3, E + "[0;37m" + E + "[40m", 7, 0, 0x07},
+      {2, 1, 0, 8, 6, E + "[1;30m" + E + "[40m", 8, 0, 0x08},
+      // The local monochrome adapter maps its own cells only.
+      {1, 2, 0, 12, 1, E + "[1;31m" + E + "[44m", 12, 1, 0x70},
+      {1, 2, 0, 12, 0, E + "[1;31m" + E + "[40m", 12, 0, 0x0F},
+      {1, 2, 0, 3, -1, E + "[0;36m", 3, 0, 0x07},
+      {1, 2, 0, -1, 7, E + "[47m", 7, 7, 0x77},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Session.ColorMode = static_cast<int16_t>(c.colorMode);
+    Session.LocalDisplay = static_cast<int16_t>(c.localDisplay);
+    Session.CurBg = static_cast<int16_t>(c.curBg);
+    env.screen.SetColor(7, c.curBg);
+    int callsBefore = env.link.send_calls();
+    ChangeColor(c.fg, c.bg);
+    SCOPED_TRACE(testing::Message() << "fg " << c.fg << " bg " << c.bg << " mode " << c.colorMode);
+    EXPECT_EQ(env.link.TakeSent(), c.sent);
+    EXPECT_EQ(env.link.send_calls() - callsBefore, c.sent.empty() ? 0 : 1);
+    EXPECT_EQ(Session.CurFg, c.curFg);
+    EXPECT_EQ(Session.CurBg, c.curBgAfter);
+    EXPECT_EQ(env.screen.Attr(), c.localAttr);
+    EXPECT_EQ(Session.CurrentProc, "ChangeColor");
+  }
+}
+
+TEST_F(OutputTest, ForegroundSixteenClearsBothScreensInTheNewBackground) {
+  env.screen.WriteDirect(23, 1, "row 23", 7);
+  env.screen.WriteDirect(24, 1, "status", 0x70);
+  Session.CurFg = 14;
+  ChangeColor(16, 4);
+  EXPECT_EQ(env.link.sent(), E + "[41m" + E + "[2J");
+  EXPECT_EQ(env.screen.RowText(23, 1, 6), "      ");
+  EXPECT_EQ(env.screen.At(23, 1).attr & 0xF0, 0x40);
+  EXPECT_EQ(env.screen.RowText(24, 1, 6), "status");
+  EXPECT_EQ(Session.CurFg, 14);
+  EXPECT_EQ(Session.CurBg, 4);
+}
+
+TEST_F(OutputTest, DisplayAtSendsOneTextPerCall) {
+  struct Case {
+    std::string text;
+    int row, col, fg, bg, mode;
+    std::string sent;
+    std::string localRow3;  // columns 1 to 12 of row 3 afterwards
+  } cases[] = {
+      {"ABC", 3, 10, 15, -1, 1, E + "[1;37m" + At(3, 10) + "ABC\r\n", "         ABC"},
+      {"ABC", 3, 10, -1, -1, 0, At(3, 10) + "ABC", "         ABC"},
+      {"ABC", 3, 10, -1, -1, 2, At(3, 10) + "ABC\r\n", "         ABC"},
+      {"ABC", 3, 10, -1, -1, 3, At(3, 10) + "ABC\r\n", "            "},
+      {"XY", 0, 0, -1, -1, 0, "XY", "XY          "},
+      {"XY", -1, -1, 2, 0, 0, E + "[0;32m" + E + "[40m" + "XY", "XY          "},
+      {E + "J4", 3, 2, -1, -1, 0, At(3, 2) + E + "[4C", "#    #######"},
+      {E + "J0", 3, 2, -1, -1, 0, At(3, 2), "############"},
+      {"\a", 3, 2, -1, -1, 0, At(3, 2), "############"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    env.screen.WriteDirect(3, 1, "############", 7);
+    if (c.text.rfind(E + "J", 0) != 0 && c.text != "\a") env.screen.WriteDirect(3, 1, "            ", 7);
+    env.screen.SetCursor(3, 1);
+    int callsBefore = env.link.send_calls();
+    DisplayAt(c.text, c.row, c.col, c.fg, c.bg, c.mode);
+    SCOPED_TRACE(c.sent);
+    EXPECT_EQ(env.link.TakeSent(), c.sent);
+    EXPECT_EQ(env.link.send_calls() - callsBefore, 1);
+    EXPECT_EQ(env.screen.RowText(3, 1, 12), c.localRow3);
+    EXPECT_EQ(Session.DisplayText, "");
+    EXPECT_EQ(env.screen.Beeps(), 0);
+  }
+}
+
+TEST_F(OutputTest, DisplayAtLineEndsAndCursor) {
+  DisplayAt("ABC", 5, 10, -1, -1, 1);
+  EXPECT_EQ(env.screen.CursorRow(), 6);
+  EXPECT_EQ(env.screen.CursorCol(), 1);
+  DisplayAt("ABC", 5, 10, -1, -1, 2);
+  EXPECT_EQ(env.screen.CursorRow(), 5);
+  EXPECT_EQ(env.screen.CursorCol(), 13);
+  EXPECT_FALSE(env.screen.CursorVisible());
+}
+
+TEST_F(OutputTest, LocalModeSendsNothingAndRingsTheBell) {
+  Local();
+  DisplayAt("\a", -1, -1, 14, 1, 0);
+  DisplayAt("Hi", 2, 2, -1, -1, 1);
+  ClearLine(2, 1, 2);
+  EXPECT_EQ(env.link.send_calls(), 0);
+  EXPECT_EQ(env.screen.Beeps(), 1);
+}
+
+TEST_F(OutputTest, DisplayAtLeavesCurrentProc) {
+  Session.CurrentProc = "FindPlayer";
+  DisplayAt("x", 1, 1, 14, 2, 0);
+  DisplayHere("y", 3, -1);
+  EXPECT_EQ(Session.CurrentProc, "FindPlayer");
+}
+
+TEST_F(OutputTest, ClearLineBlanksToTheRightEdge) {
+  for (int r = 3; r <= 5; ++r) env.screen.WriteDirect(r, 1, std::string(80, 'x'), 7);
+  env.screen.SetColor(7, 1);
+  ClearLine(3, 70, 4);
+  EXPECT_EQ(env.link.sent(), At(3, 70) + E + "[K" + At(4, 70) + E + "[K");
+  EXPECT_EQ(env.link.send_calls(), 1);
+  EXPECT_EQ(env.screen.RowText(3, 69, 12), "x           ");
+  EXPECT_EQ(env.screen.RowText(4, 69, 12), "x           ");
+  EXPECT_EQ(env.screen.At(4, 80).attr, 0x17);
+  EXPECT_EQ(env.screen.RowText(5, 69, 12), std::string(12, 'x'));
+  EXPECT_EQ(env.screen.WindowTop(), 1);
+  EXPECT_EQ(env.screen.RowText(1), std::string(80, ' '));  // nothing scrolled
+  EXPECT_EQ(Session.CurrentProc, "ClearLine");
+}
+
+TEST_F(OutputTest, AttributeSplitsTheCell) {
+  env.screen.Set(2, 3, {'Q', 0x9E});
+  CellInfo cell = Attribute(2, 3);
+  EXPECT_EQ(cell.ch, 'Q');
+  EXPECT_EQ(cell.attr, 0x9E);
+  EXPECT_EQ(cell.fg, 14);
+  EXPECT_EQ(cell.bg, 9);
+  EXPECT_EQ(Session.CurrentProc, "Attribute");
+}
+
+TEST_F(OutputTest, DisplayScreenCommands) {
+  struct Case {
+    std::string data;
+    std::string sent;
+    std::string row5;  // columns 1 to 20
+  } cases[] = {
+      {Pos(5, 10) + "Hello" + E + "F0" + E + "J" + "\x03" + "!",
+       At(5, 10) + "Hello" + E + "[0;30m" + E + "[3C" + "!", "         Hello   !  "},
+      {Pos(5, 1) + E + "X" + E + "F\x0e" + "A" + E + "B\x01" + "B",
+       At(5, 1) + "X" + E + "[1;33m" + "A" + E + "[44m" + "B", "XAB                 "},
+      // Commands cut off by the end of the data stop the screen cleanly.
+      {Pos(5, 1) + "AB" + E + "P" + "\x05", At(5, 1) + "AB", "AB                  "},
+      {Pos(5, 1) + "AB" + E + "F", At(5, 1) + "AB", "AB                  "},
+      {Pos(5, 1) + "AB" + E, At(5, 1) + "AB", "AB                  "},
+      {Pos(5, 1) + "A@B", At(5, 1) + "A@B", "A@B                 "},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    PutLibrary({{2, c.data}});
+    DisplayScreen(2, false);
+    SCOPED_TRACE(c.sent);
+    EXPECT_EQ(env.link.TakeSent(), c.sent);
+    EXPECT_EQ(env.screen.RowText(5, 1, 20), c.row5);
+  }
+}
+
+TEST_F(OutputTest, DisplayScreenColourSixteenAndClearFirst) {
+  PutLibrary({{1, Pos(2, 2) + "x" + E + "F\x10" + "y"}});
+  // The byte 16 clears both screens in the current background.
+  Session.CurBg = 1;
+  DisplayScreen(1, false);
+  EXPECT_EQ(env.link.TakeSent(), At(2, 2) + "x" + E + "[44m" + E + "[2J" + "y");
+  // Cleared first: on black, both cursors to the top left.
+  env.screen.WriteDirect(10, 1, "old", 7);
+  DisplayScreen(1, true);
+  EXPECT_EQ(env.link.TakeSent().substr(0, 15), E + "[40m" + E + "[2J" + At(1, 1));
+  EXPECT_EQ(env.screen.RowText(10, 1, 3), "   ");
+}
+
+TEST_F(OutputTest, DisplayScreenMacros) {
+  Session.Config.SysopName = "Smith";
+  Session.Config.BbsName = "The Long Board Name";
+  Session.Config.BbsType = "Hub";
+  Session.Config.CommentLine = "Play fair";
+  Session.CopyrightText = "(c) Us";
+  Session.TimeAdjust = 10;
+  struct Case {
+    std::string macro;
+    std::string shown;
+  } cases[] = {
+      {"@~SYSOP~~~~~@", "   Smith     "},
+      {"@SYSOP@", "Smith  "},
+      {"@BBS@", "The L"},
+      {"@CONFIGBBS@", "The Long Bo"},
+      {"@CONFIGSYSOP....@", "Smith            "},
+      {"@BBSTYPE~~@", "   Hub     "},
+      {"@ADJ@", "10"},
+      {"@FN@", "QUIN"},
+      {"@~GAMENAME@", "Quintarra  "},
+      {"@VERSION~~~~@", "Version 1.0  "},
+      {"@COPYRIGHT@", "(c) Us     "},
+      {"@COMMENT~~~~~@", "  Play fair   "},
+      {"@~BBS@", "The Lo"},  // longer than its field: cut from the start
+      {"@NOTHING@", "         "},
+  };
+  for (const Case& c : cases) {
+    env.link.TakeSent();
+    PutLibrary({{4, Pos(1, 1) + c.macro + "|"}});
+    DisplayScreen(4, false);
+    SCOPED_TRACE(c.macro);
+    EXPECT_EQ(env.link.TakeSent(), At(1, 1) + c.shown + "|");
+    EXPECT_EQ(env.screen.RowText(1, 1, static_cast<int>(c.shown.size()) + 1), c.shown + "|");
+  }
+}
+
+TEST_F(OutputTest, DisplayScreenStopsForAnAbortKey) {
+  PutLibrary({{7, Pos(1, 1) + "one" + Pos(2, 1) + "two" + Pos(3, 1) + "three"}});
+  Session.ScreenAbortable = true;
+  Session.AbortKeys = "1234567A";
+
+  env.link.PushIncoming("3");
+  DisplayScreen(7, false);
+  EXPECT_EQ(env.link.TakeSent(), At(1, 1));
+  EXPECT_EQ(Session.LastKey, "3");
+
+  env.link.PushIncoming("9");  // not an abort key: the screen goes on
+  DisplayScreen(7, false);
+  EXPECT_EQ(env.link.TakeSent(), At(1, 1) + "one" + At(2, 1) + "two" + At(3, 1) + "three");
+  EXPECT_EQ(Session.LastKey, "");
+
+  Local();
+  env.screen.Clear();
+  env.keyboard.PushText("xa");  // local keys in local mode; case does not matter
+  DisplayScreen(7, false);
+  EXPECT_EQ(env.screen.RowText(1, 1, 3), "one");
+  EXPECT_EQ(env.screen.RowText(2, 1, 3), "   ");
+  EXPECT_EQ(Session.LastKey, "a");
+}
+
+TEST_F(OutputTest, DisplayScreenFileChoiceAndSharing) {
+  // Missing library or screen: nothing shown, nothing thrown.
+  DisplayScreen(3, false);
+  PutLibrary({{1, Pos(1, 1) + "slb"}});
+  DisplayScreen(9, false);
+  EXPECT_EQ(env.link.sent(), "");
+
+  env.files.Put("QUINTARA.XYZ", Library({{1, Pos(1, 1) + "xyz"}}));
+  DisplayScreen(1, false, "XYZ");
+  DisplayScreen(1, false, "   ");
+  EXPECT_EQ(env.link.TakeSent(), At(1, 1) + "xyz" + At(1, 1) + "slb");
+
+  // Another node holds the library: retried once a second.
+  Session.MultiNodeOn = true;
+  env.files.HoldLock("QUINTARA.SLB", 2);
+  double before = env.clock.SecondsSinceMidnight();
+  DisplayScreen(1, false);
+  EXPECT_EQ(env.link.TakeSent(), At(1, 1) + "slb");
+  EXPECT_DOUBLE_EQ(env.clock.SecondsSinceMidnight() - before, 2.0);
+  EXPECT_EQ(Session.ShareRetries, 0);
+}
+
+class IntroTest : public OutputTest {
+ protected:
+  std::string clearText = E + "[40m" + E + "[2J" + At(1, 1);
+};
+
+TEST_F(IntroTest, SentInTwentyThreePiecesAndTheRest) {
+  std::string text;
+  for (int i = 0; i < 100; ++i) text += static_cast<char>('a' + i % 26);
+  env.files.Put("QUINTARA.ANS", text + "\x1a");
+  double before = env.clock.SecondsSinceMidnight();
+  DisplayAnsAsc();
+  EXPECT_EQ(env.link.sent(), clearText + text);
+  EXPECT_EQ(env.link.send_calls(), 1 + 23 + 1);  // the clear, 23 pieces of 4, one of 8
+  // The 5-second pause, then the twelve steps of the wipe.
+  EXPECT_NEAR(env.clock.SecondsSinceMidnight() - before, 5.0 + 12 * 0.0075, 1e-9);
+  // The wipe at the end leaves the play area blank.
+  for (int r = 1; r <= 23; ++r) EXPECT_EQ(env.screen.RowText(r), std::string(80, ' ')) << r;
+  EXPECT_EQ(Session.CurrentProc, "ScrollTen");
+}
+
+TEST_F(IntroTest, TheLetterSStopsAtOnce) {
+  std::string text(46, 'z');
+  env.files.Put("QUINTARA.ANS", text + "\x1a");
+  env.link.PushIncoming("S");
+  double before = env.clock.SecondsSinceMidnight();
+  DisplayAnsAsc();
+  EXPECT_EQ(env.link.sent(), clearText + "zz");
+  EXPECT_DOUBLE_EQ(env.clock.SecondsSinceMidnight(), before);
+
+  // Locally the console's ANSI driver draws the file; a local "s" stops too.
+  SetUp();
+  Local();
+  env.files.Put("QUINTARA.ANS", E + "[2J" + E + "[1;31mHi\x1a");
+  env.keyboard.PushChar('s');
+  DisplayAnsAsc();
+  EXPECT_EQ(env.screen.RowText(1, 1, 2), "Hi");
+  EXPECT_EQ(env.screen.At(1, 1).attr, 0x0C);
+}
+
+TEST_F(IntroTest, FileContents) {
+  struct Case {
+    std::string file;
+    std::string sent;
+  } cases[] = {
+      {"AB" + E + "[2JCD" + E + "[2JEF\x1a", "ABCD" + E + "[2JEF"},
+      {"Hello", "Hell"},  // no end-of-file mark: the last character is lost
+      {"x", ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    env.files.Put("QUINTARA.ANS", c.file);
+    DisplayAnsAsc();
+    EXPECT_EQ(env.link.sent(), clearText + c.sent);
+  }
+}
+
+TEST_F(IntroTest, FileByColourMode) {
+  env.files.Put("QUINTARA.ANS", "colour\x1a");
+  env.files.Put("QUINTARA.ASC", "plain\x1a");
+  Session.ColorMode = 2;
+  DisplayAnsAsc();
+  EXPECT_EQ(env.link.TakeSent(), E + "[40m" + E + "[2J" + At(1, 1) + "plain");
+  Session.ColorMode = 0;
+  DisplayAnsAsc();
+  EXPECT_EQ(env.link.TakeSent(), "");
+  Session.ColorMode = 1;
+  env.files.Remove("QUINTARA.ANS");
+  DisplayAnsAsc();
+  EXPECT_EQ(env.link.TakeSent(), "");
+}
+
+void FillRows(platform::TextScreen& screen, int from, int to) {
+  for (int r = from; r <= to; ++r) {
+    std::string row;
+    for (int c = 1; c <= 80; ++c) row += static_cast<char>('A' + (r + c) % 26);
+    screen.WriteDirect(r, 1, row, 0x1F);
+  }
+}
+
+TEST_F(OutputTest, ScrollTenMovesNeighboursOppositeWays) {
+  FillRows(env.screen, 1, 24);
+  platform::TextScreen original = env.screen;
+  platform::TextScreen afterFirst;
+  env.waiter.on_wait = [&](double) {
+    if (env.waiter.waits == 1) afterFirst = env.screen;
+  };
+  ScrollTen();
+  EXPECT_EQ(env.waiter.waits, 12);
+  // Top band: columns 1-16 moved down, 17-32 up.
+  EXPECT_EQ(afterFirst.At(2, 1), original.At(1, 1));
+  EXPECT_EQ(afterFirst.At(1, 1), (platform::Cell{' ', 7}));
+  EXPECT_EQ(afterFirst.At(1, 17), original.At(2, 17));
+  EXPECT_EQ(afterFirst.At(12, 17), (platform::Cell{' ', 7}));
+  // Bottom band starts the other way: columns 1-16 up, 17-32 down.
+  EXPECT_EQ(afterFirst.At(13, 1), original.At(14, 1));
+  EXPECT_EQ(afterFirst.At(14, 17), original.At(13, 17));
+  EXPECT_EQ(afterFirst.At(13, 80), original.At(14, 80));
+  for (int r = 1; r <= 23; ++r) EXPECT_EQ(env.screen.RowText(r), std::string(80, ' ')) << r;
+  EXPECT_EQ(env.screen.RowText(24), original.RowText(24));
+}
+
+TEST_F(OutputTest, ScrollBoxSplitsRowsThreeToSixteen) {
+  FillRows(env.screen, 1, 20);
+  platform::TextScreen original = env.screen;
+  platform::TextScreen afterFirst;
+  env.waiter.on_wait = [&](double) {
+    if (env.waiter.waits == 1) afterFirst = env.screen;
+  };
+  ScrollBox();
+  EXPECT_EQ(env.waiter.waits, 40);
+  EXPECT_EQ(afterFirst.At(3, 1), original.At(3, 2));
+  EXPECT_EQ(afterFirst.At(3, 40), (platform::Cell{' ', 7}));
+  EXPECT_EQ(afterFirst.At(3, 41), (platform::Cell{' ', 7}));
+  EXPECT_EQ(afterFirst.At(3, 80), original.At(3, 79));
+  for (int r = 3; r <= 16; ++r) EXPECT_EQ(env.screen.RowText(r), std::string(80, ' ')) << r;
+  EXPECT_EQ(env.screen.RowText(2), original.RowText(2));
+  EXPECT_EQ(env.screen.RowText(17), original.RowText(17));
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+#include "door/remote.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+#include "door/door_session.h"
+#include "platform/coding.h"
+#include "platform/fake_env.h"
+#include "platform/run_time_error.h"
+
+namespace {
+
+class RemoteTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetDoorSession();
+    env.screen.SetWindow(1, 23);
+    Session.GameFileName = "QUINTARA";
+    Session.PortOpen = true;
+    Session.LocalMode = false;
+    // Screen 21: the carrier-lost notice.
+    std::string data = std::string("\x1bP") + '\x02' + '\x03' + "Carrier lost";
+    std::string library(21 * 28, ' ');
+    for (int n = 1; n <= 21; ++n) {
+      platform::PutUint32(library, (n - 1) * 28, static_cast<uint32_t>(21 * 28 + 1));
+      platform::PutUint32(library, (n - 1) * 28 + 4, n == 21 ? static_cast<uint32_t>(data.size()) : 0);
+    }
+    env.files.Put("QUINTARA.SLB", library + data);
+  }
+  platform::FakeEnv env;
+};
+
+struct ExitRan {};
+
+TEST_F(RemoteTest, SerialPortGivesOneByteAPerCall) {
+  env.link.PushIncoming(std::string("\x1b[A\0", 4));
+  EXPECT_EQ(SerialPort(), "\x1b");
+  EXPECT_EQ(SerialPort(), "[");
+  EXPECT_EQ(SerialPort(), "A");
+  EXPECT_EQ(SerialPort(), std::string(1, '\0'));
+  EXPECT_EQ(SerialPort(), "");
+  EXPECT_EQ(Session.CurrentProc, "SerialPort$");
+
+  // Nothing of the link is read without a caller.
+  env.link.PushIncoming("x");
+  Session.LocalMode = true;
+  EXPECT_EQ(SerialPort(), "");
+}
+
+TEST_F(RemoteTest, HeldCallerInputComesFirstAndCanBePurged) {
+  env.link.PushIncoming("ab");
+  HoldCallerInput();
+  env.link.PushIncoming("c");
+  EXPECT_EQ(SerialPort(), "a");
+  EXPECT_EQ(SerialPort(), "b");
+  EXPECT_EQ(SerialPort(), "c");
+  env.link.PushIncoming("de");
+  HoldCallerInput();
+  env.link.PushIncoming("f");
+  PurgeCallerInput();
+  EXPECT_EQ(SerialPort(), "");
+}
+
+TEST_F(RemoteTest, LostCarrierEndsTheVisitLocally) {
+  int exits = 0;
+  Hooks.ExitSequence = [&] {
+    ++exits;
+    throw ExitRan{};
+  };
+  CheckCarrier();  // carrier present
+  EXPECT_EQ(exits, 0);
+
+  env.link.DropCarrier();
+  Session.CurrentProc = "PlayHand";
+  EXPECT_THROW(CheckCarrier(), ExitRan);
+  EXPECT_EQ(exits, 1);
+  EXPECT_TRUE(Session.LocalMode);
+  EXPECT_EQ(Session.ExitReason, 8);
+  EXPECT_EQ(env.screen.WindowBottom(), 25);
+  EXPECT_EQ(env.screen.RowText(2, 3, 12), "Carrier lost");
+  EXPECT_EQ(env.link.sent(), "");
+  EXPECT_EQ(Session.CurrentProc, "PlayHand");
+
+  // Already local: nothing more happens.
+  CheckCarrier();
+  EXPECT_EQ(exits, 1);
+}
+
+TEST_F(RemoteTest, LostCarrierWithoutTheGameLogsAndEnds) {
+  Session.Config.LogMode = "LOG";
+  Session.LogInLine = "IN: X";
+  env.link.DropCarrier();
+  try {
+    CheckCarrier();
+    FAIL() << "the program should end";
+  } catch (const platform::ProgramExit& e) {
+    EXPECT_EQ(e.status, 0);
+  }
+  EXPECT_NE(env.files.Get("QUINTARA.LOG").find("Carrier Dropped\r\n"), std::string::npos);
+  EXPECT_TRUE(env.link.closed());
+}
+
+TEST_F(RemoteTest, ClosedPortIsNeverChecked) {
+  Session.PortOpen = false;
+  env.link.DropCarrier();
+  CheckCarrier();
+  EXPECT_FALSE(Session.LocalMode);
+}
+
+TEST_F(RemoteTest, CloseCommPortEndsTheProgram) {
+  struct Case {
+    bool portOpen;
+    bool closed;
+  } cases[] = {{true, true}, {false, false}};
+  for (const Case& c : cases) {
+    platform::FakeEnv fresh;
+    Session.PortOpen = c.portOpen;
+    try {
+      CloseCommPort();
+      FAIL() << "CloseCommPort returned";
+    } catch (const platform::ProgramExit& e) {
+      EXPECT_EQ(e.status, 0);
+    }
+    EXPECT_EQ(fresh.link.closed(), c.closed);
+    EXPECT_FALSE(Session.PortOpen);
+    EXPECT_EQ(Session.CurrentProc, "CloseCommPort");
+  }
+}
+
+// An exit sequence that comes back still ends the program.
+TEST_F(RemoteTest, ExitSequenceThatReturnsStillEnds) {
+  bool ran = false;
+  Hooks.ExitSequence = [&] { ran = true; };
+  EXPECT_THROW(RunExitSequence(), platform::ProgramExit);
+  EXPECT_TRUE(ran);
+}
+
+}  // namespace

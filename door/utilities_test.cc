@@ -1,0 +1,161 @@
+#include "door/utilities.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "door/door_session.h"
+#include "platform/fake_env.h"
+
+namespace {
+
+class UtilitiesTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ResetDoorSession(); }
+  platform::FakeEnv env;
+};
+
+TEST_F(UtilitiesTest, DaysInMonthFollowsTheGregorianRule) {
+  struct Case {
+    const char* date;
+    int days;
+  } cases[] = {
+      {"02-10-2000", 29},  // divisible by 400
+      {"02-10-2024", 29},  // by 4, not by 100
+      {"02-10-1900", 28},  // by 100, not by 400
+      {"02-10-2023", 28},  {"01-31-2023", 31}, {"04-01-2023", 30}, {"06-30-2023", 30},
+      {"09-09-2023", 30},  {"11-11-2023", 30}, {"12-25-2023", 31}, {"07-04-2023", 31},
+  };
+  for (const Case& c : cases) {
+    env.clock.Set(c.date, 100);
+    EXPECT_EQ(DaysInMonth(), c.days) << c.date;
+  }
+  EXPECT_EQ(Session.CurrentProc, "DaysInMonth%");
+}
+
+TEST_F(UtilitiesTest, DaySymbolSuffixes) {
+  struct Case {
+    int day;
+    const char* text;
+  } cases[] = {
+      {1, "1st"},   {2, "2nd"},   {3, "3rd"},   {4, "4th"},   {11, "11th"}, {12, "12th"}, {13, "13th"},
+      {20, "20th"}, {21, "21st"}, {22, "22nd"}, {23, "23rd"}, {24, "24th"}, {30, "30th"}, {31, "31st"},
+      {32, ""},     {-1, ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DaySymbol(c.day), c.text) << c.day;
+  env.clock.Set("03-22-2026", 100);
+  EXPECT_EQ(DaySymbol(0), "22nd");
+  EXPECT_EQ(Session.CurrentProc, "DaySymbol%");
+}
+
+TEST_F(UtilitiesTest, MonthNamesAndLastMonth) {
+  EXPECT_EQ(MonthName(1), "January");
+  EXPECT_EQ(MonthName(9), "September");
+  EXPECT_EQ(MonthName(12), "December");
+  EXPECT_EQ(MonthName(13), "");
+  EXPECT_EQ(MonthName(-2), "");
+  env.clock.Set("05-01-2026", 100);
+  EXPECT_EQ(MonthName(0), "May");
+  EXPECT_EQ(Session.CurrentProc, "MonthName$");
+  EXPECT_EQ(LastMonth(), "April");
+  EXPECT_EQ(Session.CurrentProc, "LastMonth$");
+  env.clock.Set("01-15-2026", 100);
+  EXPECT_EQ(LastMonth(), "December");
+}
+
+TEST_F(UtilitiesTest, DollarGroupsDigits) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {" 999", "999"},
+      {" 1000", "1,000"},
+      {"123456", "123,456"},
+      {"1234567", "1,234,567"},
+      {" 922337203685477", "922,337,203,685,477"},
+      {"", ""},
+      {"   ", ""},
+      {" 0", "0"},
+      {"-1234", "-1,234"},
+      {"-123456", "-123,456"},
+      {"1234.5", "1,234.5"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Dollar(c.in), c.out) << c.in;
+  EXPECT_EQ(Session.CurrentProc, "Dollar$");
+}
+
+TEST_F(UtilitiesTest, FormatRankLinesUpOnThePeriod) {
+  struct Case {
+    int rank, lead, trail;
+    const char* text;
+  } cases[] = {
+      {7, 0, 3, "  7.   "}, {123, 0, 0, "123."}, {42, 0, 0, " 42."},  {1, 2, 1, "    1. "},
+      {10, -5, 0, "10."},    {5, -5, -2, "5."},   {1000, 1, 0, " 1000."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FormatRank(c.rank, c.lead, c.trail), c.text) << c.rank;
+  EXPECT_EQ(Session.CurrentProc, "FormatRank");
+}
+
+TEST_F(UtilitiesTest, NumericValueReadsTheNumberAtTheStart) {
+  struct Case {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"42", 42},          {"   42", 42},       {"-7", -7},         {"+7", 7},         {"3.25", 3.25},
+      {".5", 0.5},         {"12abc", 12},       {"1.5.5", 1.5},     {"1E3", 1000},     {"2.5e-1", 0.25},
+      {"1D2", 100},        {"1E", 1},           {"1e+", 1},         {"abc", 0},        {"", 0},
+      {"-", 0},            {"  -  5", 0},       {"4 2", 4},         {"007", 7},        {"1e400", std::numeric_limits<double>::max()},
+      {"1e-400", 0},       {"\t9", 9},
+  };
+  for (const Case& c : cases) EXPECT_DOUBLE_EQ(NumericValue(c.text), c.value) << c.text;
+}
+
+TEST_F(UtilitiesTest, NumericValueRoundedHalvesToEvenAndSaturates) {
+  const int64_t kMax = std::numeric_limits<int64_t>::max();
+  const int64_t kMin = std::numeric_limits<int64_t>::min();
+  struct Case {
+    const char* text;
+    int64_t value;
+  } cases[] = {
+      {"2.5", 2},
+      {"3.5", 4},
+      {"-2.5", -2},
+      {"-3.5", -4},
+      {"2.50001", 3},
+      {"2.4999", 2},
+      {"0.5", 0},
+      {"1.5", 2},
+      {"  17 minutes", 17},
+      {"9223372036854775807", kMax},
+      {"9223372036854775808", kMax},
+      {"99999999999999999999999", kMax},
+      {"-9223372036854775808", kMin},
+      {"-9223372036854775809", kMin},
+      {"1e30", kMax},
+      {"-1e30", kMin},
+      {"25E-1", 2},
+      {"922337203685477", 922337203685477},
+      {"x", 0},
+      {"0.0000001", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(NumericValueRounded(c.text), c.value) << c.text;
+}
+
+TEST_F(UtilitiesTest, TextHelpers) {
+  EXPECT_EQ(Trim("  John Smith \r\n"), "John Smith");
+  EXPECT_EQ(Trim("   "), "");
+  EXPECT_EQ(Upper("abc Xyz 1-2"), "ABC XYZ 1-2");
+  EXPECT_EQ(NumberText(0), " 0");
+  EXPECT_EQ(NumberText(53), " 53");
+  EXPECT_EQ(NumberText(-4), "-4");
+  EXPECT_EQ(NumberText(std::numeric_limits<int64_t>::min()), "-9223372036854775808");
+  EXPECT_EQ(ScoreDigits(12340000), "1234");
+  EXPECT_EQ(ScoreDigits(9223372036854775807), "922337203685477");
+  EXPECT_EQ(ScoreDigits(15000), "1");
+  EXPECT_EQ(ScoreDigits(-15000), "-1");
+  EXPECT_EQ(ScoreDigits(-9223372036854775807 - 1), "-922337203685477");
+  EXPECT_EQ(ScoreDigits(0), "0");
+  EXPECT_EQ(BlankControls(std::string("A\x01" "B\x1b[2J\x7f", 8)), "A B [2J ");
+}
+
+}  // namespace
