@@ -1,0 +1,130 @@
+// Test fixture for the league: fake platform, a fresh session and league,
+// the built screen library, and one builder per league file format.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "door/door_session.h"
+#include "league/champ_file.h"
+#include "league/league.h"
+#include "league/online_file.h"
+#include "league/player_file.h"
+#include "league/summary_file.h"
+#include "platform/fake_env.h"
+
+namespace league_test {
+
+inline Score Points(int64_t whole) { return whole * kScoreUnit; }
+
+// A player of the month as play leaves it: `days` opened with all hands
+// played, the given day scores, the month's total.
+inline PlayerRec Player(const std::string& name, int64_t monthPoints, std::vector<std::pair<int, int64_t>> dayPoints = {},
+                        int handsPerDay = 3) {
+  PlayerRec p;
+  p.PlayerName = name;
+  p.MonthScore = Points(monthPoints);
+  p.LastPlayed = std::string(10, ' ');
+  for (int d = 1; d <= 31; ++d) p.HandsAllowed[d] = static_cast<int16_t>(handsPerDay);
+  for (auto [day, points] : dayPoints) {
+    p.DayScore[day] = Points(points);
+    p.DayPlayed[day] = true;
+    p.HandsPlayed[day] = static_cast<int16_t>(handsPerDay);
+    ++p.DaysPlayed;
+  }
+  return p;
+}
+
+inline std::string PlayerFile(const std::vector<PlayerRec>& players) {
+  std::string out;
+  for (const PlayerRec& p : players) out += EncodePlayer(p);
+  return out;
+}
+
+// A champions record as the first run leaves it in June 2026.
+inline ChampRec Champs(int lastDay = 14, const std::string& lastMonthDate = "06-01-2026") {
+  ChampRec c;
+  c.LastMonthName = "No Champ";
+  c.LastMonthDate = lastMonthDate;
+  c.AllTimeName = "Nobody";
+  c.AllTimeDate = "06-01-2026";
+  for (int d = 1; d <= 31; ++d) c.DayChampName[d] = "Nobody Yet";
+  c.LastDay = static_cast<int16_t>(lastDay);
+  return c;
+}
+
+inline std::string SummaryFile(const std::vector<SummaryRec>& rows) {
+  std::string out;
+  for (const SummaryRec& s : rows) out += EncodeSummary(s);
+  return out;
+}
+
+inline std::string OnlineFile(const std::vector<OnlineRec>& slots) {
+  std::string out;
+  for (const OnlineRec& s : slots) out += EncodeOnline(s);
+  return out;
+}
+
+inline std::string BuiltLibrary() {
+  std::ifstream in(std::string(QUINTARA_BIN_DIR) + "/QUINTARA.SLB", std::ios::binary);
+  std::stringstream data;
+  data << in.rdbuf();
+  return data.str();
+}
+
+class LeagueTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ResetDoorSession();
+    ResetLeagueState();
+    static const std::string library = BuiltLibrary();
+    ASSERT_FALSE(library.empty()) << "QUINTARA.SLB is not built";
+    env.files.Put("QUINTARA.SLB", library);
+    env.screen.SetWindow(1, 23);
+    env.clock.Set("06-15-2026", 12 * 3600.0);
+    Session.GameFileName = "QUINTARA";
+    Session.GameTitle = "Quintarra";
+    Session.ColorMode = 1;
+    Session.LocalMode = true;
+    Session.PortOpen = false;
+    Session.NodeNumber = "1";
+    Session.UserName = "ALICE";
+    // A long visit: no time limit ends a test.
+    Session.SecondsLeft = 4 * 3600;
+    Session.EndTime = 23 * 3600;
+    Session.MinutesLeft = 240;
+    League.Settings.HandsPerDay = 3;
+    League.Today = 15;
+    League.PlayDay = 15;
+  }
+  // Runs `body`, which must end the program.
+  template <class F>
+  bool Ends(F body) {
+    try {
+      body();
+    } catch (const platform::ProgramExit&) {
+      return true;
+    }
+    return false;
+  }
+  void Keys(const std::string& text) {
+    for (char c : text) env.keyboard.PushChar(static_cast<uint8_t>(c));
+  }
+  std::string Row(int row, int col = 1, int len = 80) { return env.screen.RowText(row, col, len); }
+  std::vector<PlayerRec> ReadPlayers() {
+    std::vector<PlayerRec> out;
+    std::string bytes = env.files.Get("QUINTARA.DAT");
+    for (size_t off = 0; off + kPlayerRecSize <= bytes.size(); off += kPlayerRecSize) {
+      out.push_back(DecodePlayer(std::string_view(bytes).substr(off, kPlayerRecSize)));
+    }
+    return out;
+  }
+  ChampRec ReadChamps() { return DecodeChamps(env.files.Get("QUINTARA.CHP")); }
+  platform::FakeEnv env;
+};
+
+}  // namespace league_test
