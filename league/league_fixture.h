@@ -12,6 +12,7 @@
 #include "door/door_session.h"
 #include "league/champ_file.h"
 #include "league/league.h"
+#include "league/league_files.h"
 #include "league/online_file.h"
 #include "league/player_file.h"
 #include "league/summary_file.h"
