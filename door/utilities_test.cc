@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <map>
 
 #include "door/door_session.h"
+#include "platform/coding.h"
 #include "platform/fake_env.h"
 
 namespace {
@@ -156,6 +158,65 @@ TEST_F(UtilitiesTest, TextHelpers) {
   EXPECT_EQ(ScoreDigits(-9223372036854775807 - 1), "-922337203685477");
   EXPECT_EQ(ScoreDigits(0), "0");
   EXPECT_EQ(BlankControls(std::string("A\x01" "B\x1b[2J\x7f", 8)), "A B [2J ");
+}
+
+// Help pages: each screen of the library shows its own number in brackets.
+class ViewHelpTest : public UtilitiesTest {
+ protected:
+  void SetUp() override {
+    UtilitiesTest::SetUp();
+    env.screen.SetWindow(1, 23);
+    Session.GameFileName = "QUINTARA";
+    Session.PortOpen = true;
+    Session.ShowTimeFields = true;
+    Session.StartTime = 43200;
+    Session.EndTime = 43200 + 3600;
+    Session.MinutesLeft = Session.LastShownMinutes = 60;
+    std::map<int, std::string> screens;
+    for (int n : {18, 19, 20}) screens[n] = "[" + std::to_string(n) + "]";
+    for (int n = 87; n <= 94; ++n) screens[n] = "[" + std::to_string(n) + "]";
+    int count = 94;
+    std::string index(static_cast<size_t>(count) * 28, ' ');
+    std::string data;
+    for (int n = 1; n <= count; ++n) {
+      std::string body = screens.count(n) ? screens[n] : "";
+      platform::PutUint32(index, (n - 1) * 28, static_cast<uint32_t>(index.size() + data.size() + 1));
+      platform::PutUint32(index, (n - 1) * 28 + 4, static_cast<uint32_t>(body.size()));
+      data += body;
+    }
+    env.files.Put("QUINTARA.SLB", index + data);
+  }
+  // The screen numbers in the order they were sent.
+  std::string ScreensShown() {
+    std::string shown;
+    const std::string& sent = env.link.sent();
+    for (size_t at = sent.find('['); at != std::string::npos; at = sent.find('[', at + 1)) {
+      size_t close = sent.find(']', at);
+      if (close != std::string::npos && close > at + 1 &&
+          sent.substr(at + 1, close - at - 1).find_first_not_of("0123456789") == std::string::npos) {
+        shown += sent.substr(at, close - at + 1);
+      }
+    }
+    return shown;
+  }
+};
+
+TEST_F(ViewHelpTest, PagesWithPromptsBetweenAndAClosingPrompt) {
+  env.link.PushIncoming("1234567z");
+  ViewHelp(8, 87);
+  EXPECT_EQ(ScreensShown(), "[18][87][19][88][19][89][19][90][19][91][19][92][19][93][19][94][20]");
+  // Between pages the page area and the prompt row are blanked.
+  EXPECT_NE(env.link.sent().find("\x1b[4;1H\x1b[K"), std::string::npos);
+  EXPECT_NE(env.link.sent().find("\x1b[21;1H\x1b[K\x1b[23;1H\x1b[K"), std::string::npos);
+  const std::string closing = "\x1b[23;26H\x1b[K";
+  EXPECT_EQ(env.link.sent().substr(env.link.sent().size() - closing.size()), closing);
+  EXPECT_FALSE(Session.ShowTimeFields);
+}
+
+TEST_F(ViewHelpTest, AAtAPromptEndsAtOnce) {
+  env.link.PushIncoming("!xya");  // "!" is not a key of the prompt's class
+  ViewHelp(8, 87);
+  EXPECT_EQ(ScreensShown(), "[18][87][19][88][19][89][19]");
 }
 
 }  // namespace
