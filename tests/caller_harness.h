@@ -189,6 +189,14 @@ inline std::string Door32Sys(int comm_type, int handle, const std::string& name,
 
 // ---- The door program ----
 
+// Skips the test while the door program is not built yet.
+#define E2E_REQUIRE_DOOR()                                                      \
+  do {                                                                          \
+    if (!std::filesystem::exists(e2e::BinDir() + "/quintara")) {                \
+      GTEST_SKIP() << "bin/quintara is not built yet";                         \
+    }                                                                           \
+  } while (0)
+
 struct DoorOptions {
   std::vector<std::string> args;
   std::map<std::string, std::string> env;
@@ -459,16 +467,21 @@ inline std::string Utf8ToCp437Stream(std::string& pending, const std::string& by
 }
 
 // A pseudo-terminal; the door opens `path`, the test holds the master.
+// The test keeps the terminal's other side open too: while no one has it
+// open, reading the master fails as if the line had dropped.
 struct Pty {
   int master = -1;
+  int slave = -1;
   std::string path;
   Pty() {
     master = posix_openpt(O_RDWR | O_NOCTTY);
     if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
     path = ptsname(master);
+    slave = open(path.c_str(), O_RDWR | O_NOCTTY);
   }
   ~Pty() {
     if (master >= 0) close(master);
+    if (slave >= 0) close(slave);
   }
   int Take() {
     int fd = master;
@@ -506,6 +519,12 @@ struct SocketPair {
 }  // namespace e2e
 
 namespace e2e {
+
+// Texts of the screens the tests step through (the screen library's).
+inline const std::string kMainMenuText = "Your choice";
+inline const std::string kQuitQuestionText = "Return to the BBS now?";
+inline const std::string kHandLostText = "This hand was not won.";
+inline const std::string kStandingsFirstText = "Look at the standings";
 
 // How the BBS hands the caller to the door.
 enum class Mode { kUart, kFossil, kTelnet };
@@ -546,17 +565,25 @@ class Visit {
     caller = std::make_unique<Caller>(caller_fd, kind);
   }
 
-  // Start-up as far as the main menu: the RIPscrip query, the opening
-  // screen and its key, the intro file and its key.
+  // Start-up as far as the main menu: the RIPscrip query, then a blank
+  // every quarter second for the opening screen's key and the intro file's
+  // pause, until the menu stands (the menu ignores a blank).
   void ThroughStartUp() {
     ASSERT_TRUE(caller->WaitForBytes("\x1b[!", 10)) << "no RIPscrip query";
-    size_t after_query = caller->received().size();
-    ASSERT_TRUE(caller->WaitUntil([&] { return caller->received().size() > after_query; }, 5));
-    caller->Settle();
-    caller->Send(" ");  // the opening screen's key
-    caller->Settle();
-    caller->Send(" ");  // ends the intro file's pause
-    caller->Settle();
+    double until = Now() + 20;
+    while (caller->ScreenText().find(kMainMenuText) == std::string::npos) {
+      ASSERT_LT(Now(), until) << "no main menu:\n" << caller->ScreenText();
+      ASSERT_FALSE(caller->hung_up()) << caller->ScreenText();
+      caller->Send(" ");
+      caller->Pump(250);
+    }
+    caller->Settle(100);
+  }
+  // Sends `key` and waits for `text` on the caller's screen.
+  ::testing::AssertionResult Answer(const std::string& key, const std::string& text, double seconds = 5) {
+    caller->Send(key);
+    if (caller->WaitForScreen(text, seconds)) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "after " << key << " no \"" << text << "\" on\n" << caller->ScreenText();
   }
 
   // The door's exit status once it has ended within `seconds`.
