@@ -388,7 +388,10 @@ void DisplayAnsAsc() {
     std::string key;
     std::optional<platform::PcKey> local = LocalKey();
     if (local && !local->extended()) key = std::string(1, static_cast<char>(local->ch));
-    if (CallerConnected()) key = SerialPort();
+    if (CallerConnected()) {
+      std::string remote = SerialPort();
+      if (!remote.empty()) key = remote;
+    }
     if (key == "S" || key == "s") return;
   }
   TimeDelay(5, true);

@@ -346,6 +346,13 @@ TEST_F(IntroTest, TheLetterSStopsAtOnce) {
   EXPECT_EQ(env.link.sent(), clearText + "zz");
   EXPECT_DOUBLE_EQ(env.clock.SecondsSinceMidnight(), before);
 
+  // The sysop's keyboard stops it too while a caller watches.
+  SetUp();
+  env.files.Put("QUINTARA.ANS", text + "\x1a");
+  env.keyboard.PushChar('S');
+  DisplayAnsAsc();
+  EXPECT_EQ(env.link.sent(), clearText + "zz");
+
   // Locally the console's ANSI driver draws the file; a local "s" stops too.
   SetUp();
   Local();
