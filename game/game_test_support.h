@@ -48,7 +48,7 @@ inline std::string ReadBinaryFile(const std::string& path) {
 }
 
 class GameTest : public ::testing::Test {
- protected:
+ public:
   void SetUp() override {
     ResetDoorSession();
     ResetLeagueState();

@@ -1,0 +1,279 @@
+#include "game/hands_file.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <set>
+
+#include "door/door_session.h"
+#include "game/board_render.h"
+#include "game/game_state.h"
+#include "game/game_test_support.h"
+#include "league/league_state.h"
+#include "platform/coding.h"
+
+namespace {
+
+using game_test::GameTest;
+using game_test::kSkip;
+
+const char* const kHands = "QUINTARA.HND";
+
+// The caller's text without escape sequences.
+std::string Plain(const std::string& sent) {
+  std::string out;
+  for (size_t i = 0; i < sent.size(); ++i) {
+    if (sent[i] != '\x1b') {
+      out += sent[i];
+      continue;
+    }
+    if (i + 1 < sent.size() && sent[i + 1] == '[') {
+      i += 2;
+      while (i < sent.size() && !((sent[i] >= 'A' && sent[i] <= 'Z') || (sent[i] >= 'a' && sent[i] <= 'z'))) ++i;
+    }
+  }
+  return out;
+}
+
+bool IsPermutation(const std::array<int16_t, kDealPositions>& hand) {
+  std::set<int> cards(hand.begin() + 1, hand.end());
+  return cards.size() == 52 && *cards.begin() == 1 && *cards.rbegin() == 52;
+}
+
+class HandsFileTest : public GameTest {
+ public:
+  // A month of hands written as ShuffleMonth writes it, from a fixed seed.
+  void WriteMonth(int days, unsigned seed = 7) {
+    std::mt19937 rng(seed);
+    fake.files.Put(kHands, ShuffledMonth(days, rng, [](int) {}));
+  }
+  DayHands StoredDay(int day) {
+    std::string file = fake.files.Has(kHands) ? fake.files.Get(kHands) : std::string();
+    size_t at = static_cast<size_t>(day - 1) * kHandsRecordSize;
+    return DecodeDayHands(at < file.size() ? file.substr(at, kHandsRecordSize) : std::string());
+  }
+  void PutDay(int day, const DayHands& hands) {
+    std::string file = fake.files.Get(kHands);
+    file.replace(static_cast<size_t>(day - 1) * kHandsRecordSize, kHandsRecordSize, EncodeDayHands(hands));
+    fake.files.Put(kHands, file);
+  }
+  // The deck PrepareHand fills for hand `handsPlayed` of `day`.
+  std::array<DeckEntry, kDeckEntries> DeckFor(int day, int handsPlayed) {
+    League.PlayDay = day;
+    League.Player.HandsPlayed[static_cast<size_t>(day)] = static_cast<int16_t>(handsPlayed);
+    PrepareHand();
+    return Game.Hand.Deck;
+  }
+};
+
+TEST(HandsRecord, WordsLieByDealPositionThenHand) {
+  DayHands day;
+  for (int h = 0; h <= 10; ++h)
+    for (int p = 0; p < kDealPositions; ++p) day.Cards[static_cast<size_t>(h)][static_cast<size_t>(p)] = static_cast<int16_t>(100 * h + p - 300);
+  std::string record = EncodeDayHands(day);
+  ASSERT_EQ(record.size(), 1166u);
+  const std::pair<int, int> places[] = {{0, 0}, {1, 1}, {52, 10}, {17, 3}, {5, 0}, {0, 9}};
+  for (const auto& [p, h] : places) EXPECT_EQ(platform::GetInt16(record, static_cast<size_t>(2 * (11 * p + h))), 100 * h + p - 300) << p << "," << h;
+  EXPECT_EQ(DecodeDayHands(record), day);
+  // A short record decodes as far as it goes.
+  DayHands partial = DecodeDayHands(record.substr(0, 2 * 11 * 2));
+  EXPECT_EQ(partial.Cards[10][1], day.Cards[10][1]);
+  EXPECT_EQ(partial.Cards[0][2], 0);
+}
+
+TEST(HandsRecord, HandNumbersStayWithinTheTenHands) {
+  const std::pair<int, int> cases[] = {{1, 1}, {10, 10}, {11, 1}, {12, 2}, {20, 10}, {25, 5}, {0, 10}, {-3, 7}, {32767, 7}, {-32768, 2}};
+  for (const auto& [played, hand] : cases) EXPECT_EQ(HandNumberFor(played), hand) << played;
+}
+
+TEST(HandsRecord, CompleteHandNeedsEachCardOnce) {
+  DayHands day = OrderedHands();
+  EXPECT_TRUE(IsCompleteHand(day, 1));
+  EXPECT_FALSE(IsCompleteHand(day, 0));
+  EXPECT_FALSE(IsCompleteHand(day, 11));
+  day.Cards[4][9] = day.Cards[4][10];
+  EXPECT_FALSE(IsCompleteHand(day, 4));
+  day = OrderedHands();
+  day.Cards[5][52] = 53;
+  EXPECT_FALSE(IsCompleteHand(day, 5));
+}
+
+TEST_F(HandsFileTest, ShuffleWritesExactlyTheMonthsRecords) {
+  const std::pair<const char*, int> months[] = {{"02-10-2026", 28}, {"02-10-2028", 29}, {"04-03-2026", 30}, {"01-20-2026", 31}};
+  // A longer file of an earlier month is replaced, not overwritten in place.
+  WriteMonth(31);
+  for (const auto& [date, days] : months) {
+    fake.clock.Set(date, 10 * 3600.0);
+    Keys({kSkip});  // the closing pause
+    ShuffleMonth();
+    std::string file = fake.files.Get(kHands);
+    ASSERT_EQ(file.size(), static_cast<size_t>(days) * 1166) << date;
+    for (int d = 1; d <= days; ++d) {
+      DayHands day = StoredDay(d);
+      for (int h = 1; h <= 10; ++h) ASSERT_TRUE(IsPermutation(day.Cards[static_cast<size_t>(h)])) << date << " day " << d << " hand " << h;
+      for (int p = 0; p < kDealPositions; ++p) ASSERT_EQ(day.Cards[0][static_cast<size_t>(p)], 0);
+      for (int h = 0; h <= 10; ++h) ASSERT_EQ(day.Cards[static_cast<size_t>(h)][0], 0);
+    }
+    EXPECT_NE(StoredDay(1), StoredDay(2));
+    EXPECT_NE(StoredDay(1).Cards[1], StoredDay(1).Cards[2]);
+    EXPECT_FALSE(fake.files.Has("QUINTARA.HND.tmp"));
+  }
+}
+
+TEST_F(HandsFileTest, ShuffleShowsItsProgress) {
+  Keys({kSkip});
+  ShuffleMonth();
+  platform::TextScreen& s = fake.screen;
+  // "Shuffling Hands For June" is 24 characters, centred from column 28.
+  EXPECT_EQ(s.RowText(14, 28, 24), "Shuffling Hands For June");
+  EXPECT_EQ(s.At(14, 28).attr, 0x0E);
+  EXPECT_EQ(s.RowText(16, 30, 21), "Initializing Day : 30");
+  EXPECT_EQ(s.At(16, 30).attr, 0x0F);
+  EXPECT_EQ(s.At(16, 49).attr, 0x0E);
+  EXPECT_EQ(s.RowText(18, 35, 11), "Finished...");
+  std::string text = Plain(fake.link.sent());
+  EXPECT_NE(text.find(" 1 2 3 4 5 6 7 8 910"), std::string::npos) << "each day number in two columns";
+}
+
+TEST_F(HandsFileTest, ShuffleWaitsForAnotherNodeHoldingTheFile) {
+  Session.MultiNodeOn = true;
+  WriteMonth(30);
+  fake.files.HoldLock(kHands, 2);
+  Keys({kSkip});
+  ShuffleMonth();
+  EXPECT_EQ(fake.files.Get(kHands).size(), 30u * 1166);
+  EXPECT_EQ(Session.ShareRetries, 0);
+  EXPECT_GE(fake.waiter.waited, 2.0);
+}
+
+TEST_F(HandsFileTest, EveryPlayerGetsTheSameDealForADayAndHand) {
+  WriteMonth(30);
+  std::array<DeckEntry, kDeckEntries> first = DeckFor(12, 3);
+  // Another player, who makes up the 12th on the 20th.
+  ResetLeagueState();
+  League.Player.PlayerName = "BOB";
+  League.Today = 20;
+  std::array<DeckEntry, kDeckEntries> second = DeckFor(12, 3);
+  EXPECT_EQ(first, second);
+  DayHands stored = StoredDay(12);
+  for (int p = 1; p <= 52; ++p) EXPECT_EQ(first[static_cast<size_t>(p)], DecodeCard(stored.Cards[3][static_cast<size_t>(p)], 1)) << p;
+  EXPECT_EQ(first[0], DeckEntry{});
+  EXPECT_NE(DeckFor(12, 4), first);
+  EXPECT_NE(DeckFor(13, 3), first);
+}
+
+TEST_F(HandsFileTest, PrepareHandUsesTheColourModeInForce) {
+  WriteMonth(30);
+  Session.ColorMode = 2;
+  std::array<DeckEntry, kDeckEntries> deck = DeckFor(15, 1);
+  for (int p = 1; p <= 52; ++p) EXPECT_EQ(deck[static_cast<size_t>(p)].CardColour, 0);
+}
+
+TEST_F(HandsFileTest, PrepareHandShowsFiveDotsThenClearsItsLine) {
+  WriteMonth(30);
+  fake.link.TakeSent();
+  DeckFor(15, 1);
+  std::string text = Plain(fake.link.sent());
+  EXPECT_NE(text.find("Shuffling.....Done!"), std::string::npos) << text;
+  EXPECT_EQ(fake.screen.RowText(18, 10, 19), std::string(19, ' '));
+  EXPECT_GE(fake.waiter.waited, 1.0);
+}
+
+TEST_F(HandsFileTest, HandsPlayedBeyondTenWrapsIntoTheRecord) {
+  WriteMonth(30);
+  EXPECT_EQ(DeckFor(15, 12), DeckFor(15, 2));
+  EXPECT_EQ(DeckFor(15, 0), DeckFor(15, 10));
+  EXPECT_EQ(DeckFor(15, -1), DeckFor(15, 9));
+}
+
+TEST_F(HandsFileTest, DamagedHandsAreShuffledAfreshAndStored) {
+  const std::pair<const char*, std::function<void(HandsFileTest&)>> damages[] = {
+      {"card 0", [](HandsFileTest& t) { DayHands d = t.StoredDay(12); d.Cards[3][17] = 0; t.PutDay(12, d); }},
+      {"card 53", [](HandsFileTest& t) { DayHands d = t.StoredDay(12); d.Cards[3][52] = 53; t.PutDay(12, d); }},
+      {"negative card", [](HandsFileTest& t) { DayHands d = t.StoredDay(12); d.Cards[3][1] = -5; t.PutDay(12, d); }},
+      {"card twice", [](HandsFileTest& t) { DayHands d = t.StoredDay(12); d.Cards[3][5] = d.Cards[3][6]; t.PutDay(12, d); }},
+      {"record missing", [](HandsFileTest& t) { t.fake.files.Put(kHands, t.fake.files.Get(kHands).substr(0, 10 * kHandsRecordSize)); }},
+      {"record cut short", [](HandsFileTest& t) { t.fake.files.Put(kHands, t.fake.files.Get(kHands).substr(0, 11 * kHandsRecordSize + 500)); }},
+      {"file missing", [](HandsFileTest& t) { t.fake.files.Remove(kHands); }},
+  };
+  for (bool multiNode : {false, true}) {
+    for (const auto& [what, damage] : damages) {
+      SCOPED_TRACE(std::string(what) + (multiNode ? " multi-node" : ""));
+      Session.MultiNodeOn = multiNode;
+      WriteMonth(30);
+      DayHands before = StoredDay(12);
+      damage(*this);
+      bool wholeRecordLost = !IsCompleteHand(StoredDay(12), 1);
+      std::array<DeckEntry, kDeckEntries> deck = DeckFor(12, 3);
+      std::set<int> cards;
+      for (int p = 1; p <= 52; ++p) {
+        const DeckEntry& e = deck[static_cast<size_t>(p)];
+        ASSERT_GE(e.Suit, 3);
+        ASSERT_LE(e.Suit, 6);
+        cards.insert(e.Suit * 100 + e.Rank);
+      }
+      EXPECT_EQ(cards.size(), 52u);
+      DayHands after = StoredDay(12);
+      ASSERT_TRUE(IsCompleteHand(after, 3));
+      for (int p = 1; p <= 52; ++p) ASSERT_EQ(deck[static_cast<size_t>(p)], DecodeCard(after.Cards[3][static_cast<size_t>(p)], 1));
+      for (int h = 1; h <= 10; ++h) {
+        EXPECT_TRUE(IsCompleteHand(after, h)) << h;
+        if (!wholeRecordLost && h != 3) EXPECT_EQ(after.Cards[static_cast<size_t>(h)], before.Cards[static_cast<size_t>(h)]) << h;
+      }
+      // The repair is stored: the next player gets the same deal.
+      EXPECT_EQ(DeckFor(12, 3), deck);
+      EXPECT_EQ(Session.ShareRetries, 0);
+    }
+  }
+}
+
+TEST_F(HandsFileTest, FirstDealAndFurtherDeals) {
+  SetDeck({});
+  for (int p = 1; p <= 52; ++p) Game.Hand.Deck[static_cast<size_t>(p)] = DecodeCard(p, 1);
+  DealFirstCards();
+  HandState& hand = Game.Hand;
+  for (int c = 1; c <= 4; ++c) {
+    EXPECT_EQ(hand.Count(c), 1);
+    EXPECT_EQ(hand.TopCard(c), c);
+  }
+  EXPECT_EQ(hand.StockLeft, 48);
+  EXPECT_EQ(hand.NextDeal, 5);
+  EXPECT_EQ(CheckBoardInvariants(hand), "");
+  EXPECT_EQ(fake.screen.RowText(23, 58, 2), "48");
+  EXPECT_EQ(fake.screen.RowText(18, 12, 16), std::string(16, ' '));
+  for (int round = 1; round <= 12; ++round) {
+    DealRound();
+    ASSERT_EQ(CheckBoardInvariants(hand), "") << round;
+    for (int c = 1; c <= 4; ++c) ASSERT_EQ(hand.TopCard(c), 4 * round + c);
+  }
+  EXPECT_EQ(hand.StockLeft, 0);
+  EXPECT_EQ(hand.NextDeal, 53);
+  for (int c = 1; c <= 4; ++c) EXPECT_EQ(hand.Count(c), 13);
+  EXPECT_EQ(fake.screen.RowText(23, 58, 2), " 0");
+
+  HandState kept = hand;
+  platform::TextScreen screen = fake.screen;
+  fake.link.TakeSent();
+  DealRound();
+  EXPECT_EQ(fake.link.sent(), "");
+  EXPECT_EQ(hand.Board, kept.Board);
+  EXPECT_EQ(hand.NextDeal, kept.NextDeal);
+  for (int r = 1; r <= 25; ++r) EXPECT_EQ(fake.screen.RowText(r), screen.RowText(r));
+}
+
+TEST_F(HandsFileTest, RedrawDealChangesNoCounter) {
+  for (int p = 1; p <= 52; ++p) Game.Hand.Deck[static_cast<size_t>(p)] = DecodeCard(p, 1);
+  SetBoard({{1, 5}, {2}, {}, {4, 8, 12}}, 40);
+  HandState before = Game.Hand;
+  Game.RedrawOnly = true;
+  DealFirstCards();
+  EXPECT_EQ(Game.Hand.Board, before.Board);
+  EXPECT_EQ(Game.Hand.StockLeft, 40);
+  EXPECT_EQ(Game.Hand.NextDeal, 13);
+  // Column 4's top card, the 12th card (king of hearts), at board row 3.
+  EXPECT_EQ(fake.screen.RowText(CardRow(4), CardCol(3), 5), "K\x03   ");
+  EXPECT_EQ(fake.screen.RowText(23, 58, 2), "40");
+}
+
+}  // namespace
