@@ -103,8 +103,25 @@ void ReadNodeRecord() {
 // Opens the link to the caller (the last step of a remote start).
 void OpenCallerPort() { OpenCommPort(); }
 
-// The RIPscrip probe of a remote start: asks the caller's terminal for its
-// version and, when it answers, resets its RIPscrip screen.
+// Text at (row, col) of the status rows, cut at column 80, never moving the
+// cursor or scrolling.
+void StatusText(int row, int col, const std::string& text) {
+  if (col < 1) col = 1;
+  if (col > platform::TextScreen::kCols) return;
+  size_t room = static_cast<size_t>(platform::TextScreen::kCols - col + 1);
+  Screen().WriteDirect(row, col, text.substr(0, room), kStatusAttr);
+}
+
+// Reads single letters until one of `keys` arrives; returns it.
+char AskLetter(const char* keys) {
+  for (;;) {
+    std::string key = Upper(GetKey(kLetters));
+    if (key.size() == 1 && std::string_view(keys).find(key[0]) != std::string_view::npos) return key[0];
+  }
+}
+
+}  // namespace
+
 void DetectRipTerminal() {
   DoorSession& s = Session;
   SendToCaller(std::string(1, '\x1b') + "[!");
@@ -132,25 +149,6 @@ void DetectRipTerminal() {
   }
   PurgeCallerInput();
 }
-
-// Text at (row, col) of the status rows, cut at column 80, never moving the
-// cursor or scrolling.
-void StatusText(int row, int col, const std::string& text) {
-  if (col < 1) col = 1;
-  if (col > platform::TextScreen::kCols) return;
-  size_t room = static_cast<size_t>(platform::TextScreen::kCols - col + 1);
-  Screen().WriteDirect(row, col, text.substr(0, room), kStatusAttr);
-}
-
-// Reads single letters until one of `keys` arrives; returns it.
-char AskLetter(const char* keys) {
-  for (;;) {
-    std::string key = Upper(GetKey(kLetters));
-    if (key.size() == 1 && std::string_view(keys).find(key[0]) != std::string_view::npos) return key[0];
-  }
-}
-
-}  // namespace
 
 void ParaInitialize() {
   DoorSession& s = Session;

@@ -1,0 +1,710 @@
+#include "door/start_up.h"
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <optional>
+#include <utility>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "door/door_session.h"
+#include "door/drop_file.h"
+#include "door/input.h"
+#include "door/open_port.h"
+#include "door/remote.h"
+#include "door/utilities.h"
+#include "platform/coding.h"
+#include "platform/fake_env.h"
+#include "platform/run_time_error.h"
+#include "setup/node_table.h"
+
+namespace {
+
+// A screen library whose screen n shows "SCREEN n" at row 1, column 1, so
+// a test can tell which screen was shown.
+std::string FixtureLibrary() {
+  const int kScreens = 30;
+  std::string index(kScreens * 28, ' ');
+  std::string data;
+  for (int n = 1; n <= kScreens; ++n) {
+    std::string screen = std::string("\x1bP") + char(1) + char(1) + "SCREEN " + std::to_string(n);
+    platform::PutUint32(index, static_cast<size_t>(n - 1) * 28, static_cast<uint32_t>(index.size() + data.size() + 1));
+    platform::PutUint32(index, static_cast<size_t>(n - 1) * 28 + 4, static_cast<uint32_t>(screen.size()));
+    data += screen;
+  }
+  return index + data;
+}
+
+std::string CfgText(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) text += line + "\r\n";
+  return text;
+}
+
+std::vector<std::string> SiteLines() {
+  return {"Lantern Cove BBS", "Ada Q. Sysop", "N", "LOG", "Synchronet", "DOOR.SYS", "BULLETIN.ASC",
+          "BULLETIN.ANS", "A comment", "", "", "3", "2", "20"};
+}
+
+std::string DoorSysText(const std::map<size_t, std::string>& set = {}) {
+  std::vector<std::string> lines(52);
+  lines[0] = "COM1:";
+  lines[1] = "38400";
+  lines[9] = "Wanda Tester";
+  lines[18] = "45";
+  lines[19] = "GR";
+  for (const auto& [n, text] : set) {
+    if (n > lines.size()) lines.resize(n);
+    lines[n - 1] = text;
+  }
+  return CfgText(lines);
+}
+
+struct StartUpTest : ::testing::Test {
+  platform::FakeEnv fake;
+  int waits = 0;
+  std::deque<char> script;  // keys still to be typed
+  std::vector<int> fds;
+
+  void SetUp() override {
+    // Tests that run several cases call this again: everything fresh.
+    fake.screen = platform::TextScreen();
+    fake.keyboard.Clear();
+    fake.link = platform::FakeLink();
+    fake.env.link = &fake.link;
+    fake.files = platform::MemFileSystem();
+    fake.system = platform::FakeSystem();
+    ResetDoorSession();
+    ClearTypeAhead();
+    ClearHeldCallerInput();
+    DoorSession& s = Session;
+    s.GameTitle = "Quintarra";
+    s.VersionText = "1.3";
+    s.GameFileName = "QUINTARA";
+    s.ProgramPrefix = "ZV";
+    fake.files.Put("QUINTARA.SLB", FixtureLibrary());
+    fake.files.Put("QUINTARA.CFG", CfgText(SiteLines()));
+    fake.files.Put("DOORINFO.DAT", NewNodeTableBytes());
+    fake.clock.Set("06-15-2026", 14 * 3600 + 7 * 60);
+    // Keys are typed while the door waits for them (keys typed before a
+    // question are not its answer), one per wait. A test that forgot a key
+    // would wait for ever.
+    script.clear();
+    fake.waiter.on_wait = [this](double) {
+      if (!script.empty()) {
+        fake.keyboard.PushChar(static_cast<uint8_t>(script.front()));
+        script.pop_front();
+      }
+      if (++waits > 100000) throw std::runtime_error("waiting for a key that never comes");
+    };
+  }
+  void TearDown() override {
+    if (platform::Link* link = OpenedLink()) link->Close();
+    SetCallerStdio(0, 1);
+    for (int fd : fds) close(fd);
+  }
+
+  void Keys(const std::string& keys) { script.assign(keys.begin(), keys.end()); }
+
+  void Config(size_t line, const std::string& value) {
+    std::vector<std::string> lines = SiteLines();
+    lines[line - 1] = value;
+    fake.files.Put("QUINTARA.CFG", CfgText(lines));
+  }
+
+  // Runs `step`; the program's exit status, or -1 when it returned.
+  int Run(const std::function<void()>& step) {
+    try {
+      step();
+    } catch (const platform::ProgramExit& e) {
+      return e.status;
+    }
+    return -1;
+  }
+
+  std::string Row(int row) {
+    std::string text = fake.screen.RowText(row);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+  bool ScreenHas(const std::string& text) {
+    for (int row = 1; row <= 25; ++row) {
+      if (fake.screen.RowText(row).find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+};
+
+// ---- ParaInitialize: the command line ----
+
+TEST_F(StartUpTest, CommandLineWords) {
+  struct Case {
+    const char* command;
+    std::vector<std::string> execs;
+    int status;
+    bool local;
+    int fossil;
+    bool split;
+    bool alias;
+    bool utf8;
+    const char* user;
+  } cases[] = {
+      {"LOCAL", {}, -1, true, 0, false, false, false, "ADA Q. SYSOP"},
+      {"local", {}, -1, true, 0, false, false, false, "ADA Q. SYSOP"},
+      {"LOCAL ALIAS", {}, -1, true, 0, false, true, false, "SYSOP"},
+      {"LOCALFOSSIL", {}, -1, true, -1, false, false, false, "ADA Q. SYSOP"},
+      {"xSPLITx local utf8", {}, -1, true, 0, true, false, true, "ADA Q. SYSOP"},
+      {"? LOCAL", {}, -1, true, 0, false, false, false, "ADA Q. SYSOP"},
+      {"SETUP LOCAL", {"zv_setup"}, 1, true, 0, false, false, false, ""},
+      {"setup", {"zv_setup"}, 1, true, 0, false, false, false, ""},
+      {"EDIT", {"zv_edit"}, 1, true, 0, false, false, false, ""},
+      {"EDIT SETUP", {"zv_setup"}, 1, true, 0, false, false, false, ""},
+      {"LOCAL EDIT", {"zv_edit"}, 1, true, 0, false, false, false, ""},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    fake.system.execs.clear();
+    fake.system.command_line = c.command;
+    int status = Run(ParaInitialize);
+    const DoorSession& s = Session;
+    EXPECT_EQ(status, c.status) << c.command;
+    EXPECT_EQ(fake.system.execs, c.execs) << c.command;
+    EXPECT_EQ(s.LocalMode, c.local) << c.command;
+    if (status != -1) {
+      // The failed hand-over is explained on the console.
+      EXPECT_TRUE(ScreenHas("exec of " + c.execs[0])) << c.command;
+      continue;
+    }
+    EXPECT_EQ(s.FossilMode, c.fossil) << c.command;
+    EXPECT_EQ(s.SplitWipe, c.split) << c.command;
+    EXPECT_EQ(s.AliasChoice, c.alias) << c.command;
+    EXPECT_EQ(s.Utf8Caller, c.utf8) << c.command;
+    EXPECT_EQ(s.UserName, c.user) << c.command;
+    EXPECT_EQ(s.ConnectSpeed, "Local") << c.command;
+    EXPECT_EQ(s.SecondsLeft, 99 * 60 - 5) << c.command;
+    EXPECT_EQ(s.ErrorStage, 8) << c.command;
+    EXPECT_EQ(s.CommandLine, Upper(c.command)) << c.command;
+  }
+}
+
+TEST_F(StartUpTest, SetupRunsWhenThereIsNoConfiguration) {
+  fake.files.Remove("QUINTARA.CFG");
+  fake.system.command_line = "LOCAL";
+  EXPECT_EQ(Run(ParaInitialize), 1);
+  EXPECT_EQ(fake.system.execs, std::vector<std::string>{"zv_setup"});
+  EXPECT_TRUE(Session.LocalMode);
+  EXPECT_EQ(Session.ErrorStage, 1);
+  EXPECT_FALSE(fake.files.Has("QUINTARA.CFG"));
+}
+
+TEST_F(StartUpTest, ConfigurationAsTheDoorReadsIt) {
+  std::vector<std::string> lines = SiteLines();
+  lines[2] = " y ";
+  lines[9] = "pcbnode";
+  fake.files.Put("QUINTARA.CFG", CfgText(lines));
+  fake.system.env["PCBNODE"] = "2";
+  fake.system.command_line = "LOCAL";
+  EXPECT_EQ(Run(ParaInitialize), -1);
+  EXPECT_TRUE(Session.MultiNodeOn);
+  EXPECT_EQ(Session.Config.MultiNode, "Y");
+  EXPECT_EQ(Session.Config.NodeEnvVar, "PCBNODE");
+  EXPECT_EQ(Session.NodeNumber, "2");
+  EXPECT_EQ(Session.Config.BbsName, "Lantern Cove BBS");
+}
+
+// ---- ParaInitialize: the node number and its record ----
+
+TEST_F(StartUpTest, NodeNumberAndRecord) {
+  const std::string blank = std::string(46, ' ');
+  const std::string table = NewNodeTableBytes();
+  auto record = [&](int n) { return table.substr(static_cast<size_t>(n - 1) * 46, 46); };
+  struct Case {
+    const char* envVar;  // configuration line 10
+    std::optional<std::string> value;
+    std::string node;
+    std::string entry;
+  } cases[] = {
+      {"PCBNODE", " 3 ", "3", record(3)},
+      {"PCBNODE", "4", "4", record(4)},
+      {"PCBNODE", "250", "250", record(250)},
+      {"PCBNODE", "007", "007", record(7)},
+      {"PCBNODE", "", "1", record(1)},
+      {"PCBNODE", std::nullopt, "1", record(1)},
+      {"", "3", "1", record(1)},
+      {"PCBNODE", "0", "0", blank},
+      {"PCBNODE", "-2", "-2", blank},
+      {"PCBNODE", "251", "251", blank},
+      {"PCBNODE", "99999999999999999999", "99999999999999999999", blank},
+      {"PCBNODE", "abc", "abc", blank},
+      {"PCBNODE", "3x", "3x", blank},
+      {"PCBNODE", "2.5", "2.5", blank},
+      {"PCBNODE", "\x1b" "3\a", "3", record(3)},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Config(10, c.envVar);
+    if (c.value) fake.system.env["PCBNODE"] = *c.value;
+    fake.system.command_line = "LOCAL";
+    ASSERT_EQ(Run(ParaInitialize), -1) << c.envVar << " " << c.value.value_or("(unset)");
+    EXPECT_EQ(Session.NodeNumber, c.node) << c.value.value_or("(unset)");
+    EXPECT_EQ(EncodeNodeEntry(Session.Node), c.entry) << c.value.value_or("(unset)");
+  }
+}
+
+TEST_F(StartUpTest, NodeTableWhereverLineElevenPutsIt) {
+  std::string table = NewNodeTableBytes();
+  struct Case {
+    const char* line11;
+    const char* path;  // where the table is, or "" for none
+    std::string data;
+    bool blank;
+  } cases[] = {
+      {"", "DOORINFO.DAT", table, false},
+      {"nodes\\", "Nodes/doorinfo.dat", table, false},
+      {"nodes", "nodes/DOORINFO.DAT", table, false},
+      {"", "", "", true},                                 // no table at all
+      {"", "DOORINFO.DAT", table.substr(0, 2 * 46), true},  // too short for node 3
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    fake.files.Remove("DOORINFO.DAT");
+    if (*c.path) fake.files.Put(c.path, c.data);
+    fake.system.env["PCBNODE"] = "3";
+    std::vector<std::string> lines = SiteLines();
+    lines[9] = "PCBNODE";
+    lines[10] = c.line11;
+    fake.files.Put("QUINTARA.CFG", CfgText(lines));
+    fake.system.command_line = "LOCAL";
+    ASSERT_EQ(Run(ParaInitialize), -1) << c.path;
+    EXPECT_EQ(Session.Node.PortAddress, c.blank ? "    " : "03E8") << c.path;
+    EXPECT_FALSE(fake.files.Has("QUINTARA.ERR")) << c.path;
+  }
+}
+
+TEST_F(StartUpTest, NodeTableInAMissingDirectoryIsAFailureReport) {
+  Config(11, "NOWHERE\\");
+  fake.system.command_line = "LOCAL";
+  EXPECT_EQ(Run(ParaInitialize), 0);
+  std::string report = fake.files.Get("QUINTARA.ERR");
+  EXPECT_EQ(report.substr(0, report.find("\r\n")), "Quintarra ERROR 76 on 06-15-2026 at 14:07:00");
+  EXPECT_NE(report.find("Last Precedure Was: ParaInitialize"), std::string::npos);
+}
+
+// ---- ParaInitialize: the error stages and their screens ----
+
+TEST_F(StartUpTest, ErrorStagesShowTheirScreens) {
+  std::vector<std::string> shortCfg = SiteLines();
+  shortCfg.resize(10);
+  std::string sixtyOne;
+  for (int n = 1; n <= 61; ++n) sixtyOne += "Wanda Tester\r\n";
+  struct Case {
+    const char* why;
+    std::string command;
+    std::string cfg;              // empty: the site's
+    std::string dropName;         // configuration line 6; empty: DOOR.SYS
+    std::optional<std::string> dropFile;  // on disk as DOOR.SYS (or dropDisk)
+    std::string dropDisk;
+    int stage;
+    int screen;
+  } cases[] = {
+      {"help", "?", "", "", std::nullopt, "", 1, 10},
+      {"configuration too short", "LOCAL", CfgText(shortCfg), "", std::nullopt, "", 2, 13},
+      {"drop file missing", "", "", "", std::nullopt, "", 3, 15},
+      {"drop file of 61 lines", "", "", "", sixtyOne, "", 4, 16},
+      {"empty drop file", "", "", "", std::string(), "", 4, 16},
+      {"drop file of binary bytes", "", "", "", std::string("\x00\x01\xff\x1b\r\n\x80", 7), "", 4, 16},
+      {"drop file too large", "", "", "", std::string(kMaxDropFileBytes + 10, 'x'), "", 4, 16},
+      {"DOOR32.SYS garbage", "", "", "DOOR32.SYS", CfgText({"9", "x", "", "", "", "A", "", "", "", "", ""}),
+       "DOOR32.SYS", 4, 16},
+      {"unknown kind", "", "", "EXITINFO.BBS", DoorSysText(), "EXITINFO.BBS", 10, 11},
+      {"small-letter dorinfo", "", "", "dorinfo1.def", DoorSysText(), "dorinfo1.def", 10, 11},
+      {"small-letter dorinfo missing", "", "", "dorinfo1.def", std::nullopt, "", 3, 15},
+      {"the port cannot open", "", "", "", DoorSysText(), "", 8, 17},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    if (!c.cfg.empty()) fake.files.Put("QUINTARA.CFG", c.cfg);
+    if (!c.dropName.empty()) Config(6, c.dropName);
+    if (c.dropFile) fake.files.Put(c.dropDisk.empty() ? "DOOR.SYS" : c.dropDisk, *c.dropFile);
+    fake.system.command_line = c.command;
+    fake.system.env["QUINTARA_COMDEV"] = "/nonexistent/quintara-test-port";
+    EXPECT_EQ(Run(ParaInitialize), 0) << c.why;
+    EXPECT_EQ(Session.ErrorStage, c.stage) << c.why;
+    EXPECT_EQ(Row(1), "SCREEN " + std::to_string(c.screen)) << c.why;
+    EXPECT_FALSE(fake.files.Has("QUINTARA.ERR")) << c.why;
+    EXPECT_FALSE(Session.PortOpen) << c.why;
+  }
+}
+
+TEST_F(StartUpTest, DropFileFoundWhateverTheCaseOnDisk) {
+  // Line 6 in small letters is still a DOOR.SYS; the file on disk is found
+  // in any case, in the node's drop-file directory.
+  Config(6, "door.sys");
+  std::string table = NewNodeTableBytes();
+  NodeEntry node = DefaultNodeEntry(1);
+  node.DropFileDir = "  nodes\\Node1\\";
+  table.replace(0, 46, EncodeNodeEntry(node));
+  fake.files.Put("DOORINFO.DAT", table);
+  fake.files.Put("NODES/node1/Door.Sys", DoorSysText({{1, "COM0:"}, {10, "  wanda\x1b[2J tester "}, {19, "150"}}));
+  fake.system.command_line = "";
+  EXPECT_EQ(Run(ParaInitialize), -1);
+  EXPECT_EQ(Session.DropFilePath, "NODES/node1/Door.Sys");
+  EXPECT_EQ(Session.UserName, "WANDA [2J TESTER");
+  EXPECT_TRUE(Session.LocalMode);
+  EXPECT_EQ(Session.ConnectSpeed, "Local");
+  EXPECT_EQ(Session.ColorMode, 1);
+  EXPECT_EQ(Session.SecondsLeft, 99 * 60 - 5);
+  EXPECT_FALSE(Session.PortOpen);
+}
+
+TEST_F(StartUpTest, RemoteCallerOnTheFossilLink) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  fds = {pair[0], pair[1]};
+  SetCallerStdio(pair[0], pair[0]);
+  fake.files.Put("DOOR.SYS", DoorSysText({{20, "NG"}, {36, "Wanderer"}}));
+  fake.system.command_line = "FOSSIL ALIAS";
+  EXPECT_EQ(Run(ParaInitialize), -1);
+  EXPECT_TRUE(Session.PortOpen);
+  EXPECT_FALSE(Session.LocalMode);
+  EXPECT_NE(Session.FossilMode, 0);
+  EXPECT_EQ(Session.UserName, "WANDERER");
+  EXPECT_EQ(Session.ConnectSpeed, "38400");
+  EXPECT_EQ(Session.ColorMode, 0);
+  EXPECT_EQ(Session.SecondsLeft, 45 * 60 - 5);
+  EXPECT_EQ(Session.Door32CommType, -1);
+}
+
+TEST_F(StartUpTest, Door32NamesTheNodeWhenTheConfigurationDoesNot) {
+  Config(6, "DOOR32.SYS");
+  fake.files.Put("DOOR32.SYS", CfgText({"0", "0", "115200", "Lantern", "1", "Wanda Tester", "Wanderer", "30",
+                                        "50", "1", "4"}));
+  fake.system.command_line = "";
+  EXPECT_EQ(Run(ParaInitialize), -1);
+  EXPECT_EQ(Session.NodeNumber, "4");
+  EXPECT_EQ(Session.Node.PortAddress, "02E8");
+  EXPECT_EQ(Session.Door32CommType, 0);
+  EXPECT_EQ(Session.Door32Handle, 0);
+  EXPECT_TRUE(Session.LocalMode);
+  EXPECT_EQ(Session.UserName, "WANDA TESTER");
+  EXPECT_EQ(Session.SecondsLeft, 50 * 60 - 5);
+
+  // With a node variable configured, the variable names the node.
+  SetUp();
+  std::vector<std::string> lines = SiteLines();
+  lines[5] = "DOOR32.SYS";
+  lines[9] = "NODE";
+  fake.files.Put("QUINTARA.CFG", CfgText(lines));
+  fake.system.env["NODE"] = "2";
+  fake.files.Put("DOOR32.SYS", CfgText({"0", "0", "115200", "Lantern", "1", "Wanda Tester", "Wanderer", "30",
+                                        "50", "1", "4"}));
+  EXPECT_EQ(Run(ParaInitialize), -1);
+  EXPECT_EQ(Session.NodeNumber, "2");
+  EXPECT_EQ(Session.Node.PortAddress, "02F8");
+}
+
+// ---- SetTimes ----
+
+TEST_F(StartUpTest, SetTimesAroundMidnight) {
+  struct Case {
+    const char* why;
+    bool multiNode;
+    double clock;
+    int minutes;
+    int32_t secondsLeft, timeAdjust, endTime, startTime;
+  } cases[] = {
+      {"multi-node 23:50 with 60 minutes", true, 85800, 60, 595, 10, 86395, 85800},
+      {"single node 23:50 with 60 minutes", false, 85800, 60, 3595, 0, 85800 + 3595, 85800},
+      {"multi-node with time to spare", true, 12 * 3600, 60, 3595, 0, 12 * 3600 + 3595, 12 * 3600},
+      {"150 minutes are 99", false, 1000, 150, 5935, 0, 1000 + 5935, 1000},
+      {"multi-node 23:59:58", true, 86398, 10, -3, 0, 86395, 86398},
+      {"multi-node, fraction of a second", true, 85800.4, 60, 595, 10, 86395, 85800},
+      {"multi-node, time ends exactly at the limit", true, 85800, 10, 595, 0, 86395, 85800},
+      {"no minutes", false, 5000, 0, -5, 0, 4995, 5000},
+      {"negative minutes", false, 5000, -20, -5, 0, 4995, 5000},
+  };
+  for (const Case& c : cases) {
+    ResetDoorSession();
+    Session.MultiNodeOn = c.multiNode;
+    fake.clock.SetSeconds(c.clock);
+    SetTimes(c.minutes);
+    EXPECT_EQ(Session.SecondsLeft, c.secondsLeft) << c.why;
+    EXPECT_EQ(Session.TimeAdjust, c.timeAdjust) << c.why;
+    EXPECT_EQ(Session.EndTime, c.endTime) << c.why;
+    EXPECT_EQ(Session.StartTime, c.startTime) << c.why;
+    EXPECT_EQ(Session.ErrorStage, 8) << c.why;
+    EXPECT_EQ(Session.CurrentProc, "SetTimes") << c.why;
+  }
+}
+
+// ---- The status rows ----
+
+// An 80-column row with texts placed at their columns.
+std::string Placed(const std::vector<std::pair<int, std::string>>& texts) {
+  std::string row(80, ' ');
+  for (const auto& [col, text] : texts) row.replace(static_cast<size_t>(col - 1), text.size(), text);
+  return row;
+}
+
+TEST_F(StartUpTest, StatusRows) {
+  struct Case {
+    std::string user;
+    std::string speed;
+    int fossil;
+    std::string node;
+    int32_t seconds;
+    std::string baud;   // row 24 from column 2
+    std::string field;  // row 25 from column 2
+    int minutes;
+  } cases[] = {
+      {"WANDA", "Local", 0, "1", 5935, "Baud: Local / Node 1", "User: [WANDA *************]", 98},
+      {"NINETEEN CHARACTERS", "38400", -1, "12", 595, "Baud: 38400 F / Node 12", "User: [NINETEEN CHARACTERS ]", 9},
+      {"EIGHTEEN CHARACTER", "Local", 0, "1", 60, "Baud: Local / Node 1", "User: [EIGHTEEN CHARACTER ]", 1},
+      {"TWENTY-FIVE CHARACTERS OK", "2400", 0, "", -5, "Baud: 2400", "User: [TWENTY-FIVE CHARACT]", -1},
+      {"", "Local", 0, "1", -61, "Baud: Local / Node 1", "User: [ ******************]", -2},
+  };
+  for (const Case& c : cases) {
+    ResetDoorSession();
+    Session.GameTitle = "Quintarra";
+    Session.VersionText = "1.3";
+    Session.UserName = c.user;
+    Session.ConnectSpeed = c.speed;
+    Session.FossilMode = static_cast<int16_t>(c.fossil);
+    Session.NodeNumber = c.node;
+    Session.SecondsLeft = c.seconds;
+    fake.screen.SetWindow(1, 25);
+    fake.screen.SetColor(7, 0);
+    fake.screen.Print("old text");
+    SysopLines();
+    // "Quintarra 1.3" is 13 characters: centred from column (79 - 13) / 2.
+    EXPECT_EQ(fake.screen.RowText(24), Placed({{2, c.baud}, {33, "Quintarra 1.3"}, {72, "Time:"}})) << c.user;
+    EXPECT_EQ(fake.screen.RowText(25), Placed({{2, c.field},
+                                               {31, "[F1]=TimeUp"},
+                                               {45, "[F2]=TimeDn"},
+                                               {59, "[F7]=Chat"},
+                                               {71, "[F10]=BBS"}}))
+        << c.user;
+    EXPECT_EQ(Session.MinutesLeft, c.minutes) << c.user;
+    for (int row = 24; row <= 25; ++row) {
+      for (int col = 1; col <= 80; ++col) ASSERT_EQ(fake.screen.At(row, col).attr, 0x70) << row << "," << col;
+    }
+    EXPECT_EQ(Row(1), "");
+    EXPECT_EQ(fake.screen.WindowTop(), 1);
+    EXPECT_EQ(fake.screen.WindowBottom(), 23);
+    EXPECT_EQ(fake.screen.CursorRow(), 1);
+    EXPECT_EQ(fake.screen.CursorCol(), 1);
+    EXPECT_TRUE(fake.screen.CursorVisible());
+  }
+}
+
+TEST_F(StartUpTest, StatusRowsNeverScrollForLongTexts) {
+  Session.GameTitle = std::string(120, 'T');
+  Session.ConnectSpeed = std::string(200, '9');
+  Session.UserName = "WANDA";
+  Session.NodeNumber = "1";
+  SysopLines();
+  // The title starts at column 1 and runs to column 80; row 25 is intact.
+  EXPECT_EQ(fake.screen.RowText(24).substr(0, 71), std::string(71, 'T'));
+  EXPECT_EQ(fake.screen.RowText(24, 72, 5), "Time:");
+  EXPECT_EQ(Row(25), " User: [WANDA *************]  [F1]=TimeUp   [F2]=TimeDn   [F7]=Chat   [F10]=BBS");
+  EXPECT_EQ(Row(23), "");
+}
+
+TEST_F(StartUpTest, KeyboardIndicator) {
+  Session.LocalMode = true;
+  fake.screen.SetWindow(1, 23);
+  fake.screen.SetCursor(5, 9);
+  Session.CurFg = 14;
+  Session.CurBg = 1;
+  ToggleKeyBoard();
+  EXPECT_TRUE(Session.KeyboardFlag);
+  EXPECT_EQ(fake.screen.RowText(24, 64, 6), "KeyBrd");
+  for (int col = 64; col < 70; ++col) EXPECT_EQ(fake.screen.At(24, col).attr, 0x70);
+  EXPECT_EQ(fake.screen.CursorRow(), 5);
+  EXPECT_EQ(fake.screen.CursorCol(), 9);
+  EXPECT_EQ(fake.screen.Attr(), 0x1E);
+  EXPECT_EQ(Session.CurFg, 14);
+  EXPECT_EQ(Session.CurBg, 1);
+  ToggleKeyBoard();
+  EXPECT_FALSE(Session.KeyboardFlag);
+  EXPECT_EQ(fake.screen.RowText(24, 64, 6), "      ");
+  EXPECT_EQ(fake.screen.At(24, 64).attr, 0x70);
+  EXPECT_EQ(fake.link.sent(), "");  // nothing goes to a caller in local mode
+}
+
+TEST_F(StartUpTest, KeyboardIndicatorSetsTheCallersCursorAgain) {
+  Session.LocalMode = false;
+  Session.PortOpen = true;
+  Session.ColorMode = 1;
+  fake.screen.SetWindow(1, 23);
+  fake.screen.SetCursor(7, 3);
+  Session.CurFg = 12;
+  Session.CurBg = 0;
+  ToggleKeyBoard();
+  EXPECT_EQ(fake.link.sent(), "\x1b[1;31m\x1b[40m\x1b[7;3H");
+}
+
+// ---- The RIPscrip probe ----
+
+TEST_F(StartUpTest, RipScripAnswers) {
+  struct Case {
+    std::string answer;
+    std::string version;
+    std::string local;  // the console's line, empty when nothing is shown
+    bool reset;         // the RIPscrip reset command was sent
+  } cases[] = {
+      {"RIPSCRIP015400", "v01.54.00", "RIPTerm v01.54.00 Detected...", true},
+      {"ripscrip015400", "v01.54.00", "RIPTerm v01.54.00 Detected...", true},
+      {"RIPSCRIP1", "", "RIPTerm  Detected...", true},
+      {"RIPSCRIP0154001", "", "RIPTerm  Detected...", true},
+      {"junkRIPSCRIP020100", "v02.01.00", "RIPTerm v02.01.00 Detected...", true},
+      {std::string("RIPSCRIP\x1b[2J\a1", 14), "v [.2J. 1", "RIPTerm v [.2J. 1 Detected...", true},
+      {"", "", "", false},
+      {"\x1b[?1;2c", "", "", false},
+      {std::string(10000, 'x'), "", "", false},
+  };
+  for (const Case& c : cases) {
+    ResetDoorSession();
+    ClearHeldCallerInput();
+    fake.link.TakeSent();
+    fake.link.Purge();
+    Session.LocalMode = false;
+    Session.PortOpen = true;
+    Session.ColorMode = 1;
+    fake.screen.SetWindow(1, 25);
+    fake.screen.Clear();
+    fake.link.PushIncoming(c.answer);
+    double before = fake.clock.SecondsSinceMidnight();
+    DetectRipTerminal();
+    EXPECT_EQ(Session.RipVersion, c.version) << c.answer;
+    std::string sent = fake.link.TakeSent();
+    std::string expected = "\x1b[!";
+    if (c.reset) expected += "!|w0000270N02|1K|#|#|#\r";
+    EXPECT_EQ(sent, expected) << c.answer;
+    EXPECT_EQ(Row(1), c.local) << c.answer;
+    if (c.reset) {
+      EXPECT_EQ(Row(2), "!|w0000270N02|1K|#|#|#") << c.answer;
+    }
+    // One second to answer, one more after a RIPscrip answer.
+    EXPECT_NEAR(fake.clock.SecondsSinceMidnight() - before, c.reset ? 2.0 : 1.0, 0.01) << c.answer;
+    // Nothing the caller sent is left for the first key.
+    EXPECT_TRUE(fake.link.IncomingEmpty()) << c.answer;
+    EXPECT_EQ(SerialPort(), "") << c.answer;
+  }
+}
+
+// ---- StartUp ----
+
+TEST_F(StartUpTest, LocalStartOnAColourConsole) {
+  fake.system.command_line = "LOCAL";
+  Keys(" ");
+  EXPECT_EQ(Run(StartUp), -1);
+  const DoorSession& s = Session;
+  EXPECT_EQ(s.ColorMode, 1);
+  EXPECT_EQ(s.LocalDisplay, 1);
+  EXPECT_FALSE(s.DesqviewPresent);
+  EXPECT_EQ(s.SessionStage, 1);
+  EXPECT_EQ(s.ErrorStage, 0);
+  EXPECT_EQ(s.SecondsLeft, 5935);
+  EXPECT_EQ(s.LocalErase, "\x1d \x1d");
+  EXPECT_EQ(s.RemoteErase, "\b \b");
+  EXPECT_EQ(fake.link.sent(), "");  // no RIPscrip query without a caller
+  EXPECT_EQ(fake.screen.RowText(24, 1, 13), " Baud: Local ");
+  EXPECT_EQ(fake.screen.RowText(24, 64, 6), "KeyBrd");
+  EXPECT_TRUE(s.KeyboardFlag);
+  EXPECT_EQ(s.LogInLine, "IN: ADA Q. SYSOP 14:07 06-15-2026 Local Color");
+  EXPECT_EQ(Row(1), "SCREEN 1");
+  // The press-any-key prompt, in its colours, and the key it waited for.
+  EXPECT_EQ(fake.screen.RowText(23, 26, 29), "* Press Any Key to continue *");
+  const int colours[29] = {14, 14, 15, 15, 15, 15, 15, 15, 14, 14, 14, 14, 14, 14, 14, 14,
+                           15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 14, 14};
+  for (int i = 0; i < 29; ++i) EXPECT_EQ(fake.screen.At(23, 26 + i).attr, colours[i]) << i;
+  EXPECT_TRUE(script.empty() && fake.keyboard.Empty());
+  EXPECT_FALSE(ScreenHas("SCREEN 9"));
+  EXPECT_FALSE(ScreenHas("SCREEN 3"));
+}
+
+TEST_F(StartUpTest, ColourQuestionOnAMonochromeConsole) {
+  struct Case {
+    const char* keys;
+    int status;
+    int colour;
+  } cases[] = {{"XM", -1, 2}, {"c", -1, 1}, {"1 zC", -1, 1}, {"A", 0, 2}};
+  for (const Case& c : cases) {
+    SetUp();
+    fake.system.command_line = "LOCAL";
+    fake.system.env["NO_COLOR"] = "1";
+    Keys(c.keys);
+    EXPECT_EQ(Run(StartUp), c.status) << c.keys;
+    EXPECT_EQ(Session.LocalDisplay, 2) << c.keys;
+    EXPECT_EQ(Session.ColorMode, c.colour) << c.keys;
+    EXPECT_EQ(Row(1), "SCREEN 9") << c.keys;  // shown over the opening screen
+    EXPECT_TRUE(script.empty() && fake.keyboard.Empty()) << c.keys;
+    EXPECT_EQ(Session.LogInLine, "IN: ADA Q. SYSOP 14:07 06-15-2026 Local Mono") << c.keys;
+    if (c.status == 0) {
+      EXPECT_EQ(Session.ExitReason, 5);
+      std::string log = fake.files.Get("QUINTARA.LOG");
+      EXPECT_NE(log.find("OUT: 14:07 None ANSI - Aborted Game\r\n"), std::string::npos) << log;
+    } else {
+      EXPECT_EQ(Session.ErrorStage, 0);
+      EXPECT_FALSE(ScreenHas("Press Any Key"));
+    }
+  }
+  // An empty NO_COLOR is no request.
+  SetUp();
+  fake.system.command_line = "LOCAL";
+  fake.system.env["NO_COLOR"] = "";
+  Keys(" ");
+  EXPECT_EQ(Run(StartUp), -1);
+  EXPECT_EQ(Session.LocalDisplay, 1);
+}
+
+TEST_F(StartUpTest, TimeAdjustmentQuestionBeforeMidnight) {
+  struct Case {
+    const char* keys;
+    int status;
+  } cases[] = {{"Y", -1}, {"qy", -1}, {"N", 0}};
+  for (const Case& c : cases) {
+    SetUp();
+    Config(3, "Y");
+    fake.clock.SetSeconds(85800);
+    fake.system.command_line = "LOCAL";
+    Keys(c.keys);
+    EXPECT_EQ(Run(StartUp), c.status) << c.keys;
+    EXPECT_EQ(Session.TimeAdjust, 10) << c.keys;
+    EXPECT_EQ(Session.SecondsLeft, 595) << c.keys;
+    EXPECT_EQ(Row(1), "SCREEN 3") << c.keys;
+    EXPECT_TRUE(script.empty() && fake.keyboard.Empty()) << c.keys;
+    if (c.status == 0) {
+      EXPECT_EQ(Session.ExitReason, 6);
+      EXPECT_NE(fake.files.Get("QUINTARA.LOG").find("Selected No, To Time Adjustment"), std::string::npos);
+    } else {
+      // No press-any-key prompt after the question.
+      EXPECT_FALSE(ScreenHas("Press Any Key")) << c.keys;
+      EXPECT_EQ(Session.ErrorStage, 0);
+    }
+  }
+}
+
+TEST_F(StartUpTest, ExitSequenceHookEndsARefusal) {
+  int runs = 0;
+  Hooks.ExitSequence = [&runs] {
+    ++runs;
+    throw platform::ProgramExit{0};
+  };
+  Config(3, "Y");
+  fake.clock.SetSeconds(85800);
+  fake.system.command_line = "LOCAL";
+  Keys("N");
+  EXPECT_EQ(Run(StartUp), 0);
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(Session.ExitReason, 6);
+  EXPECT_FALSE(fake.files.Has("QUINTARA.LOG"));  // the hook's job, not the default's
+}
+
+}  // namespace
