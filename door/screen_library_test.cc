@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <set>
+#include <sstream>
 #include <vector>
 
+#include "platform/ansi_interpreter.h"
 #include "platform/coding.h"
 #include "platform/fake_env.h"
 #include "platform/run_time_error.h"
@@ -274,3 +278,136 @@ TEST(ShowScreen, AProgramsOwnErrorExitTakesOver) {
 }
 
 }  // namespace
+
+// ---- The door's own screens in the library the build produced ----
+
+std::string BuiltFile(const std::string& name) {
+  std::ifstream in(std::string(QUINTARA_BIN_DIR) + "/" + name, std::ios::binary);
+  std::stringstream buf;
+  buf << in.rdbuf();
+  return buf.str();
+}
+
+using CellSet = std::set<std::pair<int, int>>;
+
+// The cells screen `number` draws on, found by drawing it over a screen
+// filled with a mark.
+CellSet CellsDrawn(int number, platform::TextScreen* copy = nullptr) {
+  platform::FakeEnv fake;
+  fake.files.Put(kLib, BuiltFile("QUINTARA.SLB"));
+  const platform::Cell mark{'#', 0x4F};
+  for (int r = 1; r <= 25; ++r)
+    for (int c = 1; c <= 80; ++c) fake.screen.Set(r, c, mark);
+  ShowScreen(number, false);
+  CellSet cells;
+  for (int r = 1; r <= 25; ++r)
+    for (int c = 1; c <= 80; ++c)
+      if (!(fake.screen.At(r, c) == mark)) cells.insert({r, c});
+  if (copy) *copy = fake.screen;
+  return cells;
+}
+
+CellSet Rect(int top, int left, int bottom, int right) {
+  CellSet cells;
+  for (int r = top; r <= bottom; ++r)
+    for (int c = left; c <= right; ++c) cells.insert({r, c});
+  return cells;
+}
+
+bool Within(const CellSet& cells, const CellSet& area) {
+  for (const auto& cell : cells)
+    if (!area.count(cell)) return false;
+  return true;
+}
+
+TEST(ShippedScreens, StayInTheRowsTheirCallersLeaveThem) {
+  const struct {
+    int number;
+    CellSet area;
+  } cases[] = {
+      {1, Rect(1, 1, 22, 80)},                   // row 23: the press-any-key prompt
+      {3, Rect(12, 12, 20, 69)},                 // a box over the opening screen
+      {9, Rect(12, 12, 20, 69)},
+      {19, Rect(23, 1, 23, 79)},                 // the prompt row, blanked between pages
+      {20, Rect(23, 26, 23, 79)},                // blanked from column 26 afterwards
+      {21, Rect(1, 1, 23, 80)},
+      {22, Rect(6, 17, 16, 64)},                 // the rectangle the chat saves and restores
+      {23, Rect(1, 1, 23, 80)},
+  };
+  for (const auto& c : cases) {
+    CellSet drawn = CellsDrawn(c.number);
+    EXPECT_FALSE(drawn.empty()) << "screen " << c.number;
+    EXPECT_TRUE(Within(drawn, c.area)) << "screen " << c.number << " draws outside its area";
+  }
+  // The help frame leaves the page rows 4 to 21 and the prompt row alone.
+  CellSet frame = CellsDrawn(18);
+  CellSet bands = Rect(1, 1, 3, 80);
+  for (const auto& cell : Rect(22, 1, 22, 80)) bands.insert(cell);
+  EXPECT_TRUE(Within(frame, bands));
+}
+
+TEST(ShippedScreens, QuestionBoxesReplaceEachOther) {
+  // Screen 9 may follow screen 3 over the opening screen: it must cover all of it.
+  EXPECT_EQ(CellsDrawn(3), CellsDrawn(9));
+  EXPECT_EQ(CellsDrawn(3), Rect(12, 12, 20, 69));
+}
+
+TEST(ShippedScreens, ChatWindowLeavesBothTypingAreasBlank) {
+  platform::TextScreen screen;
+  CellSet drawn = CellsDrawn(22, &screen);
+  EXPECT_EQ(drawn, Rect(6, 17, 16, 64)) << "the whole saved rectangle is drawn over";
+  // Each side writes from column 19 (a carriage return blanks it) to 62.
+  for (const auto& [top, bottom] : {std::pair{7, 10}, std::pair{12, 15}}) {
+    for (const auto& [r, c] : Rect(top, 19, bottom, 62)) {
+      platform::Cell cell = screen.At(r, c);
+      EXPECT_EQ(cell.ch, ' ') << r << "," << c;
+      EXPECT_EQ(cell.attr & 0x70, 0) << "black background at " << r << "," << c;
+    }
+  }
+}
+
+TEST(ShippedScreens, BoxesOverOtherTextUseRealBlanks) {
+  // ESC J only moves the caller's cursor: a box drawn over other text
+  // would keep that text on the caller's screen.
+  platform::FakeEnv fake;
+  fake.files.Put(kLib, BuiltFile("QUINTARA.SLB"));
+  for (int number : {3, 9, 19, 20, 22}) {
+    std::optional<std::string> data = ReadScreen(kLib, number, false);
+    ASSERT_TRUE(data) << number;
+    EXPECT_EQ(data->find(std::string(1, kEsc) + "J"), std::string::npos) << "screen " << number;
+  }
+}
+
+TEST(ShippedScreens, NoneWritesTheLastCellOfTheWindow) {
+  // Text at row 23, column 80 would scroll the door's text window.
+  for (int number : {1, 3, 9, 10, 11, 13, 15, 16, 17, 18, 19, 20, 21, 22, 23}) {
+    CellSet drawn = CellsDrawn(number);
+    EXPECT_FALSE(drawn.count({23, 80})) << "screen " << number;
+    EXPECT_TRUE(Within(drawn, Rect(1, 1, 23, 80))) << "screen " << number << " draws on the sysop's rows";
+  }
+}
+
+TEST(ShippedIntro, AnsiArtFitsTheWindowAndPlainTextMatches) {
+  std::string ans = BuiltFile("QUINTARA.ANS");
+  std::string asc = BuiltFile("QUINTARA.ASC");
+  ASSERT_GT(ans.size(), 100u);
+  ASSERT_GT(asc.size(), 100u);
+  EXPECT_EQ(ans.back(), '\x1A');
+  EXPECT_EQ(asc.back(), '\x1A');
+  EXPECT_EQ(asc.find(kEsc), std::string::npos) << "the plain file has no escape sequences";
+
+  // Shown as the door shows it: cleared window of rows 1 to 23, the last
+  // byte dropped; nothing may scroll off the top.
+  platform::TextScreen screen;
+  screen.SetWindow(1, 23);
+  platform::AnsiInterpreter console(screen);
+  console.Feed(std::string_view(ans).substr(0, ans.size() - 1));
+  EXPECT_EQ(screen.At(2, 1).ch, 0xDC) << "the top bar stays on row 2";
+  EXPECT_NE(screen.RowText(5).find('\xDB'), std::string::npos) << "the title letters start on row 5";
+  EXPECT_EQ(screen.RowText(24), std::string(80, ' '));
+
+  platform::TextScreen plain;
+  plain.SetWindow(1, 23);
+  plain.Print(std::string_view(asc).substr(0, asc.size() - 1));
+  for (int r = 1; r <= 23; ++r) EXPECT_EQ(plain.RowText(r), screen.RowText(r)) << "row " << r;
+}
