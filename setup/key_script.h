@@ -18,7 +18,10 @@ class KeyScript {
   explicit KeyScript(platform::FakeEnv& fake) : fake_(fake) {
     fake_.waiter.on_wait = [this](double seconds) {
       // Only waits for a key take the next key; a timed pause passes by.
-      if (seconds < kKeyWaitSeconds) return;
+      if (seconds < kKeyWaitSeconds) {
+        pauses.push_back(fake_.screen);
+        return;
+      }
       // What the sysop sees while the program waits for the key.
       screens.push_back(fake_.screen);
       if (keys_.empty()) throw Ended{};
@@ -58,6 +61,8 @@ class KeyScript {
   // key i (counted from 0) was asked for; the last one is the wait that
   // found the script empty, when there was one.
   std::vector<platform::TextScreen> screens;
+  // The screen at the start of each timed pause.
+  std::vector<platform::TextScreen> pauses;
 
  private:
   platform::FakeEnv& fake_;
