@@ -30,6 +30,12 @@ void AppendUtf8(char32_t cp, std::string& out) {
   }
 }
 
+// Bytes a terminal acts on rather than shows: NUL, bell, backspace, tab,
+// line feed, form feed, carriage return and escape (the ANSI sequences).
+bool IsTerminalControl(uint8_t b) {
+  return b == 0 || b == 7 || b == 8 || b == 9 || b == 10 || b == 12 || b == 13 || b == 27;
+}
+
 }  // namespace
 
 Utf8Link::Utf8Link(std::unique_ptr<Link> inner) : inner_(std::move(inner)) {}
@@ -39,8 +45,8 @@ void Utf8Link::Send(std::string_view text) {
   out.reserve(text.size() + text.size() / 2);
   for (char c : text) {
     uint8_t b = static_cast<uint8_t>(c);
-    if (b < 0x80) out.push_back(c);
-    else AppendUtf8(Cp437ToUnicode(b), out);
+    if ((b >= 0x20 && b < 0x7F) || IsTerminalControl(b)) out.push_back(c);
+    else AppendUtf8(Cp437ToUnicode(b), out);  // the suits 3 to 6 among them
   }
   inner_->Send(out);  // one call, like the text it carries
 }

@@ -1,7 +1,9 @@
 // A caller whose terminal speaks UTF-8: wraps the real link, sends every
-// CP437 byte above 127 as its UTF-8 character (bytes below 128, the ANSI
-// sequences among them, go out unchanged) and turns the caller's UTF-8
-// back into CP437 bytes. Characters without a CP437 form above 127, the
+// CP437 byte above 127 as its UTF-8 character, and so the glyphs of the
+// control range (the card suits 3 to 6, arrows, DEL's house) too, except
+// the bytes a terminal acts on (NUL, BEL, BS, TAB, LF, FF, CR, ESC): those
+// and printable ASCII, the ANSI sequences among them, go out unchanged. It
+// turns the caller's UTF-8 back into CP437 bytes. Characters without a CP437 form above 127, the
 // glyph forms of control codes among them, and invalid or overlong
 // sequences are dropped; a sequence cut between two reads is completed by
 // the next.

@@ -33,7 +33,10 @@ TEST(Utf8Link, Cp437AboveAsciiGoesOutAsUtf8AndTheRestUnchanged) {
   const Case cases[] = {
       {"ascii and ANSI", "\x1b[1;33mHello\r\n", "\x1b[1;33mHello\r\n"},
       {"box corners", "\xc9\xcd\xbb", "\u2554\u2550\u2557"},
-      {"card suits stay control bytes", "\x03\x04\x05\x06", "\x03\x04\x05\x06"},
+      {"card suits are glyphs", "K\x03" "A\x04" "2\x05" "9\x06", "K\u2665A\u26662\u26639\u2660"},
+      {"terminal controls unchanged", std::string("\x00\x07\x08\t\n\x0c\r\x1b", 8),
+       std::string("\x00\x07\x08\t\n\x0c\r\x1b", 8)},
+      {"other control-range glyphs", "\x01\x0e\x0f\x10\x1a\x7f", "\u263a\u266b\u263c\u25ba\u2192\u2302"},
       {"shades and blocks", "\xb0\xb1\xb2\xdb", "\u2591\u2592\u2593\u2588"},
       {"accents", "\x82\x9a", "\u00e9\u00dc"},
       {"255 is the no-break space", "\xff", "\u00a0"},
