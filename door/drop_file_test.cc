@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/mem_file_system.h"
 #include "platform/run_time_error.h"
+#include "setup/config_file.h"
 
 namespace {
 
@@ -78,7 +81,9 @@ void Check(DropFileKind kind, const std::vector<Case>& cases) {
     EXPECT_EQ(info->ColorMode, c.expect->colour) << c.why;
     EXPECT_EQ(info->Local, c.expect->local) << c.why;
     EXPECT_EQ(info->ConnectSpeed, c.expect->speed) << c.why;
-    if (kind != DropFileKind::kDoor32) EXPECT_EQ(info->Door32CommType, -1) << c.why;
+    if (kind != DropFileKind::kDoor32) {
+      EXPECT_EQ(info->Door32CommType, -1) << c.why;
+    }
   }
 }
 
@@ -309,6 +314,23 @@ TEST(CleanCallerNameTest, ControlCharactersNeverSurvive) {
     EXPECT_EQ(clean, c.clean) << testing::PrintToString(c.raw);
     for (unsigned char ch : clean) EXPECT_TRUE(ch >= 32 && ch != 127);
   }
+}
+
+TEST(DropFileTest, DemoDoorSysIsARemoteColourCaller) {
+  std::ifstream in(std::string(QUINTARA_SOURCE_DIR) + "/demo/DOOR.SYS", std::ios::binary);
+  ASSERT_TRUE(in) << "demo/DOOR.SYS is missing";
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  Lines lines = TextFileLines(bytes.str());
+  EXPECT_EQ(lines.size(), 52u);
+  std::optional<DropFileInfo> info = InterpretDropFile(DropFileKind::kDoorSys, lines, false);
+  ASSERT_TRUE(info.has_value());
+  EXPECT_EQ(info->UserName, "WANDA TESTER");
+  EXPECT_EQ(info->Minutes, 60);
+  EXPECT_EQ(info->ColorMode, 1);
+  EXPECT_FALSE(info->Local);
+  EXPECT_EQ(info->ConnectSpeed, "38400");
+  EXPECT_EQ(InterpretDropFile(DropFileKind::kDoorSys, lines, true)->UserName, "WANDERER");
 }
 
 }  // namespace
