@@ -25,9 +25,10 @@ std::optional<std::string> ReadScreen(const std::string& path, int number, bool 
 // its index is shorter than that entry (same throws as ReadScreen).
 std::optional<ScreenEntry> ReadScreenEntry(const std::string& path, int number, bool shared);
 
-// Companion programs: draws a screen straight into the text screen.
-// Ends the program (platform::ProgramExit) when the library is missing, after
-// the message the companion programs show.
+// Companion programs: draws a screen straight into the text screen. Ends the
+// program (platform::ProgramExit{1}) when the library is missing, after the
+// message the companion programs show, and at once when it cannot be opened.
+// A number without an entry, or an entry outside the file, draws nothing.
 void ShowScreen(int number, bool clearFirst);
 // When set, ShowScreen calls this instead of ending the program itself when
 // the library is missing (with 53) or cannot be opened or read (with the
