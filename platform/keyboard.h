@@ -23,6 +23,17 @@ constexpr uint8_t kF1 = 59, kF2 = 60, kF7 = 65, kF10 = 68, kAltK = 37;
 constexpr uint8_t kHome = 71, kUp = 72, kPgUp = 73, kLeft = 75, kRight = 77;
 constexpr uint8_t kEnd = 79, kDown = 80, kPgDn = 81, kIns = 82, kDel = 83;
 constexpr uint8_t kAltC = 46, kAltR = 19;
+constexpr uint8_t kF3 = 61, kF4 = 62, kF5 = 63, kF6 = 64, kF8 = 66, kF9 = 67, kF11 = 133, kF12 = 134;
+// The scan code of Alt with a letter (either case) or digit, 0 for others.
+constexpr uint8_t AltScan(char c) {
+  constexpr uint8_t kLetters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
+                                    49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+  if (c >= 'a' && c <= 'z') return kLetters[c - 'a'];
+  if (c >= 'A' && c <= 'Z') return kLetters[c - 'A'];
+  if (c >= '1' && c <= '9') return static_cast<uint8_t>(120 + (c - '1'));
+  if (c == '0') return 129;
+  return 0;
+}
 }  // namespace scan
 
 class Keyboard {
@@ -33,6 +44,9 @@ class Keyboard {
   virtual std::optional<PcKey> Poll() = 0;
   // File descriptor to wait on for input, or -1 when there is none.
   virtual int Fd() const { return -1; }
+  // True when input already read from the descriptor waits in a buffer, so
+  // a wait on the descriptor must not sleep over it.
+  virtual bool HasBuffered() const { return false; }
 };
 
 // No keyboard at all (no sysop terminal).

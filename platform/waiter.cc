@@ -1,8 +1,38 @@
 #include "platform/waiter.h"
 
+#include <poll.h>
+
+#include <climits>
+#include <cmath>
+
 #include "platform/clock.h"
+#include "platform/keyboard.h"
+#include "platform/link.h"
+#include "platform/terminal_renderer.h"
 
 namespace platform {
+
+void PollWaiter::Wait(double seconds) {
+  if (renderer_) renderer_->Flush();
+  // Input already buffered in user space would not wake poll().
+  if (keyboard_ && keyboard_->HasBuffered()) return;
+  if (link_ && link_->DataWaiting()) return;
+
+  struct pollfd fds[2];
+  nfds_t count = 0;
+  for (int fd : {keyboard_ ? keyboard_->Fd() : -1, link_ ? link_->Fd() : -1}) {
+    if (fd < 0) continue;
+    fds[count].fd = fd;
+    fds[count].events = POLLIN;
+    fds[count].revents = 0;
+    ++count;
+  }
+  double ms = std::ceil(seconds * 1000.0);
+  int timeout = ms <= 0 ? 0 : ms >= INT_MAX ? INT_MAX : static_cast<int>(ms);
+  // A signal (the caller hanging up) ends the wait early; the caller looks
+  // at the clock and the carrier and waits again as needed.
+  ::poll(count ? fds : nullptr, count, timeout);
+}
 
 void FakeWaiter::Wait(double seconds) {
   ++waits;

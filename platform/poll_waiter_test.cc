@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <functional>
+
+#include "platform/keyboard.h"
+#include "platform/link.h"
+#include "platform/terminal_renderer.h"
+#include "platform/text_screen.h"
+#include "platform/waiter.h"
+
+namespace platform {
+namespace {
+
+double Elapsed(const std::function<void()>& op) {
+  auto start = std::chrono::steady_clock::now();
+  op();
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// A keyboard on a descriptor, with buffered input when asked.
+class FdKeyboard : public Keyboard {
+ public:
+  explicit FdKeyboard(int fd) : fd_(fd) {}
+  std::optional<PcKey> Poll() override { return std::nullopt; }
+  int Fd() const override { return fd_; }
+  bool HasBuffered() const override { return buffered; }
+  bool buffered = false;
+
+ private:
+  int fd_;
+};
+
+class FdOnlyLink : public NullLink {
+ public:
+  explicit FdOnlyLink(int fd) : fd_(fd) {}
+  int Fd() const override { return fd_; }
+  bool DataWaiting() override { return waiting; }
+  bool waiting = false;
+
+ private:
+  int fd_;
+};
+
+class PollWaiterTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(pipe(keys_), 0);
+    ASSERT_EQ(pipe(line_), 0);
+    ASSERT_EQ(pipe(term_), 0);
+  }
+  void TearDown() override {
+    for (int fd : {keys_[0], keys_[1], line_[0], line_[1], term_[0], term_[1]}) close(fd);
+  }
+  int keys_[2], line_[2], term_[2];
+};
+
+TEST_F(PollWaiterTest, InputOnEitherDescriptorEndsTheWait) {
+  FdKeyboard kb(keys_[0]);
+  FdOnlyLink link(line_[0]);
+  Keyboard* keyboard = &kb;
+  Link* l = &link;
+  TerminalRenderer* renderer = nullptr;
+  PollWaiter waiter(keyboard, l, renderer);
+
+  ASSERT_EQ(write(keys_[1], "k", 1), 1);
+  EXPECT_LT(Elapsed([&] { waiter.Wait(30); }), 5.0);
+  char c;
+  ASSERT_EQ(read(keys_[0], &c, 1), 1);
+
+  ASSERT_EQ(write(line_[1], "l", 1), 1);
+  EXPECT_LT(Elapsed([&] { waiter.Wait(30); }), 5.0);
+  ASSERT_EQ(read(line_[0], &c, 1), 1);
+
+  // Input held in a buffer does not wake poll(): it is looked at first.
+  kb.buffered = true;
+  EXPECT_LT(Elapsed([&] { waiter.Wait(30); }), 5.0);
+  kb.buffered = false;
+  link.waiting = true;
+  EXPECT_LT(Elapsed([&] { waiter.Wait(30); }), 5.0);
+}
+
+TEST_F(PollWaiterTest, SleepsTheFullTimeWithoutInput) {
+  FdKeyboard kb(keys_[0]);
+  Keyboard* keyboard = &kb;
+  Link* link = nullptr;  // local mode before the port opens
+  TerminalRenderer* renderer = nullptr;
+  PollWaiter waiter(keyboard, link, renderer);
+  EXPECT_GE(Elapsed([&] { waiter.Wait(0.05); }), 0.045);
+  // The link installed later is seen through the reference.
+  FdOnlyLink late(line_[0]);
+  link = &late;
+  ASSERT_EQ(write(line_[1], "l", 1), 1);
+  EXPECT_LT(Elapsed([&] { waiter.Wait(30); }), 5.0);
+}
+
+TEST_F(PollWaiterTest, BringsTheSysopTerminalUpToDateFirst) {
+  TextScreen screen;
+  TerminalRenderer terminal(screen, term_[1]);
+  Keyboard* keyboard = nullptr;
+  Link* link = nullptr;
+  TerminalRenderer* renderer = &terminal;
+  PollWaiter waiter(keyboard, link, renderer);
+  screen.Print("hello");
+  waiter.Wait(0);
+  char buffer[65536];
+  ssize_t n = read(term_[0], buffer, sizeof buffer);
+  ASSERT_GT(n, 0);
+  EXPECT_NE(std::string(buffer, static_cast<size_t>(n)).find("hello"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace platform

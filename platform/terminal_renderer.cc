@@ -1,0 +1,116 @@
+#include "platform/terminal_renderer.h"
+
+#include <errno.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// PC colour order to ANSI colour order (the same table both ways).
+constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+std::string CursorTo(int row, int col) { return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H"; }
+
+}  // namespace
+
+std::string TerminalRenderer::Sgr(uint8_t attr) {
+  int fg = attr & 7;
+  bool bright = (attr & 8) != 0;
+  int bg = (attr >> 4) & 7;
+  bool blink = (attr & 0x80) != 0;
+  std::string s = "\x1b[0;";
+  if (blink) s += "5;";
+  s += std::to_string((bright ? 90 : 30) + kPcToAnsi[fg]);
+  s += ";" + std::to_string(40 + kPcToAnsi[bg]) + "m";
+  return s;
+}
+
+std::string TerminalRenderer::Update() {
+  if (drawn_valid_ && screen_.Version() == drawn_version_) return std::string();
+  std::string out;
+  bool full = !drawn_valid_;
+  if (full) {
+    drawn_row_ = drawn_col_ = 0;
+    drawn_attr_ = drawn_visible_ = drawn_shape_ = -1;
+  }
+  // Hide the cursor while cells are drawn, so it does not flicker across.
+  bool hidden_for_drawing = false;
+  for (int r = 1; r <= TextScreen::kRows; ++r) {
+    for (int c = 1; c <= TextScreen::kCols; ++c) {
+      Cell cell = screen_.At(r, c);
+      Cell& drawn = drawn_[static_cast<size_t>((r - 1) * TextScreen::kCols + (c - 1))];
+      if (!full && cell == drawn) continue;
+      if (!hidden_for_drawing && drawn_visible_ != 0) {
+        out += "\x1b[?25l";
+        hidden_for_drawing = true;
+        drawn_visible_ = 0;
+      }
+      if (drawn_row_ != r || drawn_col_ != c) out += CursorTo(r, c);
+      if (drawn_attr_ != cell.attr) {
+        out += Sgr(cell.attr);
+        drawn_attr_ = cell.attr;
+      }
+      out += cell.ch == 0 ? std::string(" ") : Cp437ToUtf8(std::string(1, static_cast<char>(cell.ch)));
+      drawn = cell;
+      drawn_row_ = r;
+      // After column 80 the terminal's cursor waits to wrap: its place is
+      // not to be trusted.
+      drawn_col_ = c < TextScreen::kCols ? c + 1 : 0;
+      if (drawn_col_ == 0) drawn_row_ = 0;
+    }
+  }
+  bool visible = screen_.CursorVisible() && screen_.CursorShape() != 2;
+  if (visible) {
+    if (drawn_row_ != screen_.CursorRow() || drawn_col_ != screen_.CursorCol()) {
+      out += CursorTo(screen_.CursorRow(), screen_.CursorCol());
+      drawn_row_ = screen_.CursorRow();
+      drawn_col_ = screen_.CursorCol();
+    }
+    if (drawn_shape_ != screen_.CursorShape()) {
+      // Steady underline in overwrite mode, steady block in insert mode.
+      out += screen_.CursorShape() == 1 ? "\x1b[2 q" : "\x1b[4 q";
+      drawn_shape_ = screen_.CursorShape();
+    }
+    if (drawn_visible_ != 1) {
+      out += "\x1b[?25h";
+      drawn_visible_ = 1;
+    }
+  } else if (drawn_visible_ != 0) {
+    out += "\x1b[?25l";
+    drawn_visible_ = 0;
+  }
+  drawn_valid_ = true;
+  drawn_version_ = screen_.Version();
+  return out;
+}
+
+void TerminalRenderer::Flush() {
+  if (broken_) return;
+  if (drawn_valid_ && screen_.Version() == drawn_version_) return;
+  Write(Update());
+}
+
+void TerminalRenderer::Write(const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN) {
+      // A non-blocking terminal that is full: wait for room, a little.
+      struct pollfd p {};
+      p.fd = fd_;
+      p.events = POLLOUT;
+      if (::poll(&p, 1, 1000) > 0) continue;
+    }
+    broken_ = true;  // hung up or stuck: the sysop's view is gone
+    return;
+  }
+}
+
+}  // namespace platform
