@@ -90,11 +90,20 @@ class GameTest : public ::testing::Test {
     for (const std::string& k : keys) script.push_back(k);
   }
 
-  // The deck's deal positions 1.. from card names, the rest left empty.
+  // The deck's deal positions 1.. from card names; the rest of the pack
+  // follows in card-number order.
   void SetDeck(const std::vector<std::string>& cards) {
     HandState& hand = Game.Hand;
     hand.Deck = {};
-    for (size_t i = 0; i < cards.size(); ++i) hand.Deck[i + 1] = DecodeCard(CardNo(cards[i]), Session.ColorMode);
+    bool used[53] = {};
+    size_t p = 1;
+    for (const std::string& name : cards) {
+      int n = CardNo(name);
+      used[n] = true;
+      hand.Deck[p++] = DecodeCard(n, Session.ColorMode);
+    }
+    for (int n = 1; n <= 52; ++n)
+      if (!used[n]) hand.Deck[p++] = DecodeCard(n, Session.ColorMode);
   }
   // Columns 1 to 4 from deal positions (bottom first); the counters are
   // made consistent with them: whatever is neither on the board nor in the
