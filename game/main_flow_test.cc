@@ -1,0 +1,361 @@
+#include "game/main_flow.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "door/door_session.h"
+#include "door/utilities.h"
+#include "game/board_render.h"
+#include "game/game_state.h"
+#include "game/game_test_support.h"
+#include "game/hands_file.h"
+#include "league/champ_file.h"
+#include "league/league_state.h"
+#include "league/player_file.h"
+#include "platform/run_time_error.h"
+
+namespace {
+
+using game_test::GameTest;
+using game_test::kSkip;
+using game_test::ScriptExhausted;
+
+class MainFlowTest : public GameTest {
+ public:
+  void SetUp() override {
+    GameTest::SetUp();
+    LoadScreenLibrary();
+    ChampRec champs;
+    champs.LastMonthName = "No Champ";
+    champs.AllTimeName = "Nobody";
+    for (auto& name : champs.DayChampName) name = "Nobody Yet";
+    champs.LastDay = 15;
+    fake.files.Put("QUINTARA.CHP", EncodeChamps(champs));
+    League.Champs = champs;
+  }
+  // The caller's record stored as record 1 of the player file.
+  void StorePlayer() {
+    League.PlayerRecNo = 1;
+    fake.files.Put("QUINTARA.DAT", EncodePlayer(League.Player));
+  }
+  PlayerRec StoredPlayer() { return DecodePlayer(fake.files.Get("QUINTARA.DAT").substr(0, kPlayerRecSize)); }
+  ChampRec StoredChamps() { return DecodeChamps(fake.files.Get("QUINTARA.CHP")); }
+  void WriteMonth() {
+    std::mt19937 rng(11);
+    fake.files.Put("QUINTARA.HND", ShuffledMonth(30, rng, [](int) {}));
+  }
+  // Runs `body` to the end of the program; true when it ended there.
+  template <class F>
+  bool EndsTheProgram(F&& body) {
+    try {
+      body();
+    } catch (const platform::ProgramExit&) {
+      return true;
+    }
+    return false;
+  }
+  std::string Row(int row, int col, int len) { return fake.screen.RowText(row, col, len); }
+};
+
+TEST_F(MainFlowTest, GameSettingsFromConfigurationLines) {
+  struct Case {
+    const char* hands;
+    const char* extra;
+    const char* ahead;
+    int handsPerDay;
+    int extraDays;
+    int aheadDay;
+  };
+  const Case cases[] = {
+      {"0", "2", "0", 1, 2, 31},    {"9", "-1", "40", 5, -1, 31}, {"2.6", "3", "20", 3, 3, 20},
+      {"x", "", "1", 1, 0, 1},      {"  4 ", "1.5", "31", 4, 2, 31},
+  };
+  for (const Case& c : cases) {
+    std::string text;
+    for (int line = 1; line <= 11; ++line) text += "line " + std::to_string(line) + "\r\n";
+    text += std::string(c.hands) + "\r\n" + c.extra + "\r\n" + c.ahead + "\r\n";
+    fake.files.Put("QUINTARA.CFG", text);
+    ReadGameSettings();
+    EXPECT_EQ(League.Settings.HandsPerDay, c.handsPerDay) << c.hands;
+    EXPECT_EQ(League.Settings.ExtraDaysPerDay, c.extraDays) << c.extra;
+    EXPECT_EQ(League.Settings.PlayAheadDay, c.aheadDay) << c.ahead;
+    EXPECT_EQ(League.Settings.PlayAheadDayRead, c.aheadDay) << c.ahead;
+  }
+}
+
+TEST_F(MainFlowTest, GameIdentity) {
+  EXPECT_EQ(Session.GameTitle, "Quintarra");
+  EXPECT_EQ(Session.GameFileName, "QUINTARA");
+  EXPECT_EQ(Session.ProgramPrefix, "ZV");
+  EXPECT_EQ(Session.VersionText, "1.3\xAB E");
+  EXPECT_FALSE(Session.CopyrightText.empty());
+  EXPECT_EQ(Session.TimeUsedRow, 8);
+  EXPECT_EQ(Session.TimeUsedCol, 14);
+  EXPECT_EQ(Session.TimeLeftRow, 8);
+  EXPECT_EQ(Session.TimeLeftCol, 29);
+  EXPECT_EQ(Session.TimeFieldFg, 14);
+  EXPECT_EQ(Session.TimeFieldBg, 0);
+}
+
+TEST_F(MainFlowTest, QuitBeforePlayingEndsWithReasonThree) {
+  Keys({"9", "7", "x", "Y"});
+  EXPECT_TRUE(EndsTheProgram([] { MainMenu(); }));
+  EXPECT_EQ(exitReasons, std::vector<int>{3});
+  EXPECT_EQ(Row(22, 20, 30), std::string(30, ' '));
+}
+
+TEST_F(MainFlowTest, DecliningToQuitRedrawsThePrompt) {
+  std::string shownAfterNo;
+  onKey = [&](const std::string& key) {
+    if (key == "1") shownAfterNo = Row(22, 20, 40);
+  };
+  Keys({"7", "N", "1"});
+  MainMenu();
+  EXPECT_TRUE(exitReasons.empty());
+  EXPECT_EQ(shownAfterNo, "Your choice:" + std::string(28, ' '));
+  // "1" clears the screen for the game.
+  EXPECT_EQ(Row(9, 24, 3), "   ");
+}
+
+TEST_F(MainFlowTest, ColourKeyTwiceRestoresTheMode) {
+  for (int start : {1, 2}) {
+    Session.ColorMode = static_cast<int16_t>(start);
+    std::vector<int> modes;
+    onKey = [&](const std::string&) { modes.push_back(Session.ColorMode); };
+    Keys({"A", "a", "1"});
+    MainMenu();
+    EXPECT_EQ(modes, (std::vector<int>{start, 3 - start, start}));
+    EXPECT_EQ(Session.ColorMode, start);
+  }
+}
+
+TEST_F(MainFlowTest, AMenuKeyCutsTheMenuShort) {
+  // A key that arrives while the screen is cleared is taken by that
+  // print's poll; the next one stops the menu at its first piece.
+  fake.link.PushIncoming("11");
+  MainMenu();
+  // The menu stopped at once: its choices were never drawn.
+  EXPECT_EQ(fake.link.sent().find("Quit to the BBS"), std::string::npos);
+  EXPECT_FALSE(Session.ScreenAbortable);
+}
+
+TEST_F(MainFlowTest, StandingsMenuSavesFirstAndReturnsOnOne) {
+  StorePlayer();
+  League.Player.DayScore[15] = 700 * kScoreUnit;
+  Keys({"9", "1"});
+  StandingsMenu();
+  EXPECT_EQ(StoredPlayer().DayScore[15], 700 * kScoreUnit);
+  EXPECT_TRUE(script.empty());
+}
+
+TEST_F(MainFlowTest, PromptsBetweenHands) {
+  struct Case {
+    const char* what;
+    int played;
+    bool won;
+    std::vector<std::string> keys;
+    FlowStep next;
+  };
+  const Case cases[] = {
+      {"won, hands left: C is refused", 1, true, {"C", "x", "Q"}, FlowStep::kLeave},
+      {"lost, hands left: C continues", 1, false, {"C"}, FlowStep::kPlay},
+      {"won, hands left: P plays on", 2, true, {"P"}, FlowStep::kStartHand},
+      {"won, none left: C is refused", 3, true, {"C", "Q"}, FlowStep::kMakeUpOffer},
+      {"lost, none left: C continues", 3, false, {"P", "C"}, FlowStep::kPlay},
+      {"lost, none left: Q", 3, false, {"Q"}, FlowStep::kMakeUpOffer},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    League.Player.HandsPlayed[15] = static_cast<int16_t>(c.played);
+    League.Player.HandsAllowed[15] = 3;
+    Game.HandWon = c.won;
+    Keys(c.keys);
+    EXPECT_EQ(BetweenHands(), c.next);
+    EXPECT_TRUE(script.empty());
+    EXPECT_FALSE(Game.HandWon);
+  }
+}
+
+TEST_F(MainFlowTest, HandsLeftAreShownAndContinuingRestoresTheBoardKeys) {
+  League.Player.HandsPlayed[15] = 2;
+  League.Player.HandsAllowed[15] = 5;
+  std::string box;
+  onKey = [&](const std::string&) { box = Row(17, 4, 31); };
+  Keys({"C"});
+  EXPECT_EQ(BetweenHands(), FlowStep::kPlay);
+  EXPECT_EQ(box.substr(0, 29), " Still 3  hand(s) to play tod");
+  EXPECT_EQ(Row(16, 4, 7), "[Space]");
+}
+
+TEST_F(MainFlowTest, QuitAfterAHandSavesAndRecordsTheDayChampion) {
+  StorePlayer();
+  League.Player.DayScore[15] = 4200 * kScoreUnit;
+  League.Player.MonthScore = 4200 * kScoreUnit;
+  League.Player.HandsPlayed[15] = 1;
+  Keys({"Q"});
+  EXPECT_EQ(BetweenHands(), FlowStep::kLeave);
+  EXPECT_EQ(StoredPlayer().DayScore[15], 4200 * kScoreUnit);
+  EXPECT_EQ(Trim(StoredChamps().DayChampName[15]), "ALICE TESTER");
+}
+
+TEST_F(MainFlowTest, NewHandFromThePromptClearsTheBoard) {
+  League.Player.HandsPlayed[15] = 1;
+  for (int r = 6; r <= 22; ++r) fake.screen.WriteDirect(r, 38, std::string(43, 'x'), 7);
+  Keys({"P"});
+  EXPECT_EQ(BetweenHands(), FlowStep::kStartHand);
+  for (int r = 6; r <= 22; ++r) EXPECT_EQ(Row(r, 38, 43), std::string(43, ' ')) << r;
+  EXPECT_EQ(Row(18, 11, 18), std::string(18, ' '));
+  EXPECT_NE(fake.link.sent().find("Preparing Board"), std::string::npos);
+}
+
+TEST_F(MainFlowTest, MakeUpDayChosenAtStart) {
+  StorePlayer();
+  League.Settings.ExtraDaysPerDay = 1;
+  League.Settings.PlayAheadDay = 20;
+  League.Settings.PlayAheadDayRead = 20;
+  League.MissedDays = 2;
+  League.Player.DaysPlayed = 1;
+  League.Player.DayPlayed[15] = true;
+  League.Player.HandsPlayed[15] = 3;
+  Game.MakeUpMode = 1;
+  Keys({"Y", "3", "\r"});
+  EXPECT_EQ(MakeUpOffer(), FlowStep::kRefreshPanel);
+  PlayerRec& player = League.Player;
+  EXPECT_EQ(League.PlayDay, 3);
+  EXPECT_TRUE(player.DayPlayed[3]);
+  EXPECT_EQ(player.ExtraDays, 1);
+  EXPECT_EQ(Game.CallExtraDays, 1);
+  EXPECT_EQ(League.MissedDays, 1);
+  EXPECT_EQ(player.DaysPlayed, 2);
+  EXPECT_EQ(Game.MakeUpMode, 0);
+  EXPECT_EQ(League.Settings.PlayAheadDay, 20);
+  EXPECT_TRUE(StoredPlayer().DayPlayed[3]);
+  // No make-up question at start: the calendar came straight away.
+  EXPECT_EQ(fake.link.sent().find("Play the hands of another day"), std::string::npos);
+  EXPECT_EQ(Row(10, 21, 13), std::string(13, ' '));
+  EXPECT_EQ(Row(13, 11, 23), std::string(23, ' '));
+}
+
+TEST_F(MainFlowTest, MakeUpOfferLeavesWhenNoDayMayBeTaken) {
+  struct Case {
+    const char* what;
+    int missed;
+    int today;
+    int extraPerDay;
+    int callExtra;
+    int storedExtra;
+    const char* lastPlayed;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {"no extra days allowed", 3, 15, 0, 0, 0, "06-15-2026", {}},
+      {"this call took them", 3, 15, 1, 1, 1, "06-15-2026", {}},
+      {"an earlier call today took them", 3, 15, 1, 0, 1, "06-15-2026", {}},
+      {"nothing missed, before the play-ahead day", 0, 15, 2, 0, 0, "06-15-2026", {}},
+      {"declines the question", 3, 15, 1, 0, 1, "06-14-2026", {"x", "N"}},
+      {"chooses no day", 3, 15, 1, 0, 0, "06-15-2026", {"Y", "N"}},
+      {"enters day 0", 3, 15, 1, 0, 0, "06-15-2026", {"Y", "Y", "0", "\r"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ResetGameState();
+    League.Settings.ExtraDaysPerDay = c.extraPerDay;
+    League.Settings.PlayAheadDay = 20;
+    League.Settings.PlayAheadDayRead = 20;
+    League.Today = c.today;
+    League.PlayDay = c.today;
+    League.MissedDays = c.missed;
+    League.Player.ExtraDays = static_cast<int16_t>(c.storedExtra);
+    League.Player.LastPlayed = c.lastPlayed;
+    Game.CallExtraDays = c.callExtra;
+    Keys(c.keys);
+    EXPECT_EQ(MakeUpOffer(), FlowStep::kLeave);
+    EXPECT_TRUE(script.empty());
+    EXPECT_EQ(League.PlayDay, c.today);
+  }
+}
+
+TEST_F(MainFlowTest, PlayingAheadFromThePlayAheadDay) {
+  League.Settings.ExtraDaysPerDay = 1;
+  League.Settings.PlayAheadDay = 10;
+  League.Settings.PlayAheadDayRead = 10;
+  League.MissedDays = 0;
+  League.Player.DaysPlayed = 15;
+  for (int d = 1; d <= 15; ++d) {
+    League.Player.DayPlayed[static_cast<size_t>(d)] = true;
+    League.Player.HandsPlayed[static_cast<size_t>(d)] = 3;
+  }
+  Keys({"Y", "Y", "20", "\r"});
+  EXPECT_EQ(MakeUpOffer(), FlowStep::kRefreshPanel);
+  EXPECT_EQ(League.PlayDay, 20);
+  EXPECT_EQ(League.Player.DaysPlayed, 16);
+}
+
+TEST_F(MainFlowTest, LeavingEndsWithReasonFour) {
+  const std::vector<std::vector<std::string>> scripts = {{"x", "N"}, {"Y", "1"}};
+  for (const auto& keys : scripts) {
+    exitReasons.clear();
+    Session.PortOpen = true;  // closed by the end of the last run
+    Keys(keys);
+    EXPECT_TRUE(EndsTheProgram([] { LeaveGame(); }));
+    EXPECT_EQ(exitReasons, std::vector<int>{4});
+    EXPECT_TRUE(script.empty());
+    EXPECT_FALSE(Session.ShowTimeFields);
+  }
+}
+
+TEST_F(MainFlowTest, AVisitOfTwoHands) {
+  WriteMonth();
+  StorePlayer();
+  std::vector<int> handsAtKeys;
+  onKey = [&](const std::string&) { handsAtKeys.push_back(League.Player.HandsPlayed[15]); };
+  // First hand: end it, continue it, end it again, then a new hand; quit.
+  Keys({"D", "C", "D", "P", "D", "Q", "N"});
+  EXPECT_TRUE(EndsTheProgram([] { RunGame(FlowStep::kGamePanel); }));
+  EXPECT_EQ(exitReasons, std::vector<int>{4});
+  EXPECT_EQ(handsAtKeys, (std::vector<int>{1, 1, 1, 1, 2, 2, 2}));
+  EXPECT_EQ(StoredPlayer().HandsPlayed[15], 2);
+  EXPECT_EQ(brokenInvariant, "");
+  // The panel showed the caller and the day.
+  EXPECT_NE(fake.link.sent().find("June 15th "), std::string::npos);
+}
+
+TEST_F(MainFlowTest, RedrawKeepsTheHandInProgress) {
+  WriteMonth();
+  HandState dealt;
+  std::vector<int16_t> stock;
+  std::string redrawn;
+  onKey = [&](const std::string& key) {
+    if (key == "R" || key == "D") stock.push_back(Game.Hand.StockLeft);
+    if (key == "R") dealt = Game.Hand;
+    if (key == "D") redrawn = Row(7, 39, 8);
+  };
+  Keys({"\r", "R", "D", "Q", "N"});
+  EXPECT_TRUE(EndsTheProgram([] { RunGame(FlowStep::kGamePanel); }));
+  EXPECT_EQ(League.Player.HandsPlayed[15], 1);
+  EXPECT_EQ(stock, (std::vector<int16_t>{44, 44}));
+  EXPECT_EQ(Game.Hand.Board, dealt.Board);
+  // The redrawn board shows the second card of column 1 over the first.
+  const DeckEntry& second = Game.Hand.Card(Game.Hand.Board[2][1]);
+  EXPECT_EQ(redrawn.substr(2, 3), "\xDE" + RankText(second.Rank) + std::string(1, static_cast<char>(second.Suit)));
+}
+
+TEST_F(MainFlowTest, LastHandLeadsToTheMakeUpOffer) {
+  WriteMonth();
+  League.Settings.ExtraDaysPerDay = 1;
+  League.MissedDays = 1;
+  League.Player.HandsAllowed[15] = 1;
+  League.Player.DayPlayed[15] = true;
+  std::vector<std::string> boxAtKeys;
+  onKey = [&](const std::string&) { boxAtKeys.push_back(Row(16, 4, 29)); };
+  Keys({"D", "Q", "N", "N"});
+  EXPECT_TRUE(EndsTheProgram([] { RunGame(FlowStep::kGamePanel); }));
+  EXPECT_EQ(exitReasons, std::vector<int>{4});
+  ASSERT_EQ(boxAtKeys.size(), 4u);
+  EXPECT_EQ(boxAtKeys[1], "This hand was not won, and it");
+  EXPECT_EQ(boxAtKeys[2], "Today's hands are all played.");
+  EXPECT_EQ(boxAtKeys[3].substr(0, 25), "Thanks for playing today!");
+}
+
+}  // namespace
