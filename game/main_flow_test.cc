@@ -359,3 +359,63 @@ TEST_F(MainFlowTest, LastHandLeadsToTheMakeUpOffer) {
 }
 
 }  // namespace
+
+namespace {
+
+using game_test::GameTest;
+
+class PanelTest : public GameTest {
+ public:
+  void SetUp() override {
+    GameTest::SetUp();
+    LoadScreenLibrary();
+  }
+  std::string Row(int row, int col, int len) { return fake.screen.RowText(row, col, len); }
+};
+
+TEST_F(PanelTest, EveryValueFollowsItsLabel) {
+  Session.UserName = "Alice Tester With A Very Long Name";
+  PlayerRec& player = League.Player;
+  player.DaysPlayed = 12;
+  player.Wins = 3;
+  player.FreeHands = 4;
+  player.MonthScore = 123456 * kScoreUnit;
+  player.DayScore[15] = 7800 * kScoreUnit;
+  player.HandsPlayed[15] = 1;
+  player.HandsAllowed[15] = 3;
+  League.MissedDays = -2;
+  League.Champs.DayChampName[15] = "BOB THE CHAMPION OF ALL THE DAYS";
+  League.Champs.DayChampScore[15] = 9100 * kScoreUnit;
+  Session.EndTime = Session.StartTime + 45 * 60;
+  ShowGamePanel();
+  EXPECT_EQ(Row(2, 4, 30), "Name : Alice Tester With A Ver");
+  EXPECT_EQ(Row(2, 34, 2), "  ");
+  EXPECT_EQ(Row(5, 4, 28), "Playing Day : June 15th     ");
+  EXPECT_EQ(Row(6, 4, 28), "Days Played : 12 Missed: 0  ");
+  EXPECT_EQ(Row(7, 4, 28), "Hands Won     : 3  Free: 4  ");
+  EXPECT_EQ(Row(8, 4, 28), "Minutes : 0       Left : 45 ");
+  EXPECT_EQ(Row(10, 4, 28), "Month Score    : 123,456    ");
+  EXPECT_EQ(Row(11, 4, 28), "Day Score      : 7,800      ");
+  EXPECT_EQ(Row(13, 4, 30), "Name : BOB THE CHAMPION OF ALL");
+  EXPECT_EQ(Row(14, 4, 28), "Score          : 9,100      ");
+  EXPECT_EQ(fake.screen.At(5, 18).attr, 0x0E);
+  EXPECT_TRUE(Session.ShowTimeFields);
+}
+
+TEST_F(PanelTest, StatusRowValuesFollowTheirLabels) {
+  std::mt19937 rng(3);
+  fake.files.Put("QUINTARA.HND", ShuffledMonth(30, rng, [](int) {}));
+  League.Player.HandsPlayed[15] = 1;
+  League.Player.HandsAllowed[15] = 10;
+  ShowGamePanel();
+  StartHand();
+  EXPECT_EQ(Row(23, 9, 70), "Hands Played 2  of 10                      Stock 48      Discards  0  ");
+  EXPECT_EQ(fake.screen.At(23, 9).attr, 0x4E);
+  EXPECT_EQ(fake.screen.At(23, 22).attr, 0x4F);
+  EXPECT_EQ(Row(22, 9, 20), "* Play [F]ree Card *");
+  EXPECT_EQ(Row(8, 38, 1), ">");
+  EXPECT_EQ(Row(16, 4, 7), "[Space]");
+  EXPECT_EQ(CheckBoardInvariants(Game.Hand), "");
+}
+
+}  // namespace
