@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -112,9 +113,24 @@ class LeagueTest : public ::testing::Test {
     }
     return false;
   }
+  // Queues keys for the sysop to type, one each time the door waits for
+  // input with an empty keyboard (the input routine drops keys typed before
+  // its question). A test that waits on with no key left fails instead of
+  // hanging.
   void Keys(const std::string& text) {
-    for (char c : text) env.keyboard.PushChar(static_cast<uint8_t>(c));
+    pending_ += text;
+    env.waiter.on_wait = [this](double) {
+      if (!env.keyboard.Empty()) return;
+      if (!pending_.empty()) {
+        env.keyboard.PushChar(static_cast<uint8_t>(pending_.front()));
+        pending_.erase(0, 1);
+        idle_waits_ = 0;
+      } else if (++idle_waits_ > 20000) {
+        throw std::runtime_error("the door waits for a key the test does not give");
+      }
+    };
   }
+  bool KeysUsed() const { return pending_.empty() && env.keyboard.Empty(); }
   std::string Row(int row, int col = 1, int len = 80) { return env.screen.RowText(row, col, len); }
   std::vector<PlayerRec> ReadPlayers() {
     std::vector<PlayerRec> out;
@@ -126,6 +142,10 @@ class LeagueTest : public ::testing::Test {
   }
   ChampRec ReadChamps() { return DecodeChamps(env.files.Get("QUINTARA.CHP")); }
   platform::FakeEnv env;
+
+ private:
+  std::string pending_;
+  int idle_waits_ = 0;
 };
 
 }  // namespace league_test
