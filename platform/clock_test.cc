@@ -6,7 +6,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <regex>
 
 #include "platform/waiter.h"
 
@@ -56,8 +55,13 @@ TEST(SystemClockTest, GivesAPlausibleTimeAndDate) {
   double t = clock.SecondsSinceMidnight();
   EXPECT_GE(t, 0);
   EXPECT_LT(t, 86400);
-  EXPECT_TRUE(std::regex_match(clock.Date(), std::regex(R"((0[1-9]|1[0-2])-(0[1-9]|[12][0-9]|3[01])-[0-9]{4})")))
-      << clock.Date();
+  std::string date = clock.Date();
+  int month = 0, day = 0, year = 0;
+  ASSERT_EQ(date.size(), 10u) << date;
+  ASSERT_EQ(std::sscanf(date.c_str(), "%2d-%2d-%4d", &month, &day, &year), 3) << date;
+  EXPECT_TRUE(month >= 1 && month <= 12 && day >= 1 && day <= 31 && year >= 2000) << date;
+  EXPECT_EQ(date[2], '-');
+  EXPECT_EQ(date[5], '-');
 }
 
 // Runs this test program under faketime and reads what SystemClock says
@@ -71,7 +75,7 @@ TEST(SystemClockTest, FollowsFaketime) {
   }
   if (access("/usr/bin/faketime", X_OK) != 0) GTEST_SKIP() << "faketime is not installed";
   std::string command =
-      "QUINTARA_CLOCK_PROBE=1 /usr/bin/faketime -f '@2024-02-29 23:59:58' /proc/" + std::to_string(getpid()) +
+      "QUINTARA_CLOCK_PROBE=1 ASAN_OPTIONS=verify_asan_link_order=0 /usr/bin/faketime -f '@2024-02-29 23:59:58' /proc/" + std::to_string(getpid()) +
       "/exe --gtest_filter=SystemClockTest.FollowsFaketime 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
