@@ -284,4 +284,20 @@ void ShowCursor() {
 
 void HideCursor() { Screen().ShowCursor(false); }
 
+void ParkCursorAfterText() {
+  TextScreen& screen = Screen();
+  int last = 0;
+  for (int row = 1; row <= TextScreen::kRows; ++row) {
+    for (int col = 1; col <= TextScreen::kCols; ++col) {
+      if (screen.At(row, col).ch != ' ') {
+        last = row;
+        break;
+      }
+    }
+  }
+  screen.SetCursor(std::min(last + 1, TextScreen::kRows), 1);
+  screen.SetCursorShape(kUnderline);
+  screen.ShowCursor(true);
+}
+
 void ResetConsole() { held_keys.clear(); }

@@ -61,5 +61,11 @@ void PauseTicks(int n);
 void ShowCursor();
 void HideCursor();
 
+// Before a companion program ends: the cursor, shown, goes to column 1 of
+// the row below the last row holding text (row 1 on a blank screen, at most
+// row 25), so what the program last said stays readable above the shell's
+// prompt.
+void ParkCursorAfterText();
+
 // Forgets the keys PauseTicks held back (a fresh program or test).
 void ResetConsole();

@@ -294,6 +294,26 @@ TEST_F(ConsoleTest, RectanglesAreClippedToTheScreen) {
   EXPECT_EQ(buffer.size(), 2u);
 }
 
+TEST_F(ConsoleTest, ParkCursorAfterText) {
+  struct {
+    std::vector<int> textRows;
+    int expectRow;
+  } cases[] = {{{}, 1}, {{1}, 2}, {{3, 10}, 11}, {{24}, 25}, {{25}, 25}, {{2, 25}, 25}};
+  for (const auto& c : cases) {
+    fake.screen.SetColor(7, 0);
+    fake.screen.ClearAll();
+    for (int row : c.textRows) fake.screen.Set(row, 80, {'x', 7});
+    fake.screen.SetCursor(5, 5);
+    HideCursor();
+    fake.screen.SetCursorShape(1);
+    ParkCursorAfterText();
+    EXPECT_EQ(fake.screen.CursorRow(), c.expectRow);
+    EXPECT_EQ(fake.screen.CursorCol(), 1);
+    EXPECT_TRUE(fake.screen.CursorVisible());
+    EXPECT_EQ(fake.screen.CursorShape(), 0);
+  }
+}
+
 TEST_F(ConsoleTest, CursorShowAndHide) {
   HideCursor();
   EXPECT_FALSE(fake.screen.CursorVisible());

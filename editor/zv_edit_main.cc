@@ -1,0 +1,39 @@
+// zv_edit: the sysop's player record editor, on the local console.
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "editor/record_editor.h"
+#include "platform/real_env.h"
+#include "platform/run_time_error.h"
+#include "setup/console.h"
+
+int main(int argc, char** argv) {
+  // The editor's last words (its start messages, the error exit) stay on
+  // the terminal when it ends, so no alternate screen.
+  platform::RealEnv real(argc, argv, {.stdio_is_caller = false, .alternate_screen = false});
+  if (!real.ConsoleError().empty()) {
+    std::fprintf(stderr, "zv_edit: %s\n", real.ConsoleError().c_str());
+    return 1;
+  }
+  if (!real.HasTerminal()) {
+    std::fprintf(stderr, "zv_edit: needs the sysop's terminal on standard input and output (or named by QUINTARA_CONSOLE)\n");
+    return 1;
+  }
+  int status = 1;
+  std::string failure;
+  try {
+    status = RunRecordEditor();
+  } catch (const platform::ProgramExit& e) {
+    status = e.status;
+  } catch (const std::exception& e) {
+    failure = e.what();
+  }
+  ParkCursorAfterText();
+  real.ReleaseTerminal();
+  if (!failure.empty()) {
+    std::fprintf(stderr, "zv_edit: %s\n", failure.c_str());
+    return 1;
+  }
+  return status;
+}
