@@ -566,35 +566,29 @@ void ChatMode() {
     }
   }
 
-  // Put back what the chat window covered, on both screens, a run of cells
-  // of one colour at a time.
+  // Put back what the chat window covered: the local cells exactly as they
+  // were, and the caller's screen a run of cells of one colour at a time.
+  std::string text;
   size_t index = 0;
   for (int r = kTop; r <= kBottom; ++r) {
+    text += CursorText(r, kLeft);
     int c = kLeft;
     while (c <= kRight) {
       uint8_t attr = saved[index].attr;
       std::string run;
-      int start = c;
       while (c <= kRight && saved[index].attr == attr) {
         run += static_cast<char>(saved[index].ch);
         ++c;
         ++index;
       }
-      int fg = attr & 0x0F;
-      int bg = (attr >> 4) & 0x07;
-      if (start == kLeft) {
-        DisplayAt(run, r, start, fg, bg, 0);
-      } else {
-        DisplayHere(run, fg, bg);
-      }
+      text += ColorChangeText(attr & 0x0F, (attr >> 4) & 0x07) + run;
     }
   }
-  // The local cells exactly as they were (glyphs that print as control
-  // codes, the blink bit).
   index = 0;
   for (int r = kTop; r <= kBottom; ++r) {
     for (int c = kLeft; c <= kRight; ++c) screen.Set(r, c, saved[index++]);
   }
+  SendToCaller(text);
 
   s.ShowTimeFields = timeFieldsShown;
   DisplayAt("", keptRow, keptCol, keptFg, keptBg, 0);
