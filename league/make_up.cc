@@ -110,7 +110,7 @@ int ShowMakeUpDays(bool aheadAllowed, int extraDays, int today, PlayerRec& playe
   DisplayScreen(31, false);
   std::string answer;
   do {
-    answer = GetKey(kLetters);
+    answer = Upper(GetKey(kLetters));
   } while (answer != "Y" && answer != "N");
   DisplayAt(std::string(31, ' '), 22, 44, -1, -1);
   if (answer == "N") return 0;

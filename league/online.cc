@@ -128,7 +128,7 @@ void OnLineDisplay(OnlineRec& slot) {
     slot = DecodeOnline(Guarded([&] { return platform::ReadRecord(*file, static_cast<uint64_t>(n), kOnlineRecSize); }));
     ShowSlotLine(n, row, slot);
     if (n % 13 == 0 && n < kOnlineSlots) {
-      if (GetKey(kLettersDigits) == "A") {
+      if (Upper(GetKey(kLettersDigits)) == "A") {
         Session.ShareRetries = 0;
         return;
       }

@@ -49,7 +49,7 @@ bool ShowPages(size_t count, int perPage, int firstRow, int clearFrom, const std
     bool pageFull = position == perPage;
     if (pageFull && i + 1 < count) {
       DisplayScreen(19, false);
-      if (GetKey(kAnyKey) == "A") return false;
+      if (Upper(GetKey(kAnyKey)) == "A") return false;
       DisplayAt(std::string(28, ' '), 23, 26, -1, -1);
       ClearLine(clearFrom, 1, 21);
     }
