@@ -150,6 +150,15 @@ TEST_F(RecordEditorTest, MissingScreenLibraryEndsThroughTheErrorExit) {
   EXPECT_EQ(fake.files.Get(kData), DataFile(1));
 }
 
+TEST_F(RecordEditorTest, DataFileThatCannotBeOpenedEndsThroughTheErrorExit) {
+  fake.files.Put(kData, DataFile(2));
+  fake.files.HoldLock(kData, 1);  // another program holds it
+  EXPECT_EQ(Run(), 1);
+  EXPECT_EQ(At(fake.screen, 1, 1, "An Error 70" + kErrorTail), "An Error 70" + kErrorTail);
+  EXPECT_TRUE(script.screens.empty());
+  EXPECT_EQ(fake.files.Get(kData), DataFile(2));
+}
+
 TEST_F(RecordEditorTest, FormShowsTheRecordForTodayWithHelp) {
   fake.files.Put(kData, DataFile(1));
   script.Enter().Esc().Char('A').Esc();
