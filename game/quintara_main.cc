@@ -1,8 +1,11 @@
 // The door program: builds the real platform, runs the game's main flow and
 // turns the way the program ended into its exit status.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -66,11 +69,65 @@ class SysopConsole {
   bool released_ = false;
 };
 
-// The terminal the sysop's console uses: standard input and output when
-// both are a terminal.
-std::unique_ptr<SysopConsole> OpenSysopConsole(platform::TextScreen& screen) {
-  if (!::isatty(0) || !::isatty(1)) return nullptr;
-  return std::make_unique<SysopConsole>(screen, 0, 1);
+// ---- Where the sysop's terminal is, when the caller may be on standard
+// input and output (FOSSIL mode). --------------------------------------------
+//
+// In FOSSIL mode the BBS hands the caller to the door on standard input and
+// output: they are then the caller's link, never the sysop's terminal. The
+// terminal QUINTARA_CONSOLE names, when set, is the sysop's console in every
+// mode; otherwise standard input and output are, when both are a terminal
+// and do not carry the caller; otherwise there is none and the console stays
+// in memory.
+struct SysopTerminal {
+  int in = -1;
+  int out = -1;
+};
+
+// The command line hands the caller over on standard input and output.
+// LOCAL plays without a caller, SETUP and EDIT run a companion program on
+// the sysop's terminal, so those keep it.
+bool CallerOnStandardIo(std::string words) {
+  for (char& c : words) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  auto has = [&words](const char* word) { return words.find(word) != std::string::npos; };
+  return has("FOSSIL") && !has("LOCAL") && !has("SETUP") && !has("EDIT");
+}
+
+bool SameFile(int a, int b) {
+  struct stat sa, sb;
+  return ::fstat(a, &sa) == 0 && ::fstat(b, &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+SysopTerminal FindSysopTerminal(platform::System& system) {
+  if (CallerOnStandardIo(system.CommandLine()) && (SameFile(2, 1) || SameFile(2, 0))) {
+    // The BBS may hand its caller over on standard error too: the door's
+    // own diagnostics must not land on the caller's screen.
+    int null_device = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null_device >= 0) {
+      ::dup2(null_device, 2);
+      ::close(null_device);
+    }
+  }
+  std::string device = system.GetEnv("QUINTARA_CONSOLE");
+  if (!device.empty()) {
+    // Stays open until the program ends.
+    int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0 && ::isatty(fd)) return {fd, fd};
+    if (fd >= 0) ::close(fd);
+    std::fprintf(stderr, "quintara: QUINTARA_CONSOLE=%s is not a terminal; the console stays in memory\n",
+                 device.c_str());
+    return {};
+  }
+  if (CallerOnStandardIo(system.CommandLine())) return {};
+  if (!::isatty(0) || !::isatty(1)) return {};
+  return {0, 1};
+}
+
+// ---- End of the sysop's terminal section. -----------------------------------
+
+std::unique_ptr<SysopConsole> OpenSysopConsole(platform::TextScreen& screen, platform::System& system) {
+  SysopTerminal terminal = FindSysopTerminal(system);
+  if (terminal.in < 0) return nullptr;
+  return std::make_unique<SysopConsole>(screen, terminal.in, terminal.out);
 }
 
 // Runs the game; the exit status of the program.
@@ -105,7 +162,7 @@ int main(int argc, char** argv) {
   platform::RealSystem system(argc, argv);
   platform::NullLink noCaller;  // until the port is opened
   platform::NullKeyboard noKeyboard;
-  std::unique_ptr<SysopConsole> console = OpenSysopConsole(screen);
+  std::unique_ptr<SysopConsole> console = OpenSysopConsole(screen, system);
 
   platform::Env env;
   env.screen = &screen;
