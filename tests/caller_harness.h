@@ -189,13 +189,6 @@ inline std::string Door32Sys(int comm_type, int handle, const std::string& name,
 
 // ---- The door program ----
 
-// Skips the test while the door program is not built yet.
-#define E2E_REQUIRE_DOOR()                                                      \
-  do {                                                                          \
-    if (!std::filesystem::exists(e2e::BinDir() + "/quintara")) {                \
-      GTEST_SKIP() << "bin/quintara is not built yet";                         \
-    }                                                                           \
-  } while (0)
 
 struct DoorOptions {
   std::vector<std::string> args;
@@ -331,8 +324,13 @@ class Caller {
     }
   }
 
+  // Another end read whenever this one is (the sysop's console, whose
+  // terminal must be drained or the door would wait on it).
+  void SetCompanion(Caller* other) { companion_ = other; }
+
   // Reads what has arrived, waiting up to `ms` for the first bytes.
   void Pump(int ms) {
+    if (companion_) companion_->Pump(0);
     if (fd_ < 0) return;
     pollfd p = {fd_, POLLIN, 0};
     int timeout = ms;
@@ -449,6 +447,7 @@ class Caller {
   std::string raw_, received_, commands_, utf8_pending_;
   int telnet_state_ = 0;
   bool hung_up_ = false;
+  Caller* companion_ = nullptr;
 };
 
 inline std::string Utf8ToCp437Stream(std::string& pending, const std::string& bytes) {

@@ -30,7 +30,6 @@ void ExpectCarrierDropped(Visit& visit) {
 }
 
 TEST(Carrier, DroppedAtTheMainMenuInEveryMode) {
-  E2E_REQUIRE_DOOR();
   struct Case {
     const char* name;
     Mode mode;
@@ -52,7 +51,6 @@ TEST(Carrier, DroppedAtTheMainMenuInEveryMode) {
 }
 
 TEST(Carrier, DroppedInTheMiddleOfAHandSavesTheRecord) {
-  E2E_REQUIRE_DOOR();
   Visit visit(Mode::kUart);
   visit.UseDropFile("DOOR.SYS", e2e::DoorSys("Ada Wren", 30));
   visit.Start();
@@ -66,7 +64,6 @@ TEST(Carrier, DroppedInTheMiddleOfAHandSavesTheRecord) {
 }
 
 TEST(Carrier, HangUpsInTheMiddleOfStartUpAndOfSequences) {
-  E2E_REQUIRE_DOOR();
   struct Case {
     const char* name;
     std::string last_bytes;  // sent just before hanging up
@@ -100,7 +97,6 @@ TEST(Carrier, HangUpsInTheMiddleOfStartUpAndOfSequences) {
 }
 
 TEST(Carrier, HangUpSignalFromTheBbsEndsTheVisitLikeADroppedCarrier) {
-  E2E_REQUIRE_DOOR();
   Visit visit(Mode::kFossil);
   visit.UseDropFile("DOOR.SYS", e2e::DoorSys("Ada Wren", 30));
   visit.Start();
@@ -110,7 +106,6 @@ TEST(Carrier, HangUpSignalFromTheBbsEndsTheVisitLikeADroppedCarrier) {
 }
 
 TEST(Carrier, CallerWhoStopsReadingDoesNotHoldTheDoor) {
-  E2E_REQUIRE_DOOR();
   // The caller never reads again and the line's buffers fill up; the
   // session's time runs out (two minutes at sixty times the speed).
   Visit visit(Mode::kFossil);
@@ -131,7 +126,6 @@ TEST(Carrier, CallerWhoStopsReadingDoesNotHoldTheDoor) {
 }
 
 TEST(Carrier, FloodOfBytesLeavesTheDoorResponsive) {
-  E2E_REQUIRE_DOOR();
   Visit visit(Mode::kTelnet);
   visit.UseDropFile("DOOR32.SYS", e2e::Door32Sys(2, Visit::kTelnetFd, "Ada Wren", 30));
   visit.Start();
@@ -157,7 +151,6 @@ TEST(Carrier, FloodOfBytesLeavesTheDoorResponsive) {
 }
 
 TEST(TimeKeeping, IdleCallerIsTimedOut) {
-  E2E_REQUIRE_DOOR();
   // Five minutes without a key, at sixty times the speed: five seconds.
   Visit visit(Mode::kFossil);
   visit.UseDropFile("DOOR.SYS", e2e::DoorSys("Ada Wren", 60));
@@ -172,7 +165,6 @@ TEST(TimeKeeping, IdleCallerIsTimedOut) {
 }
 
 TEST(TimeKeeping, TimeLimitEndsTheVisit) {
-  E2E_REQUIRE_DOOR();
   // Two minutes granted, a key now and then so the caller is not idle.
   Visit visit(Mode::kUart);
   visit.UseDropFile("DOOR.SYS", e2e::DoorSys("Ada Wren", 2));

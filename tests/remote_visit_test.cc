@@ -27,7 +27,6 @@ struct ModeCase {
 const ModeCase kModes[] = {{"UART", Mode::kUart}, {"FOSSIL", Mode::kFossil}, {"telnet", Mode::kTelnet}};
 
 TEST(RemoteVisit, QuitFromTheMainMenuInEveryMode) {
-  E2E_REQUIRE_DOOR();
   for (const ModeCase& c : kModes) {
     SCOPED_TRACE(c.name);
     Visit visit(c.mode);
@@ -58,7 +57,6 @@ void PlayOneHandAndLeave(Visit& visit) {
 }
 
 TEST(RemoteVisit, WholeVisitOnASerialLine) {
-  E2E_REQUIRE_DOOR();
   Visit visit(Mode::kUart);
   visit.UseDropFile("DOOR.SYS", e2e::DoorSys("Tessa Quill", 30, "57600"));
   visit.Start();
@@ -126,7 +124,6 @@ std::vector<std::string> ScreensOfAVisit(bool utf8, const e2e::GameDir* league_f
 }
 
 TEST(RemoteVisit, Utf8CallerSeesTheSameScreensAsACp437Caller) {
-  E2E_REQUIRE_DOOR();
   // The first visit makes the month's hands; the second deals the same.
   e2e::GameDir league;
   {
@@ -161,7 +158,6 @@ TEST(RemoteVisit, Utf8CallerSeesTheSameScreensAsACp437Caller) {
 }
 
 TEST(RemoteVisit, FossilModeWithoutACallerOnStandardInputIsRefused) {
-  E2E_REQUIRE_DOOR();
   Visit visit(Mode::kFossil);
   visit.UseDropFile("DOOR.SYS", e2e::DoorSys("Tessa Quill", 30));
   visit.options.args = {"FOSSIL"};
