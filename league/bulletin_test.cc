@@ -173,3 +173,27 @@ TEST_F(Bulletin, ExitSequenceByReason) {
 
 }  // namespace
 }  // namespace league_test
+
+namespace league_test {
+namespace {
+
+TEST_F(Bulletin, ExitSequenceSendsTheClosingLinesToTheCaller) {
+  Session.LocalMode = false;
+  Session.PortOpen = true;
+  Session.ExitReason = 3;
+  env.link.TakeSent();
+  EXPECT_TRUE(Ends([] { ExitSequence(); }));
+  const std::string E = "\x1b";
+  std::string sent = env.link.TakeSent();
+  const std::string black = E + "[40m";
+  std::string expected = black + E + "[2J" + E + "[1;1H" + E + "[1;37m" + black + E + "[3;1H" + "Closing the " + E +
+                         "[1;33m" + black + "Wildcat" + E + "[1;37m" + black + " Door and Returning to " + E +
+                         "[1;33m" + black + "The Board" + E + "[1;37m" + black + "..." + E + "[0;37m" + black + E +
+                         "[5;1H" + "Please Wait...";
+  EXPECT_EQ(sent, expected);
+  EXPECT_EQ(sent.find("Updating"), std::string::npos);
+  EXPECT_TRUE(env.link.closed());
+}
+
+}  // namespace
+}  // namespace league_test
