@@ -6,6 +6,7 @@
 #include "league/league.h"
 
 void ExitSequence() {
+  Session.CurrentProc = "ExitSequence";
   const int reason = Session.ExitReason;
   // A caller turned away before playing leaves the record and the bulletins
   // untouched.
