@@ -4,12 +4,25 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <array>
+
 namespace platform {
 
 namespace {
 
 // PC colour order to ANSI colour order (the same table both ways).
 constexpr int kPcToAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+
+// Each byte's glyph in UTF-8 (a zero byte shows as a blank).
+const std::array<std::string, 256>& Glyphs() {
+  static const std::array<std::string, 256> glyphs = [] {
+    std::array<std::string, 256> table;
+    for (int ch = 0; ch < 256; ++ch) table[ch] = Cp437ToUtf8(std::string(1, static_cast<char>(ch)));
+    table[0] = " ";
+    return table;
+  }();
+  return glyphs;
+}
 
 std::string CursorTo(int row, int col) { return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H"; }
 
@@ -52,7 +65,7 @@ std::string TerminalRenderer::Update() {
         out += Sgr(cell.attr);
         drawn_attr_ = cell.attr;
       }
-      out += cell.ch == 0 ? std::string(" ") : Cp437ToUtf8(std::string(1, static_cast<char>(cell.ch)));
+      out += Glyphs()[cell.ch];
       drawn = cell;
       drawn_row_ = r;
       // After column 80 the terminal's cursor waits to wrap: its place is
