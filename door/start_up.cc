@@ -82,8 +82,9 @@ std::optional<int> TableNode(const std::string& nodeNumber) {
 
 // Reads the node's record of the node table. A node number that names no
 // record, a missing table or one too short for the record gives the blank
-// record (a local session needs none; a remote one then finds no drop
-// file). Other failures are the failure report (error stage 0).
+// record: a local session needs none, a remote one then looks for its drop
+// file in the current directory and has no serial port of its own. Other
+// failures are the failure report (error stage 0).
 void ReadNodeRecord() {
   DoorSession& s = Session;
   std::optional<int> node = TableNode(s.NodeNumber);
@@ -99,9 +100,6 @@ void ReadNodeRecord() {
   s.ShareRetries = 0;
   s.ErrorStage = stage;
 }
-
-// Opens the link to the caller (the last step of a remote start).
-void OpenCallerPort() { OpenCommPort(); }
 
 // Text at (row, col) of the status rows, cut at column 80, never moving the
 // cursor or scrolling.
@@ -239,7 +237,7 @@ void ParaInitialize() {
   s.ConnectSpeed = info->ConnectSpeed;
 
   s.UserName = Upper(Trim(s.UserName));
-  if (!s.LocalMode) OpenCallerPort();
+  if (!s.LocalMode) OpenCommPort();
 }
 
 void SetTimes(int minutes) {
