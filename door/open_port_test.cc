@@ -130,8 +130,11 @@ TEST_F(PortTest, UartPortThatCannotBeOpenedIsAStartUpErrorNotAReport) {
     Session.ErrorStage = 8;
     if (*c.device) fake.system.env["QUINTARA_COMDEV"] = c.device;
     else fake.system.env.erase("QUINTARA_COMDEV");
+    fake.screen.ClearAll();
     EXPECT_EQ(OpenExpectingTheEnd(), 0);
     EXPECT_FALSE(Session.PortOpen);
+    EXPECT_NE(ScreenText(fake.screen).find("could not start: no line to the caller"), std::string::npos)
+        << ScreenText(fake.screen);  // screen 17
     EXPECT_FALSE(fake.files.Has("QUINTARA.ERR"));
   }
 }
@@ -223,8 +226,10 @@ TEST_F(PortTest, TelnetHandleThatIsNoSocketIsAStartUpError) {
     Session.ErrorStage = 8;
     Session.Door32CommType = 2;
     Session.Door32Handle = handle;
+    fake.screen.ClearAll();
     EXPECT_EQ(OpenExpectingTheEnd(), 0);
     EXPECT_FALSE(Session.PortOpen);
+    EXPECT_NE(ScreenText(fake.screen).find("could not start: no line to the caller"), std::string::npos);
     EXPECT_FALSE(fake.files.Has("QUINTARA.ERR"));
   }
   close(pipe_fds[0]);
