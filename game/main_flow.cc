@@ -54,7 +54,8 @@ std::string ScoreText(Score score) { return Dollar(ScoreDigits(score)); }
 int ExtraDaysPerDay() { return League.Settings.ExtraDaysPerDay; }
 
 // Make-up days this player has already taken today: this call's, or more
-// when earlier calls of the same date took some.
+// when earlier calls of the same date took some (ExtraDays counts those of
+// the date in LastPlayed).
 int ExtraDaysTakenToday() {
   int taken = Game.CallExtraDays;
   const PlayerRec& player = League.Player;
@@ -339,6 +340,13 @@ FlowStep MakeUpOffer() {
 
   auto d = static_cast<size_t>(day);
   player.DayPlayed[d] = true;
+  // ExtraDays counts the make-up days of the date in LastPlayed: a day
+  // opened today starts today's count.
+  std::string today = platform::env().clock->Date();
+  if (Trim(player.LastPlayed) != today) {
+    player.LastPlayed = today;
+    player.ExtraDays = 0;
+  }
   ++player.ExtraDays;
   ++Game.CallExtraDays;
   settings.PlayAheadDay = settings.PlayAheadDayRead;

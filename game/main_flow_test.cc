@@ -292,6 +292,23 @@ TEST_F(MainFlowTest, PlayingAheadFromThePlayAheadDay) {
   EXPECT_EQ(League.Player.DaysPlayed, 16);
 }
 
+TEST_F(MainFlowTest, AMakeUpDayCountsForTodaysDate) {
+  // The record last opened a day on the 10th, with two extra days then.
+  League.Player.LastPlayed = "06-10-2026";
+  League.Player.ExtraDays = 2;
+  League.Settings.ExtraDaysPerDay = 1;
+  League.MissedDays = 4;
+  Game.MakeUpMode = 1;
+  Keys({"Y", "3", "\r"});
+  EXPECT_EQ(MakeUpOffer(), FlowStep::kRefreshPanel);
+  EXPECT_EQ(League.Player.LastPlayed, "06-15-2026");
+  EXPECT_EQ(League.Player.ExtraDays, 1);
+  // A later call of the same date may take no more.
+  ResetGameState();
+  League.PlayDay = 15;
+  EXPECT_EQ(MakeUpOffer(), FlowStep::kLeave);
+}
+
 TEST_F(MainFlowTest, LeavingEndsWithReasonFour) {
   const std::vector<std::vector<std::string>> scripts = {{"x", "N"}, {"Y", "1"}};
   for (const auto& keys : scripts) {
