@@ -436,3 +436,40 @@ TEST_F(PanelTest, StatusRowValuesFollowTheirLabels) {
 }
 
 }  // namespace
+
+namespace {
+
+class MakeUpPlayTest : public game_test::GameTest {
+ public:
+  void SetUp() override {
+    GameTest::SetUp();
+    LoadScreenLibrary();
+  }
+};
+
+TEST_F(MakeUpPlayTest, TheFirstHandOfAMakeUpDayIsItsNextHand) {
+  std::mt19937 rng(5);
+  std::string month = ShuffledMonth(30, rng, [](int) {});
+  fake.files.Put("QUINTARA.HND", month);
+  DayHands day3 = DecodeDayHands(std::string_view(month).substr(2 * kHandsRecordSize, kHandsRecordSize));
+  League.Settings.ExtraDaysPerDay = 1;
+  League.MissedDays = 10;
+  League.Player.DayPlayed[3] = true;
+  League.Player.HandsPlayed[3] = 1;
+  Game.MakeUpMode = 1;
+  ShowGamePanel();
+  ASSERT_EQ(fake.screen.RowText(6, 29, 3), "10 ");
+  Keys({"Y", "3", "\r"});
+  ASSERT_EQ(MakeUpOffer(), FlowStep::kRefreshPanel);
+  RefreshGamePanel();
+  // The count lost a digit; no stale digit is left behind.
+  EXPECT_EQ(fake.screen.RowText(6, 29, 3), "9  ");
+  EXPECT_EQ(fake.screen.RowText(5, 18, 10), "June 3rd  ");
+  StartHand();
+  EXPECT_EQ(League.Player.HandsPlayed[3], 2);
+  EXPECT_EQ(League.Player.DaysPlayed, 0);  // the day had been opened before
+  for (int p = 1; p <= 52; ++p)
+    EXPECT_EQ(Game.Hand.Deck[static_cast<size_t>(p)], DecodeCard(day3.Cards[2][static_cast<size_t>(p)], 1)) << p;
+}
+
+}  // namespace
