@@ -219,7 +219,9 @@ TEST_F(HandsFileTest, DamagedHandsAreShuffledAfreshAndStored) {
       for (int p = 1; p <= 52; ++p) ASSERT_EQ(deck[static_cast<size_t>(p)], DecodeCard(after.Cards[3][static_cast<size_t>(p)], 1));
       for (int h = 1; h <= 10; ++h) {
         EXPECT_TRUE(IsCompleteHand(after, h)) << h;
-        if (!wholeRecordLost && h != 3) EXPECT_EQ(after.Cards[static_cast<size_t>(h)], before.Cards[static_cast<size_t>(h)]) << h;
+        if (!wholeRecordLost && h != 3) {
+          EXPECT_EQ(after.Cards[static_cast<size_t>(h)], before.Cards[static_cast<size_t>(h)]) << h;
+        }
       }
       // The repair is stored: the next player gets the same deal.
       EXPECT_EQ(DeckFor(12, 3), deck);
