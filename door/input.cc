@@ -242,6 +242,75 @@ void ClearTypeAhead() {
   ClearHeldCallerInput();
 }
 
+namespace {
+
+// How long the rest of an escape sequence may take to follow its ESC before
+// the ESC counts as a key of its own.
+constexpr double kEscapeWait = 0.05;
+
+// The caller's next byte, waiting a moment for it when none is there yet.
+std::string CallerByteSoon() {
+  std::string c = SerialPort();
+  if (!c.empty()) return c;
+  Pause(kEscapeWait);
+  return SerialPort();
+}
+
+// The key name for the final byte of a caller's escape sequence; empty for
+// sequences that are no key the door knows.
+std::string CallerSequenceName(char final) {
+  switch (final) {
+    case 'D': case 'K': return "ARROW_LF";
+    case 'C': case 'M': return "ARROW_RT";
+    case 'A': case 'H': return "ARROW_UP";
+    case 'B': case 'P': return "ARROW_DN";
+    case 'G': return "HOME";
+    case 'O': return "END";
+    case 'I': return "PAGE_UP";
+    case 'Q': return "PAGE_DN";
+    case 'S': return "DELETE";
+    case 'R': return "INSERT";
+    default: return "";
+  }
+}
+
+// One key from the caller. A terminal sends its cursor keys as escape
+// sequences (ESC [ A, or ESC O A in application mode); they are gathered
+// into the key names the sysop's keyboard gives, so the caller's arrows
+// work as the sysop's do. A lone ESC, or ESC before an ordinary character,
+// is the ESC key. A sequence of no known key, or one cut off, gives nothing.
+// Returns true in *named when the result is a key name.
+std::string CallerKey(bool* named) {
+  *named = false;
+  std::string key = SerialPort();
+  if (key != "\x1b") return key;
+  std::string next = CallerByteSoon();
+  if (next.empty()) return key;
+  if (next != "[" && next != "O") {
+    UnreadCallerByte(next[0]);
+    return key;
+  }
+  // Parameters and intermediates up to the final byte, within a bound so
+  // an endless sequence cannot hold the door.
+  for (int i = 0; i < 16; ++i) {
+    std::string c = CallerByteSoon();
+    if (c.empty()) return "";
+    auto b = static_cast<unsigned char>(c[0]);
+    if (b >= 0x40 && b <= 0x7e) {
+      std::string name = CallerSequenceName(c[0]);
+      *named = !name.empty();
+      return name;
+    }
+    if (b < 0x20 || b > 0x3f) {
+      UnreadCallerByte(c[0]);
+      return "";
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
 void KeyBrd(int row, int col, int fg, int bg, int maxLen, int inputClass, int echo) {
   DoorSession& s = Session;
   platform::TextScreen& screen = Screen();
@@ -316,7 +385,13 @@ void KeyBrd(int row, int col, int fg, int bg, int maxLen, int inputClass, int ec
         key = std::string(1, static_cast<char>(local->ch));
       }
     }
-    if (key.empty() && CallerConnected()) key = SerialPort();
+    bool named = false;
+    if (key.empty() && CallerConnected()) key = CallerKey(&named);
+    if (named) {
+      s.LastActivity = ClockSecond();
+      s.LastKey = key;
+      return;
+    }
     if (key.empty()) {
       Pause(TimeToNextSecond());
       continue;

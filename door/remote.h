@@ -17,6 +17,9 @@ void HoldCallerInput();
 // Discards everything the caller has sent: the type-ahead and the link's
 // receive buffer.
 void PurgeCallerInput();
+// Puts a byte back in front of what the caller has sent, so the next
+// SerialPort() returns it again.
+void UnreadCallerByte(char c);
 // Forgets the held bytes only (a fresh session).
 void ClearHeldCallerInput();
 // Closes the port when open and ends the program (throws ProgramExit).
