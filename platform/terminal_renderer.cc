@@ -1,5 +1,7 @@
 #include "platform/terminal_renderer.h"
 
+#include <algorithm>
+
 #include <errno.h>
 #include <poll.h>
 #include <unistd.h>
@@ -106,22 +108,39 @@ void TerminalRenderer::Flush() {
 }
 
 void TerminalRenderer::Write(const std::string& bytes) {
+  // A terminal whose reader has stopped (a frozen window, a device nobody
+  // reads) must never hold the door: write only what the terminal has room
+  // for, in pieces small enough that a writable terminal takes them whole,
+  // and give the picture up for now when it stays full.
+  constexpr size_t kPiece = 256;
+  constexpr int kStallMs = 250;
+  constexpr int kStallsBeforeGivingUp = 4;
   size_t done = 0;
   while (done < bytes.size()) {
-    ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
+    struct pollfd p {};
+    p.fd = fd_;
+    p.events = POLLOUT;
+    int ready = ::poll(&p, 1, kStallMs);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0) {
+      // Redraw everything at a later flush, once the terminal drains.
+      drawn_valid_ = false;
+      if (++stalls_ >= kStallsBeforeGivingUp) broken_ = true;
+      return;
+    }
+    if (ready < 0 || (p.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+      broken_ = true;  // hung up: the sysop's view is gone
+      return;
+    }
+    size_t piece = std::min(kPiece, bytes.size() - done);
+    ssize_t n = ::write(fd_, bytes.data() + done, piece);
     if (n > 0) {
       done += static_cast<size_t>(n);
+      stalls_ = 0;
       continue;
     }
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && errno == EAGAIN) {
-      // A non-blocking terminal that is full: wait for room, a little.
-      struct pollfd p {};
-      p.fd = fd_;
-      p.events = POLLOUT;
-      if (::poll(&p, 1, 1000) > 0) continue;
-    }
-    broken_ = true;  // hung up or stuck: the sysop's view is gone
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    broken_ = true;
     return;
   }
 }

@@ -36,6 +36,7 @@ class TerminalRenderer {
   const TextScreen& screen_;
   int fd_;
   bool broken_ = false;
+  int stalls_ = 0;  // flushes in a row that found the terminal full
   bool drawn_valid_ = false;
   uint64_t drawn_version_ = 0;
   std::array<Cell, TextScreen::kRows * TextScreen::kCols> drawn_{};

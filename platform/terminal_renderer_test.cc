@@ -137,5 +137,44 @@ TEST_F(RendererTest, StopsWritingWhenTheTerminalIsGone) {
   EXPECT_TRUE(renderer.Broken());
 }
 
+TEST_F(RendererTest, ATerminalNobodyReadsNeverHoldsTheDoor) {
+  // A blocking, small pipe that is already full: the writer would block for
+  // ever if the renderer simply wrote.
+  int blocking[2];
+  ASSERT_EQ(pipe(blocking), 0);
+  fcntl(blocking[1], F_SETPIPE_SZ, 4096);
+  fcntl(blocking[1], F_SETFL, O_NONBLOCK);
+  std::string fill(1 << 16, 'x');
+  while (write(blocking[1], fill.data(), fill.size()) > 0) {
+  }
+  fcntl(blocking[1], F_SETFL, 0);
+  TerminalRenderer renderer(screen_, blocking[1]);
+  for (int i = 0; i < 3; ++i) {
+    screen_.Print("y");
+    renderer.Flush();  // returns after a short wait each time
+    EXPECT_FALSE(renderer.Broken());
+  }
+  renderer.Flush();
+  EXPECT_TRUE(renderer.Broken());  // given up after a few full flushes
+  close(blocking[0]);
+  close(blocking[1]);
+}
+
+TEST_F(RendererTest, RedrawsInFullOnceAStalledTerminalDrains) {
+  fcntl(fds_[1], F_SETPIPE_SZ, 4096);
+  std::string fill(1 << 16, 'x');
+  while (write(fds_[1], fill.data(), fill.size()) > 0) {
+  }
+  TerminalRenderer renderer(screen_, fds_[1]);
+  screen_.Print("Hello");
+  renderer.Flush();  // stalls: nothing of the picture gets through
+  EXPECT_FALSE(renderer.Broken());
+  Drain();
+  fcntl(fds_[1], F_SETPIPE_SZ, 1 << 20);
+  renderer.Flush();
+  Replay(Drain());
+  ExpectSameCells();
+}
+
 }  // namespace
 }  // namespace platform
