@@ -49,6 +49,15 @@ void Pause(double seconds) {
   platform::env().waiter->Wait(seconds);
 }
 
+// A wait for a key: input that arrived since the last look, even if it was
+// just taken into the type-ahead, ends it at once.
+void WaitForInput(double seconds) {
+  if (seconds < 0.001) seconds = 0.001;
+  HoldWaitingInput();
+  if (!heldLocalKeys.empty() || CallerInputHeld()) return;
+  platform::env().waiter->Wait(seconds);
+}
+
 // The time to the next moment the clock, rounded to the second, changes:
 // every time limit is kept in those seconds. Slightly past it, at most 1 s.
 double TimeToNextSecond() {
@@ -252,7 +261,7 @@ constexpr double kEscapeWait = 0.05;
 std::string CallerByteSoon() {
   std::string c = SerialPort();
   if (!c.empty()) return c;
-  Pause(kEscapeWait);
+  WaitForInput(kEscapeWait);
   return SerialPort();
 }
 
@@ -274,6 +283,23 @@ std::string CallerSequenceName(char final) {
   }
 }
 
+// Reads the rest of a sequence after ESC [ or ESC O: parameters and
+// intermediates up to the final byte, within a bound so an endless sequence
+// cannot hold the door. The key name of the final byte, or empty.
+std::string CallerSequenceRest() {
+  for (int i = 0; i < 16; ++i) {
+    std::string c = CallerByteSoon();
+    if (c.empty()) return "";
+    auto b = static_cast<unsigned char>(c[0]);
+    if (b >= 0x40 && b <= 0x7e) return CallerSequenceName(c[0]);
+    if (b < 0x20 || b > 0x3f) {
+      UnreadCallerByte(c[0]);
+      return "";
+    }
+  }
+  return "";
+}
+
 // One key from the caller. A terminal sends its cursor keys as escape
 // sequences (ESC [ A, or ESC O A in application mode); they are gathered
 // into the key names the sysop's keyboard gives, so the caller's arrows
@@ -282,31 +308,23 @@ std::string CallerSequenceName(char final) {
 // Returns true in *named when the result is a key name.
 std::string CallerKey(bool* named) {
   *named = false;
-  std::string key = SerialPort();
-  if (key != "\x1b") return key;
-  std::string next = CallerByteSoon();
-  if (next.empty()) return key;
-  if (next != "[" && next != "O") {
-    UnreadCallerByte(next[0]);
-    return key;
-  }
-  // Parameters and intermediates up to the final byte, within a bound so
-  // an endless sequence cannot hold the door.
-  for (int i = 0; i < 16; ++i) {
-    std::string c = CallerByteSoon();
-    if (c.empty()) return "";
-    auto b = static_cast<unsigned char>(c[0]);
-    if (b >= 0x40 && b <= 0x7e) {
-      std::string name = CallerSequenceName(c[0]);
-      *named = !name.empty();
+  // A sequence that is dropped is followed at once by the next key, so the
+  // bytes behind it never wait for a pause to pass.
+  for (;;) {
+    std::string key = SerialPort();
+    if (key != "\x1b") return key;
+    std::string next = CallerByteSoon();
+    if (next.empty()) return key;
+    if (next != "[" && next != "O") {
+      UnreadCallerByte(next[0]);
+      return key;
+    }
+    std::string name = CallerSequenceRest();
+    if (!name.empty()) {
+      *named = true;
       return name;
     }
-    if (b < 0x20 || b > 0x3f) {
-      UnreadCallerByte(c[0]);
-      return "";
-    }
   }
-  return "";
 }
 
 }  // namespace
@@ -393,7 +411,7 @@ void KeyBrd(int row, int col, int fg, int bg, int maxLen, int inputClass, int ec
       return;
     }
     if (key.empty()) {
-      Pause(TimeToNextSecond());
+      WaitForInput(TimeToNextSecond());
       continue;
     }
 

@@ -64,6 +64,8 @@ void PurgeCallerInput() {
   if (platform::Link* link = platform::env().link) link->Purge();
 }
 
+bool CallerInputHeld() { return !heldFromCaller.empty(); }
+
 void UnreadCallerByte(char c) { heldFromCaller.push_front(c); }
 
 void ClearHeldCallerInput() { heldFromCaller.clear(); }

@@ -17,6 +17,8 @@ void HoldCallerInput();
 // Discards everything the caller has sent: the type-ahead and the link's
 // receive buffer.
 void PurgeCallerInput();
+// True when bytes the caller sent are held in the type-ahead.
+bool CallerInputHeld();
 // Puts a byte back in front of what the caller has sent, so the next
 // SerialPort() returns it again.
 void UnreadCallerByte(char c);
