@@ -1,0 +1,349 @@
+// Helpers of the benchmarks that run the real door program: a fresh game
+// directory, the door started as a BBS starts it (FOSSIL mode over a pair
+// of pipes, or a local session on a pseudo-terminal that stands for the
+// sysop's console), the caller's end of its link, and what the kernel says
+// about the door process (processor time, peak memory).
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+inline double Now() {
+  using namespace std::chrono;
+  return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+inline std::string BinDir() { return QUINTARA_BIN_DIR; }
+inline std::string SourceDir() { return QUINTARA_SOURCE_DIR; }
+
+inline std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// Median, 99th percentile and extremes of a list of samples.
+struct Spread {
+  size_t count = 0;
+  double median = 0, p99 = 0, min = 0, max = 0;
+};
+
+inline Spread SpreadOf(std::vector<double> samples) {
+  Spread s;
+  s.count = samples.size();
+  if (samples.empty()) return s;
+  std::sort(samples.begin(), samples.end());
+  auto at = [&](double q) {
+    size_t i = static_cast<size_t>(q * static_cast<double>(samples.size() - 1) + 0.5);
+    return samples[std::min(i, samples.size() - 1)];
+  };
+  s.median = at(0.5);
+  s.p99 = at(0.99);
+  s.min = samples.front();
+  s.max = samples.back();
+  return s;
+}
+
+inline const char* Verdict(bool ok) { return ok ? "ok" : "OVER GOAL"; }
+
+// A game directory made from demo/ and the built screen library and intro
+// files, as play.sh makes one; removed at the end.
+class GameDir {
+ public:
+  GameDir() {
+    namespace fs = std::filesystem;
+    char name[] = "/tmp/quintara_bench_XXXXXX";
+    if (mkdtemp(name) == nullptr) {
+      std::perror("mkdtemp");
+      std::exit(1);
+    }
+    path = name;
+    for (const auto& entry : fs::directory_iterator(SourceDir() + "/demo")) {
+      if (entry.is_regular_file()) fs::copy_file(entry.path(), path + "/" + entry.path().filename().string());
+    }
+    for (const char* file : {"QUINTARA.SLB", "QUINTARA.ANS", "QUINTARA.ASC"}) {
+      fs::copy_file(BinDir() + "/" + file, path + "/" + file, fs::copy_options::overwrite_existing);
+    }
+  }
+  ~GameDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+  GameDir(const GameDir&) = delete;
+  GameDir& operator=(const GameDir&) = delete;
+
+  std::string File(const std::string& name) const { return path + "/" + name; }
+
+  std::string path;
+};
+
+// The door program in a game directory, seen from the caller's end of its
+// link (or, in local mode, from the sysop's terminal).
+class Door {
+ public:
+  enum class Mode {
+    kFossil,  // the caller on standard input and output, two pipes
+    kLocal,   // "LOCAL": no caller; the sysop's console is a pseudo-terminal
+  };
+
+  Door() = default;
+  Door(const Door&) = delete;
+  Door& operator=(const Door&) = delete;
+  ~Door() {
+    Kill();
+    if (to_door_ >= 0) ::close(to_door_);
+    if (from_door_ >= 0 && from_door_ != to_door_) ::close(from_door_);
+  }
+
+  // Starts bin/quintara in `dir`. `prefix` comes before the program (for
+  // example faketime and its arguments).
+  void Start(const GameDir& dir, Mode mode, const std::vector<std::string>& prefix = {}) {
+    std::vector<std::string> argv = prefix;
+    argv.push_back(BinDir() + "/quintara");
+    argv.push_back(mode == Mode::kFossil ? "FOSSIL" : "LOCAL");
+
+    int door_in = -1, door_out = -1;
+    if (mode == Mode::kFossil) {
+      int to[2], from[2];
+      if (::pipe2(to, O_CLOEXEC) != 0 || ::pipe2(from, O_CLOEXEC) != 0) Fail("pipe");
+      door_in = to[0];
+      door_out = from[1];
+      to_door_ = to[1];
+      from_door_ = from[0];
+    } else {
+      int master = -1, slave = -1;
+      if (::openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) Fail("openpty");
+      ::fcntl(master, F_SETFD, FD_CLOEXEC);
+      ::fcntl(slave, F_SETFD, FD_CLOEXEC);
+      door_in = door_out = slave;
+      to_door_ = from_door_ = master;
+    }
+    std::string err_path = dir.File("door.stderr");
+    started_ = Now();
+    pid_ = ::fork();
+    if (pid_ < 0) Fail("fork");
+    if (pid_ == 0) {
+      int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      ::dup2(door_in, 0);
+      ::dup2(door_out, 1);
+      if (err >= 0) {
+        ::dup2(err, 2);
+        ::close(err);
+      }
+      if (::chdir(dir.path.c_str()) != 0) ::_exit(126);
+      ::setsid();  // no terminal of the benchmark's
+      ::unsetenv("QUINTARA_CONSOLE");
+      ::unsetenv("QUINTARA_COMDEV");
+      ::unsetenv("NO_COLOR");
+      ::setenv("TERM", "xterm", 1);
+      std::vector<char*> args;
+      for (std::string& arg : argv) args.push_back(arg.data());
+      args.push_back(nullptr);
+      ::execv(args[0], args.data());
+      ::_exit(127);
+    }
+    ::close(door_in);
+    if (door_out != door_in) ::close(door_out);
+    ::fcntl(from_door_, F_SETFL, ::fcntl(from_door_, F_GETFL) | O_NONBLOCK);
+  }
+
+  pid_t pid() const { return pid_; }
+
+  // The door program's own process: the started one, or, under a wrapper
+  // that runs it as a child (faketime), that child. The process figures
+  // below are read from it.
+  pid_t ProgramPid() {
+    if (program_pid_ > 0) return program_pid_;
+    pid_t p = pid_;
+    for (int depth = 0; depth < 4 && p > 0; ++depth) {
+      std::error_code error;
+      std::string exe = std::filesystem::read_symlink("/proc/" + std::to_string(p) + "/exe", error).string();
+      if (!error && exe.size() >= 9 && exe.compare(exe.size() - 9, 9, "/quintara") == 0) {
+        program_pid_ = p;
+        return p;
+      }
+      std::string id = std::to_string(p);
+      std::istringstream children(ReadFile("/proc/" + id + "/task/" + id + "/children"));
+      p = -1;
+      children >> p;
+    }
+    return pid_;
+  }
+  double started() const { return started_; }
+
+  // Sends bytes to the door (the caller's keys).
+  void Send(const std::string& keys) {
+    size_t at = 0;
+    while (at < keys.size()) {
+      ssize_t n = ::write(to_door_, keys.data() + at, keys.size() - at);
+      if (n > 0) {
+        at += static_cast<size_t>(n);
+      } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
+        return;
+      }
+    }
+  }
+
+  // Reads what the door has sent, waiting up to `ms` for the first bytes;
+  // the time the first of them arrived is in *first_at when given. Returns
+  // the number of bytes read.
+  size_t Pump(int ms, double* first_at = nullptr) {
+    size_t got = 0;
+    pollfd p = {from_door_, POLLIN, 0};
+    int timeout = ms;
+    while (!ended_ && ::poll(&p, 1, timeout) > 0) {
+      char buffer[65536];
+      ssize_t n = ::read(from_door_, buffer, sizeof buffer);
+      if (n <= 0) {
+        if (n == 0 || (errno != EAGAIN && errno != EINTR)) ended_ = true;
+        break;
+      }
+      if (got == 0 && first_at != nullptr) *first_at = Now();
+      received.append(buffer, static_cast<size_t>(n));
+      got += static_cast<size_t>(n);
+      timeout = 0;
+    }
+    return got;
+  }
+
+  // Pumps until `text` has arrived at or after `from`, or `seconds` pass.
+  bool WaitFor(const std::string& text, double seconds, size_t from = 0) {
+    double until = Now() + seconds;
+    while (received.find(text, from) == std::string::npos) {
+      if (Now() >= until || ended_) return received.find(text, from) != std::string::npos;
+      Pump(10);
+    }
+    return true;
+  }
+
+  // Pumps until the door has sent nothing for `quiet_ms`.
+  void Settle(int quiet_ms, double seconds = 10) {
+    double until = Now() + seconds;
+    double quiet_since = Now();
+    while (Now() < until && !ended_) {
+      if (Pump(5) > 0) quiet_since = Now();
+      else if ((Now() - quiet_since) * 1000 >= quiet_ms) return;
+    }
+  }
+
+  // From the opening screen to the main menu: a blank every quarter second
+  // answers the press-any-key prompts and cuts the intro's pause short; the
+  // menu itself ignores a blank.
+  bool ThroughToMainMenu(double seconds = 60) {
+    double until = Now() + seconds;
+    size_t from = received.size();
+    while (received.find("Your choice", from) == std::string::npos) {
+      if (Now() >= until || ended_) return false;
+      Send(" ");
+      Pump(250);
+    }
+    Settle(300);
+    return true;
+  }
+
+  bool ended() const { return ended_; }
+
+  // Processor time the door has used so far (user and system): the
+  // scheduler's nanoseconds from /proc/<pid>/schedstat, or the clock ticks
+  // of /proc/<pid>/stat where that is missing.
+  double CpuSeconds() {
+    std::string proc = "/proc/" + std::to_string(ProgramPid());
+    std::istringstream schedstat(ReadFile(proc + "/schedstat"));
+    double on_cpu_ns = -1;
+    if (schedstat >> on_cpu_ns) return on_cpu_ns / 1e9;
+    std::string stat = ReadFile(proc + "/stat");
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos) return -1;
+    std::istringstream fields(stat.substr(close + 2));
+    std::string field;
+    double utime = 0, stime = 0;
+    // Fields 3 on of the line; utime and stime are the 14th and 15th.
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+      if (i == 14) utime = std::atof(field.c_str());
+      if (i == 15) stime = std::atof(field.c_str());
+    }
+    return (utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+  }
+
+  // A "Name:   value" line of /proc/<pid>/status (kilobytes for the memory
+  // lines), or -1.
+  long StatusValue(const std::string& name) {
+    std::istringstream status(ReadFile("/proc/" + std::to_string(ProgramPid()) + "/status"));
+    std::string line;
+    while (std::getline(status, line)) {
+      if (line.rfind(name + ":", 0) == 0) return std::atol(line.c_str() + name.size() + 1);
+    }
+    return -1;
+  }
+
+  // Waits up to `seconds` for the door to end; its exit status (128 + the
+  // signal when killed) or -1. The kernel's figures of the process (peak
+  // memory ru_maxrss, processor time) land in `usage`; under a wrapper
+  // they are those of the largest of it and its children, the door.
+  int WaitExit(double seconds) {
+    if (status_ >= 0 || pid_ <= 0) return status_;
+    double until = Now() + seconds;
+    for (;;) {
+      int status = 0;
+      pid_t done = ::wait4(pid_, &status, WNOHANG, &usage);
+      if (done == pid_) {
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return status_;
+      }
+      if (Now() >= until) return -1;
+      Pump(10);  // keep the door's output moving while it ends
+    }
+  }
+
+  // Ends the door: the caller hangs up first, then the door is killed if
+  // it is still there after a moment.
+  void Kill() {
+    if (pid_ <= 0 || status_ >= 0) return;
+    if (to_door_ >= 0 && to_door_ != from_door_) {
+      ::close(to_door_);
+      to_door_ = -1;
+    }
+    if (WaitExit(2) < 0) {
+      ::kill(pid_, SIGKILL);
+      WaitExit(5);
+    }
+  }
+
+  std::string received;
+  rusage usage{};
+
+ private:
+  [[noreturn]] static void Fail(const char* what) {
+    std::perror(what);
+    std::exit(1);
+  }
+
+  pid_t pid_ = -1;
+  pid_t program_pid_ = -1;
+  int to_door_ = -1;
+  int from_door_ = -1;
+  double started_ = 0;
+  bool ended_ = false;
+  int status_ = -1;
+};
+
+}  // namespace bench

@@ -1,0 +1,51 @@
+// From the start of the door process to the first byte it sends to the
+// caller (the RIPscrip query), in FOSSIL mode over a pair of pipes with the
+// demo site's DOOR.SYS. Each run starts the real program afresh and hangs
+// up once the query has arrived.
+//
+// Before the query the door prints "Using Dectected Fossil..." on the
+// sysop's console and pauses one second (a key on the sysop's keyboard
+// cuts it short; the caller's link is not open yet). That pause is part of
+// the figure measured against the goal; the start-up work around it is
+// printed beside it, as the figure less one second.
+//
+//   door_startup_perftest [runs]   (default 20)
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "bench/door_process.h"
+
+namespace {
+
+constexpr double kGoalMedianMs = 10.0;
+constexpr double kPauseMs = 1000.0;
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int runs = argc > 1 ? std::atoi(argv[1]) : 20;
+  if (runs <= 0) runs = 20;
+
+  bench::GameDir dir;
+  std::vector<double> samples;
+  for (int i = 0; i < runs; ++i) {
+    bench::Door door;
+    door.Start(dir, bench::Door::Mode::kFossil);
+    double first = 0;
+    while (first == 0 && !door.ended() && bench::Now() - door.started() < 10) door.Pump(1000, &first);
+    if (first == 0 || door.received.compare(0, 3, "\x1b[!") != 0) {
+      std::printf("run %d: no RIPscrip query first (received %zu bytes)\n", i + 1, door.received.size());
+      return 1;
+    }
+    samples.push_back((first - door.started()) * 1000.0);
+    door.Kill();
+  }
+  bench::Spread s = bench::SpreadOf(samples);
+  std::printf("start to the RIPscrip query, %zu runs: median %.1f ms  min %.1f ms  max %.1f ms  (goal median < %.0f ms)  %s\n",
+              s.count, s.median, s.min, s.max, kGoalMedianMs, bench::Verdict(s.median < kGoalMedianMs));
+  std::printf("  of which the pause after \"Using Dectected Fossil...\" %.0f ms; start-up work besides it: median %.1f ms\n",
+              kPauseMs, s.median - kPauseMs);
+  return 0;
+}
