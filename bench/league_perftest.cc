@@ -1,28 +1,39 @@
-// The league with 100,000 players (a 50 MB player file) on the real file
-// system: finding the last player, the first page of the standings, the
-// bulletins, and the month's close, each with its time and the growth of
-// the process's peak memory, beside the goals of 1 second and 64 MB.
+// The league with 100,000 players (a 50 MB player file) and with 1,000,000
+// on the real file system: finding the last player, the first page of each
+// standings screen, the bulletins, and the month's close, each with its
+// time and the growth of the process's peak memory, beside the goals. Each
+// league size runs in a child process of its own, so that its peak memory
+// is its own; the month's close is compared between the sizes to show how
+// its cost grows.
+//
+//   league_perftest [players ...]   (default 100000 1000000)
+
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+#include <vector>
 
+#include "bench/league_data.h"
 #include "door/door_session.h"
 #include "league/champ_file.h"
 #include "league/league.h"
+#include "league/league_files.h"
 #include "league/player_file.h"
 #include "platform/fake_env.h"
 #include "platform/posix_file_system.h"
 
 namespace {
 
-constexpr int kPlayers = 100000;
+constexpr int kGoalPlayers = 100000;
+constexpr double kGoalScreenMs = 100.0;
+constexpr double kGoalPeakMb = 64.0;
 
 long PeakKilobytes() {
   rusage usage{};
@@ -30,61 +41,26 @@ long PeakKilobytes() {
   return usage.ru_maxrss;
 }
 
+// Runs `body` and prints its time and the growth of the peak memory, with
+// the verdict against `goalMs` when one is given (0: none). Returns the
+// time in milliseconds.
 template <class F>
-void Measure(const char* what, F&& body) {
+double Measure(const char* what, double goalMs, F&& body) {
   long before = PeakKilobytes();
   auto start = std::chrono::steady_clock::now();
   body();
   double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  std::printf("%-40s %9.1f ms  peak memory +%6.1f MB\n", what, ms, (PeakKilobytes() - before) / 1024.0);
+  std::printf("  %-38s %9.1f ms  peak memory +%6.1f MB", what, ms, static_cast<double>(PeakKilobytes() - before) / 1024.0);
+  if (goalMs > 0) std::printf("  (goal under %.0f ms)  %s", goalMs, ms < goalMs ? "ok" : "OVER GOAL");
+  std::printf("\n");
+  return ms;
 }
 
-// The player file written a block at a time, so the benchmark's own
-// memory stays small.
-void WritePlayers() {
-  std::ofstream out("QUINTARA.DAT", std::ios::binary);
-  std::string block;
-  for (int i = 1; i <= kPlayers; ++i) {
-    PlayerRec p;
-    p.PlayerName = "PLAYER " + std::to_string(i);
-    p.LastPlayed = "06-14-2026";
-    for (int d = 1; d <= 14; ++d) {
-      p.DayScore[d] = static_cast<Score>((i * 7919 + d * 104729) % 5000) * kScoreUnit;
-      p.MonthScore += p.DayScore[d];
-      p.DayPlayed[d] = true;
-      p.HandsAllowed[d] = 3;
-      p.HandsPlayed[d] = 3;
-    }
-    p.DaysPlayed = 14;
-    block += EncodePlayer(p);
-    if (block.size() >= (1 << 20)) {
-      out.write(block.data(), static_cast<std::streamsize>(block.size()));
-      block.clear();
-    }
-  }
-  out.write(block.data(), static_cast<std::streamsize>(block.size()));
-}
-
-void WriteChamps(const std::string& lastMonthDate, int lastDay) {
-  ChampRec c;
-  c.LastMonthName = "No Champ";
-  c.LastMonthDate = lastMonthDate;
-  c.AllTimeName = "Nobody";
-  c.AllTimeDate = "06-01-2026";
-  for (int d = 1; d <= 31; ++d) {
-    c.DayChampName[d] = "Nobody Yet";
-    c.DayChampRecNo[d] = d * 3000;
-  }
-  c.LastDay = static_cast<int16_t>(lastDay);
-  std::ofstream out("QUINTARA.CHP", std::ios::binary);
-  std::string bytes = EncodeChamps(c);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-}  // namespace
-
-int main() {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("league_perftest." + std::to_string(getpid()));
+// One league size, in the current (child) process; the month's close in
+// milliseconds.
+double RunLeague(int players) {
+  std::filesystem::path dir =
+      std::filesystem::temp_directory_path() / ("league_perftest." + std::to_string(getpid()));
   std::filesystem::create_directories(dir);
   std::filesystem::copy_file(std::string(QUINTARA_BIN_DIR) + "/QUINTARA.SLB", dir / "QUINTARA.SLB");
   std::filesystem::current_path(dir);
@@ -104,32 +80,113 @@ int main() {
   Session.Config.AsciiBulletinPath = "BULLET.ASC";
   fake.clock.Set("06-15-2026", 12 * 3600.0);
   League.Today = 15;
-  // The page prompts are answered with "A".
+  // The keys each screen is given, in order; the page prompts after them
+  // are answered with "A", which ends a list after its first page.
+  std::deque<char> script;
   fake.waiter.on_wait = [&](double) {
-    if (fake.keyboard.Empty()) fake.keyboard.PushChar('A');
+    if (!fake.keyboard.Empty()) return;
+    char key = 'A';
+    if (!script.empty()) {
+      key = script.front();
+      script.pop_front();
+    }
+    fake.keyboard.PushChar(static_cast<uint8_t>(key));
   };
 
-  WritePlayers();
-  WriteChamps("06-01-2026", 15);
-  std::printf("players %d, player file %.1f MB\n", kPlayers,
+  bench::WritePlayerFile("QUINTARA.DAT", players, "06-14-2026");
+  bench::WriteChampsFile("QUINTARA.CHP", "06-01-2026", 15);
+  ReadChampsFile(League.Champs);
+  std::printf("players %d, player file %.1f MB\n", players,
               static_cast<double>(std::filesystem::file_size("QUINTARA.DAT")) / (1024.0 * 1024.0));
+  const double goal = players == kGoalPlayers ? kGoalScreenMs : 0;
 
-  Measure("FindPlayer (the last record)", [] {
-    Session.UserName = "PLAYER " + std::to_string(kPlayers);
+  Measure("FindPlayer (the last record)", goal, [&] {
+    Session.UserName = "PLAYER " + std::to_string(players);
     FindPlayer();
   });
-  std::printf("  found at record %d\n", League.PlayerRecNo);
-  Measure("ShowChampions (first page)", [] { ShowChampions(); });
-  Measure("WriteBulletin", [] { WriteBulletin(League.Player, League.Champs); });
+  if (League.PlayerRecNo != players) std::printf("  FOUND AT RECORD %d\n", League.PlayerRecNo);
+  Measure("ShowChampions (first page)", goal, [] { ShowChampions(); });
+  Measure("ShowScoreCard (first page)", goal, [&] {
+    script = {'\r'};  // today's day, as the prompt offers it
+    if (!ShowScoreCard()) std::printf("  THE SCORE CARD WAS NOT SHOWN\n");
+  });
+  Measure("ShowMonthlyChamps", goal, [] { ShowMonthlyChamps(); });
+  Measure("WriteBulletin", goal, [] { WriteBulletin(League.Player, League.Champs); });
 
-  WriteChamps("06-01-2026", 30);
+  bench::WriteChampsFile("QUINTARA.CHP", "06-01-2026", 30);
   fake.clock.Set("07-01-2026", 9 * 3600.0);
-  Measure("DailyMaintenance (the month's close)", [] { DailyMaintenance(); });
-  std::printf("  summary file %.1f MB, last month's champion %s with %d\n",
+  long before = PeakKilobytes();
+  double closeMs = Measure("DailyMaintenance (the month's close)", 0, [] { DailyMaintenance(); });
+  double closeMb = static_cast<double>(PeakKilobytes() - before) / 1024.0;
+  std::printf("    summary file %.1f MB, last month's champion %s with %d\n",
               static_cast<double>(std::filesystem::file_size("QUINTARA.RES")) / (1024.0 * 1024.0),
               League.Champs.LastMonthName.c_str(), League.Champs.LastMonthScore);
+  if (players == kGoalPlayers) {
+    std::printf("    peak memory of the close +%.1f MB, process peak %.1f MB  (goal under %.0f MB)  %s\n", closeMb,
+                static_cast<double>(PeakKilobytes()) / 1024.0, kGoalPeakMb,
+                static_cast<double>(PeakKilobytes()) / 1024.0 < kGoalPeakMb ? "ok" : "OVER GOAL");
+  }
+  Measure("ShowMonthlySummary (first page)", goal, [] { ShowMonthlySummary(); });
 
   std::filesystem::current_path(std::filesystem::temp_directory_path());
   std::filesystem::remove_all(dir);
+  return closeMs;
+}
+
+// The close's goal for a league size: 1 second for 100,000 players and 10
+// for 1,000,000; 0 for other sizes.
+double CloseGoalMs(int players) {
+  if (players == 100000) return 1000;
+  if (players == 1000000) return 10000;
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int> sizes;
+  for (int i = 1; i < argc; ++i) sizes.push_back(std::atoi(argv[i]));
+  if (sizes.empty()) sizes = {100000, 1000000};
+
+  std::vector<double> closeMs;
+  for (int players : sizes) {
+    int fds[2];
+    if (players <= 0 || pipe(fds) != 0) return 1;
+    std::fflush(stdout);
+    pid_t child = fork();
+    if (child == 0) {
+      close(fds[0]);
+      double ms = RunLeague(players);
+      ssize_t written = write(fds[1], &ms, sizeof ms);
+      std::fflush(stdout);
+      _exit(written == sizeof ms ? 0 : 1);
+    }
+    close(fds[1]);
+    double ms = -1;
+    ssize_t got = read(fds[0], &ms, sizeof ms);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (got != sizeof ms || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      std::printf("the league of %d players did not finish\n", players);
+      return 1;
+    }
+    closeMs.push_back(ms);
+  }
+
+  std::printf("month's close:\n");
+  for (size_t i = 0; i < sizes.size(); ++i) {
+    double goal = CloseGoalMs(sizes[i]);
+    std::printf("  %8d players %9.1f ms  %6.2f us a player", sizes[i], closeMs[i], closeMs[i] * 1000.0 / sizes[i]);
+    if (goal > 0) std::printf("  (goal under %.0f ms)  %s", goal, closeMs[i] < goal ? "ok" : "OVER GOAL");
+    std::printf("\n");
+  }
+  if (sizes.size() >= 2) {
+    double perPlayerFirst = closeMs.front() / sizes.front();
+    double perPlayerLast = closeMs.back() / sizes.back();
+    double ratio = perPlayerLast / perPlayerFirst;
+    std::printf("  cost a player at %d against %d players: x%.2f  (about linear: between x0.5 and x2)  %s\n",
+                sizes.back(), sizes.front(), ratio, ratio > 0.5 && ratio < 2.0 ? "ok" : "NOT LINEAR");
+  }
   return 0;
 }
