@@ -31,6 +31,14 @@
 
 namespace e2e {
 
+// A caller writing to a door that has just ended must fail its write, not
+// kill the test.
+inline const bool kSigpipeIgnored = (signal(SIGPIPE, SIG_IGN), true);
+
+}  // namespace e2e
+
+namespace e2e {
+
 inline std::string BinDir() { return QUINTARA_BIN_DIR; }
 inline std::string SourceDir() { return QUINTARA_SOURCE_DIR; }
 
@@ -245,6 +253,13 @@ class DoorProcess {
     if (chdir(dir.path.c_str()) != 0) _exit(126);
     setsid();  // its own session, as a door under a BBS has no terminal of ours
     for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
+    if (!options.faketime.empty()) {
+      // faketime preloads its library; a sanitizer build of the door must
+      // then not insist on being first in the library list.
+      const char* asan = getenv("ASAN_OPTIONS");
+      std::string value = asan ? std::string(asan) + ":" : std::string();
+      setenv("ASAN_OPTIONS", (value + "verify_asan_link_order=0").c_str(), 1);
+    }
     std::vector<char*> args;
     for (std::string& arg : argv) args.push_back(arg.data());
     args.push_back(nullptr);
