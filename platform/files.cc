@@ -25,8 +25,10 @@ void ReplaceWholeFile(FileSystem& fs, const std::string& path, std::string_view 
     std::unique_ptr<File> file = fs.Open(temp, Access::kWrite, Share::kExclusive);
     if (!content.empty()) file->WriteAt(0, content);
     file->Sync();
-    file.reset();
+    // Renamed while still held: a node waiting for the temporary finds
+    // its name free again, never this content half-way to its place.
     fs.Rename(temp, path);
+    file.reset();
   } catch (const RunTimeError& e) {
     // Leave no half-written temporary behind, unless it belongs to the
     // node that holds it.

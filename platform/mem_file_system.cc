@@ -203,6 +203,7 @@ void MemFileSystem::Remove(const std::string& path) {
     if (DirectoryExists(key) && !key.empty()) throw RunTimeError(kAccessDenied);
     throw RunTimeError(DirectoryExists(Parent(key)) ? kFileNotFound : kPathNotFound);
   }
+  if (!CountWrite()) throw RunTimeError(kDeviceIoError);
   files_.erase(it);
 }
 

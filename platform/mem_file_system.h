@@ -39,8 +39,9 @@ class MemFileSystem : public FileSystem {
   void AddDirectory(const std::string& path) { dirs_.insert(Key(path)); }
   // The files, in name order.
   std::vector<std::string> FileNames() const;
-  // Makes the n-th write from now (WriteAt, Append, Truncate, Rename) fail
-  // with error 57 and leave the file as it was; 0 turns it off.
+  // Makes the n-th write from now (WriteAt, Append, Truncate, Rename,
+  // Remove) fail with error 57 and leave the file as it was; 0 turns it
+  // off.
   void FailWriteAfter(int n) { fail_countdown_ = n; }
   // Simulates another node holding `path` exclusively: opens other than
   // Share::kNone fail with 70 while the count is above 0; each refused open

@@ -263,36 +263,55 @@ std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, Access acce
       flags |= O_WRONLY | O_CREAT | O_APPEND;
       break;
   }
-  int fd;
-  while ((fd = ::open(path.c_str(), flags, 0666)) < 0 && errno == EINTR) {
-  }
-  short exclusive_type = F_WRLCK;
-  if (fd < 0 && access == Access::kRead && share == Share::kExclusive && (errno == EACCES || errno == EROFS)) {
-    // A file we may only read: a read lock still keeps every writer out.
-    while ((fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC)) < 0 && errno == EINTR) {
+  // An exclusive open whose name went to another file while it waited for
+  // the lock (the holder renamed a new file over it, or removed it) opens
+  // again by name; a bounded number of times, as each round means another
+  // node has just finished with the file.
+  for (int round = 0;; ++round) {
+    int fd;
+    while ((fd = ::open(path.c_str(), flags, 0666)) < 0 && errno == EINTR) {
     }
-    exclusive_type = F_RDLCK;
-  }
-  if (fd < 0) Fail(errno, path, "open");
-  auto file = std::make_unique<PosixFile>(fd, path, access, share, lock_retry_ms_);
-
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) Fail(errno, path, "stat");
-  if (S_ISDIR(st.st_mode)) throw RunTimeError(kAccessDenied, path + ": is a directory");
-
-  if (share == Share::kExclusive) {
-    int err = TryLock(fd, exclusive_type, 0, 0);
-    if (IsRefusal(err)) Refused(path);
-    if (err != 0) Fail(err, path, "lock");
-  } else if (share == Share::kShared) {
-    double deadline = NowMs() + lock_retry_ms_;
-    while (HeldExclusively(fd)) {
-      if (NowMs() >= deadline) Refused(path);
-      ::poll(nullptr, 0, 5);
+    short exclusive_type = F_WRLCK;
+    if (fd < 0 && access == Access::kRead && share == Share::kExclusive && (errno == EACCES || errno == EROFS)) {
+      // A file we may only read: a read lock still keeps every writer out.
+      while ((fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC)) < 0 && errno == EINTR) {
+      }
+      exclusive_type = F_RDLCK;
     }
+    if (fd < 0) Fail(errno, path, "open");
+    auto file = std::make_unique<PosixFile>(fd, path, access, share, lock_retry_ms_);
+
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) Fail(errno, path, "stat");
+    if (S_ISDIR(st.st_mode)) throw RunTimeError(kAccessDenied, path + ": is a directory");
+
+    if (share == Share::kExclusive) {
+      // Other nodes' exclusive sections are short: a refusal is retried
+      // quietly for a moment before it becomes the sharing refusal.
+      double deadline = NowMs() + lock_retry_ms_;
+      for (;;) {
+        int err = TryLock(fd, exclusive_type, 0, 0);
+        if (err == 0) break;
+        if (!IsRefusal(err)) Fail(err, path, "lock");
+        if (NowMs() >= deadline) Refused(path);
+        ::poll(nullptr, 0, 5);
+      }
+      struct stat named {};
+      bool same = ::stat(path.c_str(), &named) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino;
+      if (!same) {
+        if (round >= 100) Refused(path);
+        continue;
+      }
+    } else if (share == Share::kShared) {
+      double deadline = NowMs() + lock_retry_ms_;
+      while (HeldExclusively(fd)) {
+        if (NowMs() >= deadline) Refused(path);
+        ::poll(nullptr, 0, 5);
+      }
+    }
+    if (access == Access::kWrite) file->Truncate(0);
+    return file;
   }
-  if (access == Access::kWrite) file->Truncate(0);
-  return file;
 }
 
 bool PosixFileSystem::Exists(const std::string& path) {

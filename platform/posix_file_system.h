@@ -1,7 +1,11 @@
 // The real file system, with the sharing modes mapped onto POSIX advisory
 // locks on open file descriptions (fcntl F_OFD_SETLK, never blocking):
 //  - Share::kExclusive holds a write lock on the whole file from open to
-//    close; a refusal at open is run-time error 70 at once.
+//    close. A refused lock is retried quietly for a short while before it
+//    becomes error 70. Once the lock is held, the name must still stand
+//    for the locked file: when the holder before us renamed another file
+//    over it or removed it, the open starts again by name, so an exclusive
+//    section always works on the file its name gives now.
 //  - Share::kShared holds a lock only while one operation runs (a read lock
 //    for reads, a write lock for writes). Such a lock is held for
 //    microseconds, so a refused one is retried quietly for a short while
