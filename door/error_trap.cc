@@ -159,6 +159,9 @@ void ErrorReport(int number) {
   std::string report = s.GameTitle + " ERROR" + NumberText(number) + " on " + platform::env().clock->Date() +
                        " at " + TimeOfDay() + "\r\n";
   report += "Last Precedure Was: " + s.FailedProc + "\r\n";
+  // The report gets sharing retries of its own, even when the failure it
+  // reports is a file that stayed held through all of them.
+  s.ShareRetries = 0;
   AppendWhole(s.GameFileName + ".ERR", report);
   CloseCommPort();
 }

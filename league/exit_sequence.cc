@@ -21,7 +21,12 @@ void ExitSequence() {
     DisplayHere(".....", 14, 0);
     OnLineLogOut(League.Player, League.Online);
     SavePlayer();
-    WriteBulletin(League.Player, League.Champs);
+    // A caller who hangs up while this node's roll-over shows its waiting
+    // screen ends the visit from inside the roll-over, which still holds
+    // the champions file: the bulletins, which nothing of this visit has
+    // changed yet, are left as they are. The roll-over stops there and the
+    // next visit completes it.
+    if (League.RollOverHolds == 0) WriteBulletin(League.Player, League.Champs);
   } else {
     DisplayAt("", 1, 1, 16, 0);
   }

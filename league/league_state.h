@@ -76,6 +76,9 @@ struct GameSettings {
   int PlayAheadDayRead = 31;  // as read
 };
 
+// What the visit's DailyMaintenance did.
+enum class RollOverKind { kNone, kFirstRun, kNewDay, kNewMonth };
+
 // The caller's league state for the visit.
 struct LeagueState {
   PlayerRec Player;        // the caller's record buffer
@@ -91,6 +94,16 @@ struct LeagueState {
   GameSettings Settings;
   // The who-is-online file, open from OnLineLogIn to OnLineLogOut.
   std::shared_ptr<platform::File> OnlineFile;
+  // The month the caller's record belongs to: the champions record's
+  // LastMonthDate as the visit's DailyMaintenance left it ("" before).
+  std::string MonthDate;
+  // Set once a write found that month closed by another node's roll-over:
+  // the visit's record and champions are no longer stored.
+  bool MonthClosed = false;
+  RollOverKind RollOver = RollOverKind::kNone;
+  // Above 0 while this node holds league files exclusively for the
+  // roll-over.
+  int RollOverHolds = 0;
 };
 
 extern LeagueState League;

@@ -1,7 +1,32 @@
 // The first visit of a new day does the day's work; the first visit of a
 // new month closes the old month: day-champion bonuses, the summary file,
 // last month's and the all-time champion, and a fresh player file and hands.
+//
+// Between nodes: every roll-over runs under the exclusive open of the
+// champions file, and decides what to do only after reading the record
+// again under that lock, so of all the nodes whose first visit of a new day
+// starts at the same moment one does the day's work and the others find it
+// done. The champions file is only ever written in place, so that lock
+// always stands for the one file every node opens.
+//
+// Against a door that stops half-way (killed, a failed write): every step
+// writes whole records or whole files, and each roll-over ends with one
+// write of the champions record that makes it done; what comes before it is
+// safe to do again. The month's close keeps the month's players under their
+// own name until then:
+//   1. the closing mark (game name + ".CLM") names the month being closed;
+//   2. the player file is renamed to the closing players (".CLP"), so no
+//      save of the old month can reach the new month's file;
+//   3. the summary, the new month's hands and the emptied who-is-online
+//      file are written whole, each replacing what an earlier try wrote;
+//   4. the champions record is written: the month is closed;
+//   5. the closing players and the mark are removed.
+// A start that finds the mark naming the month the champions record still
+// holds continues that close from step 2; a mark naming an earlier month
+// belongs to a close that was done, and its files are removed.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "door/door_session.h"
 #include "door/error_trap.h"
@@ -26,6 +51,8 @@ std::string PlayerFile() { return LeagueFileName(".DAT"); }
 std::string SummaryFile() { return LeagueFileName(".RES"); }
 std::string HandsFile() { return LeagueFileName(".HND"); }
 
+platform::FileSystem& Files() { return *platform::env().files; }
+
 int MonthOf(const std::string& date) {
   return date.size() >= 2 ? static_cast<int>(NumericValueRounded(date.substr(0, 2))) : 0;
 }
@@ -49,17 +76,22 @@ ChampRec NewChamps(const std::string& today) {
   return c;
 }
 
-void WriteNewChampsFile(const ChampRec& c) {
-  platform::FileSystem& files = *platform::env().files;
+// The champions record written in place, in one write, through the
+// exclusive handle the roll-over holds.
+void WriteChamps(File& file, const ChampRec& c) {
   std::string bytes = EncodeChamps(c);
-  Guarded([&] { platform::ReplaceWholeFile(files, ChampsFile(), bytes); });
-  Session.ShareRetries = 0;
+  Guarded([&] { platform::WriteRecord(file, 1, bytes); });
 }
 
-void ShuffleNewHands() {
-  RemoveLeagueFile(HandsFile());
-  ShuffleMonth();
-}
+// Counts this node's stretches inside the roll-over's exclusive opens: a
+// caller who hangs up while one is shown the waiting screen ends the visit
+// from inside it (see ExitSequence).
+struct RollOverHold {
+  RollOverHold() { ++League.RollOverHolds; }
+  ~RollOverHold() { --League.RollOverHolds; }
+  RollOverHold(const RollOverHold&) = delete;
+  RollOverHold& operator=(const RollOverHold&) = delete;
+};
 
 void ResetOnline() {
   OnLineCreate(League.Player, League.Online);
@@ -74,44 +106,151 @@ bool HandsMissing() {
   return size == 0;
 }
 
-// Closes the month in `champs` (read under the exclusive open the caller
-// holds): pays the day champions' bonuses into the ranking, writes the
-// summary file, takes last month's and the all-time champion from the
-// month's winner and clears the day champions. The player file is read,
-// not rewritten: it is deleted once the month is closed, and left as it was
-// the month can be closed again if the door stops half-way.
-void CloseMonth(File& players, ChampRec& champs) {
+void ShuffleHands() {
+  DisplayScreen(40, true);
+  Session.CurrentProc = "DailyMaintenance";
+  ShuffleMonth();
+  Session.CurrentProc = "DailyMaintenance";
+}
+
+void WriteClosingMark(const std::string& month) {
+  Guarded([&] { platform::ReplaceWholeFile(Files(), ClosingMarkFileName(), month + "\r\n"); });
+  Session.ShareRetries = 0;
+}
+
+// The records of a player file's bytes, a torn last one dropped.
+std::vector<std::string> Records(const std::string& bytes) {
+  std::vector<std::string> out;
+  for (size_t at = 0; at + kPlayerRecSize <= bytes.size(); at += kPlayerRecSize) out.push_back(bytes.substr(at, kPlayerRecSize));
+  return out;
+}
+
+// Puts the month's players under the closing name. The player file is held
+// exclusively while it is renamed, so a save in progress either lands
+// before the rename or finds the closing mark afterwards. Records found in
+// a player file beside closing players that are already there (written
+// after an earlier try stopped) replace their namesakes or join them.
+void GatherClosingPlayers() {
+  const std::string players = PlayerFile();
+  const std::string closing = ClosingPlayersFileName();
+  if (!LeagueFileExists(players)) return;
+  std::unique_ptr<File> file = OpenLeagueFile(players, Access::kReadWrite, ExclusiveMode());
+  if (!LeagueFileExists(closing)) {
+    Guarded([&] { Files().Rename(players, closing); });
+    CloseLeagueFile(file);
+    return;
+  }
+  std::string late;
+  ForEachRecord(*file, kPlayerRecSize, [&](uint64_t, std::string_view bytes) {
+    late.append(bytes);
+    return true;
+  });
+  if (!late.empty()) {
+    std::vector<std::string> held =
+        Records(Guarded([&] { return platform::ReadWholeFile(Files(), closing, ExclusiveMode()); }));
+    for (const std::string& record : Records(late)) {
+      std::string key = PlayerKey(std::string_view(record).substr(player_field::kPlayerName, kPlayerNameWidth));
+      bool replaced = false;
+      for (std::string& old : held) {
+        if (PlayerKey(std::string_view(old).substr(player_field::kPlayerName, kPlayerNameWidth)) != key) continue;
+        old = record;
+        replaced = true;
+        break;
+      }
+      if (!replaced) held.push_back(record);
+    }
+    std::string merged;
+    for (const std::string& record : held) merged += record;
+    Guarded([&] { platform::ReplaceWholeFile(Files(), closing, merged); });
+  }
+  Guarded([&] { Files().Remove(players); });
+  CloseLeagueFile(file);
+}
+
+// A closing mark found at a roll-over: a mark for an earlier month belongs
+// to a close that was done and only lost its clean-up; a mark for the
+// champions record's month belongs to a close that stopped half-way, which
+// the roll-over continues, or, when no close is due any more (the clock was
+// set back), undoes by putting the month's players back.
+void SettleClosingMark(const ChampRec& champs, bool closeDue) {
+  if (!LeagueFileExists(ClosingMarkFileName())) return;
+  const std::string mark = ClosingMonth();
+  // A mark that does not read as a month (damaged by hand) keeps the
+  // players: it is taken for this month's.
+  if (mark.empty() || mark == champs.LastMonthDate) {
+    if (closeDue) return;
+    GatherClosingPlayers();  // a player file written since joins them
+    if (LeagueFileExists(ClosingPlayersFileName())) {
+      Guarded([&] { Files().Rename(ClosingPlayersFileName(), PlayerFile()); });
+    }
+  } else {
+    RemoveLeagueFile(ClosingPlayersFileName());
+  }
+  RemoveLeagueFile(ClosingMarkFileName());
+}
+
+// The first run: a champions file without a byte, just created by this
+// node's exclusive open (or left so by a first run that stopped before its
+// last step). The record is written last, so a first run that stops
+// half-way is simply run again.
+void FirstRun(File& champsFile, const std::string& today) {
+  RemoveLeagueFile(PlayerFile());
+  RemoveLeagueFile(ClosingPlayersFileName());
+  RemoveLeagueFile(ClosingMarkFileName());
+  ShuffleHands();
+  // Emptied in place rather than deleted: it is the file every node keeps
+  // open through a visit.
+  ResetOnline();
+  ChampRec champs = NewChamps(today);
+  WriteChamps(champsFile, champs);
+  League.Champs = champs;
+  League.RollOver = RollOverKind::kFirstRun;
+}
+
+// Reads the closing players: pays the day champions' bonuses into the
+// ranking, writes the summary file, takes last month's and the all-time
+// champion from the month's winner and clears the day champions, all in
+// `champs` (read under the exclusive open the caller holds). The players
+// are read, never rewritten: they are removed once the month is closed.
+void SummariseMonth(ChampRec& champs) {
   std::string summary;
   bool anyPlayer = false;
   RankRow winner;
   std::string winnerName;
-  ForEachRecord(players, kPlayerRecSize, [&](uint64_t recNo, std::string_view bytes) {
-    namespace f = player_field;
-    SummaryRec s;
-    s.PlayerName = std::string(bytes.substr(f::kPlayerName, kPlayerNameWidth));
-    s.MonthScore = platform::GetInt64(bytes, f::kMonthScore);
-    for (int day = 1; day <= 31; ++day) {
-      if (champs.DayChampRecNo[day] != static_cast<int64_t>(recNo)) continue;
-      s.DaysWon += static_cast<char>('0' + day / 10);
-      s.DaysWon += static_cast<char>('0' + day % 10);
-      s.Bonus += 5000 * kScoreUnit;
-    }
-    s.DaysPlayed = platform::GetInt16(bytes, f::kDaysPlayed);
-    s.Wins = platform::GetInt16(bytes, f::kWins);
-    s.FreeHands = platform::GetInt16(bytes, f::kFreeHands);
-    if (s.MonthScore > 0) summary += EncodeSummary(s);
-    // The winner: the highest total, the earliest record among equals.
-    RankRow row{AddScores(s.MonthScore, s.Bonus), static_cast<uint32_t>(recNo)};
-    if (!anyPlayer || RanksBefore(row, winner)) {
-      winner = row;
-      winnerName = s.PlayerName;
-      anyPlayer = true;
-    }
-    return true;
-  });
+  std::unique_ptr<File> players;
+  if (LeagueFileExists(ClosingPlayersFileName())) {
+    players = OpenLeagueFile(ClosingPlayersFileName(), Access::kRead, ExclusiveMode());
+  }
+  if (players) {
+    ForEachRecord(*players, kPlayerRecSize, [&](uint64_t recNo, std::string_view bytes) {
+      namespace f = player_field;
+      SummaryRec s;
+      s.PlayerName = std::string(bytes.substr(f::kPlayerName, kPlayerNameWidth));
+      s.MonthScore = platform::GetInt64(bytes, f::kMonthScore);
+      for (int day = 1; day <= 31; ++day) {
+        if (champs.DayChampRecNo[day] != static_cast<int64_t>(recNo)) continue;
+        s.DaysWon += static_cast<char>('0' + day / 10);
+        s.DaysWon += static_cast<char>('0' + day % 10);
+        s.Bonus += 5000 * kScoreUnit;
+      }
+      s.DaysPlayed = platform::GetInt16(bytes, f::kDaysPlayed);
+      s.Wins = platform::GetInt16(bytes, f::kWins);
+      s.FreeHands = platform::GetInt16(bytes, f::kFreeHands);
+      if (s.MonthScore > 0) summary += EncodeSummary(s);
+      // The winner: the highest total, the earliest record among equals.
+      RankRow row{AddScores(s.MonthScore, s.Bonus), static_cast<uint32_t>(recNo)};
+      if (!anyPlayer || RanksBefore(row, winner)) {
+        winner = row;
+        winnerName = s.PlayerName;
+        anyPlayer = true;
+      }
+      return true;
+    });
+    CloseLeagueFile(players);
+  }
 
-  platform::FileSystem& files = *platform::env().files;
-  Guarded([&] { platform::ReplaceWholeFile(files, SummaryFile(), summary); });
+  Guarded([&] { platform::ReplaceWholeFile(Files(), SummaryFile(), summary); });
+  Session.ShareRetries = 0;
 
   const std::string today = TodayDate();
   if (anyPlayer) {
@@ -132,72 +271,87 @@ void CloseMonth(File& players, ChampRec& champs) {
   champs.LastDay = static_cast<int16_t>(League.Today);
 }
 
+void CloseMonth(File& champsFile, ChampRec& champs) {
+  DisplayScreen(40, true);
+  Session.CurrentProc = "DailyMaintenance";
+  if (ClosingMonth() != champs.LastMonthDate) WriteClosingMark(champs.LastMonthDate);
+  GatherClosingPlayers();
+  SummariseMonth(champs);
+  ShuffleMonth();
+  Session.CurrentProc = "DailyMaintenance";
+  ResetOnline();
+  WriteChamps(champsFile, champs);  // the month is closed
+  RemoveLeagueFile(ClosingPlayersFileName());
+  RemoveLeagueFile(ClosingMarkFileName());
+  League.RollOver = RollOverKind::kNewMonth;
+}
+
+// The roll-over under the exclusive open of the champions file: everything
+// is decided on the record as it stands now.
+void RollOverUnderLock(const std::string& today) {
+  RollOverHold hold;
+  std::unique_ptr<File> champsFile = OpenLeagueFile(ChampsFile(), Access::kReadWrite, ExclusiveMode());
+  uint64_t size = Guarded([&] { return champsFile->Size(); });
+  if (size == 0) {
+    FirstRun(*champsFile, today);
+    CloseLeagueFile(champsFile);
+    return;
+  }
+  std::string bytes = Guarded([&] { return platform::ReadRecord(*champsFile, 1, kChampRecSize); });
+  ChampRec champs;
+  if (bytes.size() == kChampRecSize) {
+    champs = DecodeChamps(bytes);
+  } else {
+    // A champions file without a whole record: a fresh record takes its
+    // place; the month's players and hands are kept.
+    champs = NewChamps(today);
+    WriteChamps(*champsFile, champs);
+  }
+
+  const bool newDay = League.Today != champs.LastDay;
+  const bool newMonth = newDay && MonthOf(champs.LastMonthDate) != TodayMonth();
+  SettleClosingMark(champs, newMonth);
+  if (newMonth) {
+    CloseMonth(*champsFile, champs);
+  } else {
+    if (HandsMissing()) ShuffleHands();
+    if (newDay) {
+      // The who-is-online list starts empty every day; emptied before the
+      // day is marked, so a stop in between empties it again.
+      ResetOnline();
+      champs.LastDay = static_cast<int16_t>(League.Today);
+      WriteChamps(*champsFile, champs);
+      League.RollOver = RollOverKind::kNewDay;
+    }
+  }
+  CloseLeagueFile(champsFile);
+  League.Champs = champs;
+}
+
 }  // namespace
+
+std::string ClosingPlayersFileName() { return LeagueFileName(".CLP"); }
+std::string ClosingMarkFileName() { return LeagueFileName(".CLM"); }
+
+std::string ClosingMonth() {
+  std::unique_ptr<File> file = OpenLeagueReader(ClosingMarkFileName());
+  if (!file) return std::string();
+  std::string month = Guarded([&] { return file->ReadAt(0, 10); });
+  CloseLeagueFile(file);
+  return month.size() == 10 ? month : std::string();
+}
 
 void DailyMaintenance() {
   Session.CurrentProc = "DailyMaintenance";
   League.Today = TodayDay();
   League.PlayDay = League.Today;
-  const std::string today = TodayDate();
+  League.RollOver = RollOverKind::kNone;
+  League.MonthClosed = false;
 
-  if (!LeagueFileExists(ChampsFile())) {
-    RemoveLeagueFile(PlayerFile());
-    League.Champs = NewChamps(today);
-    WriteNewChampsFile(League.Champs);
-    DisplayScreen(40, true);
-    ShuffleNewHands();
-    RemoveLeagueFile(LeagueFileName(".OLN"));
-    ResetOnline();
-    return;
-  }
-
-  if (!ReadChampsFile(League.Champs)) {
-    // A champions file without a whole record: a fresh record takes its
-    // place; the month's players and hands are kept.
-    League.Champs = NewChamps(today);
-    WriteNewChampsFile(League.Champs);
-  }
-
-  if (HandsMissing()) {
-    DisplayScreen(40, true);
-    ShuffleMonth();
-  }
-  if (League.Today == League.Champs.LastDay) return;
-
-  // New day. The record is read again under the exclusive open: another
-  // node may have opened the day since it was read above.
-  std::unique_ptr<File> champsFile = OpenLeagueFile(ChampsFile(), Access::kReadWrite, ExclusiveMode());
-  ChampRec champs = DecodeChamps(Guarded([&] { return platform::ReadRecord(*champsFile, 1, kChampRecSize); }));
-  if (champs.LastDay == League.Today) {
-    CloseLeagueFile(champsFile);
-    League.Champs = champs;
-    return;
-  }
-  const bool newMonth = MonthOf(champs.LastMonthDate) != TodayMonth();
-  if (!newMonth) {
-    champs.LastDay = static_cast<int16_t>(League.Today);
-    std::string bytes = EncodeChamps(champs);
-    Guarded([&] { platform::WriteRecord(*champsFile, 1, bytes); });
-    CloseLeagueFile(champsFile);
-    League.Champs = champs;
-    ResetOnline();
-    return;
-  }
-
-  // New month: the day's mark is written with the closed month, so a door
-  // stopped half-way leaves the month to be closed by the next visit.
-  DisplayScreen(40, true);
-  Session.CurrentProc = "DailyMaintenance";
-  RemoveLeagueFile(SummaryFile());
-  std::unique_ptr<File> players = OpenLeagueFile(PlayerFile(), Access::kReadWrite, ExclusiveMode());
-  CloseMonth(*players, champs);
-  std::string bytes = EncodeChamps(champs);
-  Guarded([&] { platform::WriteRecord(*champsFile, 1, bytes); });
-  // Removed while it is still held, so no node appends to the old month.
-  Guarded([&] { platform::env().files->Remove(PlayerFile()); });
-  CloseLeagueFile(players);
-  CloseLeagueFile(champsFile);
-  League.Champs = champs;
-  ResetOnline();
-  ShuffleNewHands();
+  // Most visits find the day opened already: a shared read tells, and the
+  // exclusive roll-over runs only when something may be due.
+  bool done = ReadChampsFile(League.Champs) && League.Champs.LastDay == League.Today && !HandsMissing() &&
+              !LeagueFileExists(ClosingMarkFileName());
+  if (!done) RollOverUnderLock(TodayDate());
+  League.MonthDate = League.Champs.LastMonthDate;
 }

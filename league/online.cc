@@ -68,31 +68,56 @@ void BlankSlotLines() {
   }
 }
 
+constexpr uint64_t kOnlineFileSize = static_cast<uint64_t>(kOnlineRecSize) * kOnlineSlots;
+
+bool OnlineFileWhole() {
+  std::unique_ptr<File> file = OpenLeagueReader(OnlineFileName());
+  if (!file) return false;
+  uint64_t size = Guarded([&] { return file->Size(); });
+  CloseLeagueFile(file);
+  return size >= kOnlineFileSize;
+}
+
+// Writes the 255 empty slots in one write, in place: nodes mid-visit keep
+// the file open and go on writing their slots into it afterwards. With
+// `onlyWhenShort`, a file that already has all its slots is left alone.
+void CreateOnlineFile(OnlineRec& slot, bool onlyWhenShort) {
+  std::unique_ptr<File> file = OpenLeagueFile(OnlineFileName(), Access::kReadWrite, ExclusiveMode());
+  uint64_t size = Guarded([&] { return file->Size(); });
+  if (!onlyWhenShort || size < kOnlineFileSize) {
+    slot = OnlineRec{};
+    slot.PlayerName = std::string(30, ' ');
+    std::string one = EncodeOnline(slot);
+    std::string all;
+    all.reserve(kOnlineFileSize);
+    for (int n = 0; n < kOnlineSlots; ++n) all += one;
+    Guarded([&] {
+      file->WriteAt(0, all);
+      if (file->Size() > all.size()) file->Truncate(all.size());
+    });
+  }
+  CloseLeagueFile(file);
+}
+
 }  // namespace
 
 void OnLineCreate(PlayerRec& player, OnlineRec& slot) {
   (void)player;
   Session.CurrentProc = "OnLineCreate";
-  std::unique_ptr<File> file = OpenLeagueFile(OnlineFileName(), Access::kReadWrite, ExclusiveMode());
-  slot = OnlineRec{};
-  slot.PlayerName = std::string(30, ' ');
-  std::string one = EncodeOnline(slot);
-  std::string all;
-  all.reserve(one.size() * kOnlineSlots);
-  for (int n = 0; n < kOnlineSlots; ++n) all += one;
-  // Written in place, not replaced: nodes mid-visit keep the file open.
-  Guarded([&] {
-    file->WriteAt(0, all);
-    if (file->Size() > all.size()) file->Truncate(all.size());
-  });
-  CloseLeagueFile(file);
+  CreateOnlineFile(slot, false);
 }
 
 void OnLineLogIn(PlayerRec& player, OnlineRec& slot) {
   Session.CurrentProc = "OnLineLogIn";
   League.OnlineDay = TodayDay();
   if (NodeSlot() == 0) return;
-  if (!LeagueFileExists(OnlineFileName())) OnLineCreate(player, slot);
+  // A missing file, or one a stopped node left without all its slots, is
+  // made afresh; the test is repeated under the exclusive open, so two
+  // nodes logging in at once make it once.
+  if (!OnlineFileWhole()) {
+    Session.CurrentProc = "OnLineCreate";
+    CreateOnlineFile(slot, true);
+  }
   Session.CurrentProc = "OnLineLogIn";
   League.OnlineFile = OpenLeagueFile(OnlineFileName(), Access::kReadWrite, SharedMode());
   Session.ShareRetries = 0;
