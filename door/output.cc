@@ -62,10 +62,39 @@ std::string PollOneKey() {
   return SerialPort();
 }
 
+// While a screen of the library is shown, what it sends is gathered here
+// and goes to the caller in one write when the screen ends (or stops at an
+// abort key): the same bytes in the same order as piece by piece, without
+// a write, and on a telnet line a packet, for every colour command and
+// piece of text. Nothing inside a screen waits, so the caller sees it no
+// later than before.
+std::string heldForCaller;
+int holdDepth = 0;
+
 void SendRaw(const std::string& text) {
+  if (text.empty()) return;
+  if (holdDepth > 0) {
+    heldForCaller += text;
+    return;
+  }
   platform::Link* link = platform::env().link;
-  if (link != nullptr && !text.empty()) link->Send(text);
+  if (link != nullptr) link->Send(text);
 }
+
+// Gathers the caller's text for as long as it lives. Once the caller has
+// gone (the carrier lost, the port closed), what was gathered is dropped.
+class HoldCallerText {
+ public:
+  HoldCallerText() { ++holdDepth; }
+  ~HoldCallerText() {
+    if (--holdDepth > 0) return;
+    std::string text;
+    text.swap(heldForCaller);
+    if (CallerConnected()) SendRaw(text);
+  }
+  HoldCallerText(const HoldCallerText&) = delete;
+  HoldCallerText& operator=(const HoldCallerText&) = delete;
+};
 
 void PrintCurrent() { DisplayHere(-1, -1); }
 
@@ -268,6 +297,7 @@ void DisplayScreen(int number, bool clearFirst, const std::string& library) {
   if (!data) return;
 
   const std::string& bytes = *data;
+  HoldCallerText oneWrite;
   std::string pending;
   auto flush = [&]() -> bool {
     if (pending.empty()) return false;
