@@ -1,0 +1,224 @@
+// What the door sends its caller to draw the game: the game panel, a new
+// hand, one deal, and the redraw of panel and board (the R key) with every
+// card dealt, counted in bytes and in write calls on the link, with the
+// bytes split into text, cursor places, colours and other sequences. A
+// caller's terminal is followed through the bytes to find the sequences
+// that change nothing on it (a colour already set, a place the cursor is
+// already at): the drawing routines send a colour whenever one is given,
+// so these show what a drawing call costs, not a fault of the sending.
+//
+//   panel_output_perftest
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "door/door_session.h"
+#include "door/input.h"
+#include "game/board_render.h"
+#include "game/game_state.h"
+#include "game/hands_file.h"
+#include "game/main_flow.h"
+#include "league/league.h"
+#include "league/league_state.h"
+#include "platform/fake_env.h"
+#include "platform/link.h"
+
+namespace {
+
+// Keeps each text sent as one write.
+class RecordingLink : public platform::Link {
+ public:
+  void Send(std::string_view text) override { writes.emplace_back(text); }
+  bool DataWaiting() override { return false; }
+  int ReadByte() override { return 0; }
+  void Purge() override {}
+  bool CarrierLost() override { return false; }
+  void Close() override {}
+
+  std::vector<std::string> writes;
+};
+
+// The caller's terminal as far as the counting needs it: the cursor and
+// the colour state of the SGR sequences the door uses.
+struct Terminal {
+  int row = 1, col = 1;
+  int bold = 0, fg = 37, bg = 40;
+};
+
+struct Tally {
+  size_t writes = 0, bytes = 0;
+  size_t textBytes = 0;
+  size_t cursorSeqs = 0, cursorBytes = 0;
+  size_t colourSeqs = 0, colourBytes = 0;
+  size_t otherSeqs = 0, otherBytes = 0;
+  size_t neutralColourSeqs = 0, neutralColourBytes = 0;
+  size_t neutralCursorSeqs = 0, neutralCursorBytes = 0;
+  size_t colourOnlyWrites = 0;
+};
+
+void ApplySgr(Terminal& t, const std::string& params) {
+  std::stringstream in(params.empty() ? std::string("0") : params);
+  std::string item;
+  while (std::getline(in, item, ';')) {
+    int n = item.empty() ? 0 : std::stoi(item);
+    if (n == 0) {
+      t.bold = 0;
+      t.fg = 37;
+      t.bg = 40;
+    } else if (n == 1) {
+      t.bold = 1;
+    } else if (n >= 30 && n <= 37) {
+      t.fg = n;
+    } else if (n >= 40 && n <= 47) {
+      t.bg = n;
+    }
+  }
+}
+
+void Count(Tally& tally, Terminal& t, const std::string& write) {
+  ++tally.writes;
+  tally.bytes += write.size();
+  bool onlyColour = !write.empty();
+  size_t i = 0;
+  while (i < write.size()) {
+    unsigned char c = static_cast<unsigned char>(write[i]);
+    if (c == 27 && i + 1 < write.size() && write[i + 1] == '[') {
+      size_t end = i + 2;
+      while (end < write.size() && !(write[end] >= 0x40 && write[end] <= 0x7e)) ++end;
+      if (end >= write.size()) break;
+      std::string params = write.substr(i + 2, end - i - 2);
+      char final = write[end];
+      size_t length = end - i + 1;
+      if (final == 'm') {
+        Terminal before = t;
+        ApplySgr(t, params);
+        ++tally.colourSeqs;
+        tally.colourBytes += length;
+        if (before.bold == t.bold && before.fg == t.fg && before.bg == t.bg) {
+          ++tally.neutralColourSeqs;
+          tally.neutralColourBytes += length;
+        }
+      } else if (final == 'H' || final == 'C') {
+        onlyColour = false;
+        int row = t.row, col = t.col;
+        if (final == 'H') {
+          size_t semi = params.find(';');
+          row = params.empty() ? 1 : std::stoi(params.substr(0, semi));
+          col = semi == std::string::npos ? 1 : std::stoi(params.substr(semi + 1));
+        } else {
+          col += params.empty() ? 1 : std::stoi(params);
+        }
+        ++tally.cursorSeqs;
+        tally.cursorBytes += length;
+        if (row == t.row && col == t.col) {
+          ++tally.neutralCursorSeqs;
+          tally.neutralCursorBytes += length;
+        }
+        t.row = row;
+        t.col = col;
+      } else {
+        onlyColour = false;
+        ++tally.otherSeqs;
+        tally.otherBytes += length;
+        if (final == 'J') t.row = t.col = 1;
+      }
+      i = end + 1;
+      continue;
+    }
+    onlyColour = false;
+    ++tally.textBytes;
+    if (c == '\r') t.col = 1;
+    else if (c == '\n') ++t.row;
+    else if (c == '\b') --t.col;
+    else ++t.col;
+    ++i;
+  }
+  if (onlyColour) ++tally.colourOnlyWrites;
+}
+
+void Report(const char* what, const std::vector<std::string>& writes, Terminal& terminal) {
+  Tally t;
+  for (const std::string& w : writes) Count(t, terminal, w);
+  std::printf("%s\n", what);
+  std::printf("  %6zu bytes in %4zu writes (%.1f bytes a write); %.2f s at 38,400 bps, %.2f s at 2,400 bps\n", t.bytes,
+              t.writes, t.writes ? static_cast<double>(t.bytes) / static_cast<double>(t.writes) : 0.0,
+              static_cast<double>(t.bytes) * 10 / 38400, static_cast<double>(t.bytes) * 10 / 2400);
+  std::printf("  text %zu bytes; cursor places %zu (%zu bytes); colours %zu (%zu bytes); other sequences %zu (%zu bytes)\n",
+              t.textBytes, t.cursorSeqs, t.cursorBytes, t.colourSeqs, t.colourBytes, t.otherSeqs, t.otherBytes);
+  std::printf("  changing nothing on the caller's screen: colours %zu (%zu bytes), cursor places %zu (%zu bytes); writes of a colour alone %zu\n",
+              t.neutralColourSeqs, t.neutralColourBytes, t.neutralCursorSeqs, t.neutralCursorBytes, t.colourOnlyWrites);
+}
+
+std::string ReadBinaryFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+}  // namespace
+
+int main() {
+  platform::FakeEnv fake;
+  RecordingLink link;
+  fake.env.link = &link;
+  std::string library = ReadBinaryFile(std::string(QUINTARA_BIN_DIR) + "/QUINTARA.SLB");
+  if (library.empty()) {
+    std::printf("no screen library in %s\n", QUINTARA_BIN_DIR);
+    return 1;
+  }
+  fake.files.Put("QUINTARA.SLB", library);
+
+  ResetDoorSession();
+  ResetLeagueState();
+  ResetGameState();
+  SetGameIdentity();
+  fake.clock.Set("06-15-2026", 12 * 3600.0);
+  fake.screen.SetWindow(1, 23);
+  Session.ColorMode = 1;
+  Session.LocalDisplay = 1;
+  Session.SessionStage = 2;
+  Session.LocalMode = false;
+  Session.PortOpen = true;
+  Session.UserName = "ALICE TESTER";
+  Session.StartTime = ClockSecond();
+  Session.EndTime = Session.StartTime + 3600;
+  Session.MinutesLeft = 60;
+  Session.LastShownMinutes = 60;
+  League.Today = 15;
+  League.PlayDay = 15;
+  League.OnlineDay = 15;
+  PlayerRec& player = League.Player;
+  player.PlayerName = "ALICE TESTER";
+  for (int d = 1; d <= 31; ++d) player.HandsAllowed[static_cast<size_t>(d)] = 3;
+  ShuffleMonth();
+  OnLineLogIn(League.Player, League.Online);
+
+  // The caller's terminal carries on from one drawing to the next, as it
+  // does during a visit.
+  Terminal terminal;
+  auto measure = [&](const char* what, auto&& draw) {
+    link.writes.clear();
+    draw();
+    Report(what, link.writes, terminal);
+  };
+  measure("game panel (ShowGamePanel)", [] { ShowGamePanel(); });
+  measure("new hand (StartHand: counts, preparation, first four cards, board overlay, cursor)", [] { StartHand(); });
+  measure("one deal (Enter: four cards and the stock count)", [] { DealRound(); });
+  for (int deal = 0; deal < 11; ++deal) DealRound();
+  measure("redraw of panel and board, 13 cards a column (R: ShowGamePanel and StartHand)", [] {
+    Game.RedrawOnly = true;
+    ShowGamePanel();
+    StartHand();
+  });
+  measure("cursor move (EraseCursor and DrawCursor)", [] {
+    EraseCursor();
+    Game.Hand.CursorColumn = 2;
+    DrawCursor();
+  });
+  return 0;
+}
