@@ -59,8 +59,8 @@ void StartVisit(bool remote) {
 }
 
 void Report(const char* what, double waited, double cpu) {
-  const double goal = 0.1;
-  std::printf("%-46s waited %6.2f s  CPU %7.4f s  (goal below %.1f s; a busy loop would use %.1f s)  %s\n", what,
+  const double goal = 0.05;
+  std::printf("%-46s waited %6.2f s  CPU %7.4f s  (goal below %.2f s; a busy loop would use %.1f s)  %s\n", what,
               waited, cpu, goal, waited, cpu < goal ? "ok" : "OVER GOAL");
 }
 
