@@ -25,6 +25,7 @@
 
 namespace {
 
+constexpr int kGoalPlayers = 100000;
 constexpr double kGoalPeakMb = 64.0;
 constexpr double kGoalShuffleMs = 50.0;
 const char kFakeTime[] = "/usr/bin/faketime";
@@ -70,8 +71,8 @@ std::string MachineDate() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int players = argc > 1 ? std::atoi(argv[1]) : 100000;
-  if (players <= 0) players = 100000;
+  int players = argc > 1 ? std::atoi(argv[1]) : kGoalPlayers;
+  if (players <= 0) players = kGoalPlayers;
 
   bool faked = access(kFakeTime, X_OK) == 0;
   std::string today = faked ? "07-01-2026" : MachineDate();
@@ -156,7 +157,11 @@ int main(int argc, char** argv) {
   }
   double hwmMb = static_cast<double>(hwm) / 1024.0;
   double maxrssMb = static_cast<double>(door.usage.ru_maxrss) / 1024.0;
-  std::printf("peak memory of the door: VmHWM at the menu %.1f MB, ru_maxrss %.1f MB  (goal under %.0f MB)  %s\n", hwmMb,
-              maxrssMb, kGoalPeakMb, bench::Verdict(hwmMb < kGoalPeakMb && maxrssMb < kGoalPeakMb));
+  std::printf("peak memory of the door: VmHWM at the menu %.1f MB, ru_maxrss %.1f MB", hwmMb, maxrssMb);
+  if (players == kGoalPlayers) {
+    std::printf("  (goal under %.0f MB)  %s\n", kGoalPeakMb, bench::Verdict(hwmMb < kGoalPeakMb && maxrssMb < kGoalPeakMb));
+  } else {
+    std::printf("  (the goal of %.0f MB is for %d players)\n", kGoalPeakMb, kGoalPlayers);
+  }
   return 0;
 }
