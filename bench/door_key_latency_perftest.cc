@@ -79,8 +79,9 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  // The quit question comes in yellow, the prompt line it gives way to in
-  // light cyan; both leave the cursor at the prompt.
+  // The quit question and the prompt line it gives way to are both drawn
+  // over row 22 from column 20, and each ends by placing the cursor where
+  // the answer is typed.
   const std::vector<Key> menu = {
       {"7", "\x1b[22;20H", "\x1b[22;49H"},
       {"N", "\x1b[22;20H", "\x1b[22;33H"},
