@@ -4,10 +4,9 @@
 // up once the query has arrived.
 //
 // Before the query the door prints "Using Dectected Fossil..." on the
-// sysop's console and pauses one second (a key on the sysop's keyboard
-// cuts it short; the caller's link is not open yet). That pause is part of
-// the figure measured against the goal; the start-up work around it is
-// printed beside it, as the figure less one second.
+// sysop's console; it pauses a second for the sysop to read it only when a
+// terminal shows the console. Run as a BBS runs a stdio door, without
+// QUINTARA_CONSOLE, there is none, so no pause is in the figure.
 //
 //   door_startup_perftest [runs]   (default 20)
 
@@ -20,7 +19,6 @@
 namespace {
 
 constexpr double kGoalMedianMs = 10.0;
-constexpr double kPauseMs = 1000.0;
 
 }  // namespace
 
@@ -45,7 +43,5 @@ int main(int argc, char** argv) {
   bench::Spread s = bench::SpreadOf(samples);
   std::printf("start to the RIPscrip query, %zu runs: median %.1f ms  min %.1f ms  max %.1f ms  (goal median < %.0f ms)  %s\n",
               s.count, s.median, s.min, s.max, kGoalMedianMs, bench::Verdict(s.median < kGoalMedianMs));
-  std::printf("  of which the pause after \"Using Dectected Fossil...\" %.0f ms; start-up work besides it: median %.1f ms\n",
-              kPauseMs, s.median - kPauseMs);
   return 0;
 }

@@ -77,7 +77,9 @@ std::unique_ptr<platform::Link> OpenFossil() {
     ErrorReport(255);
   }
   DisplayAt("Using Dectected Fossil...", -1, -1, -1, -1, 1);
-  TimeDelay(1, true);
+  // The pause lets the sysop read the line; with no terminal showing the
+  // console nobody can, and the caller would only wait for nothing.
+  if (platform::env().renderer != nullptr) TimeDelay(1, true);
   return std::make_unique<platform::StdioLink>(caller_in, caller_out);
 }
 

@@ -17,6 +17,7 @@
 #include "platform/link.h"
 #include "platform/run_time_error.h"
 #include "platform/telnet_link.h"
+#include "platform/terminal_renderer.h"
 
 namespace {
 
@@ -162,6 +163,18 @@ TEST_F(PortTest, FossilStatusZeroShowsTheTwoLinesThenTheFailureReport) {
   EXPECT_NE(fake.files.Get("QUINTARA.ERR").find("Last Precedure Was: TimeDelay\r\n"), std::string::npos);
 }
 
+TEST_F(PortTest, FossilNoticeCostsNoPauseWhenNoTerminalShowsTheConsole) {
+  MakeSocketPair();
+  SetCallerStdio(door_end, door_end);
+  Session.FossilMode = -1;
+  double waited = 0;
+  fake.waiter.on_wait = [&](double seconds) { waited += seconds; };
+  OpenCommPort();
+  EXPECT_EQ(Session.FossilMode, 6484);
+  EXPECT_NE(ScreenText(fake.screen).find("Using Dectected Fossil...\n"), std::string::npos);
+  EXPECT_EQ(waited, 0);
+}
+
 TEST_F(PortTest, FossilModeTakesTheCallerOnStandardInputAndOutput) {
   MakeSocketPair();
   SetCallerStdio(door_end, door_end);
@@ -169,11 +182,22 @@ TEST_F(PortTest, FossilModeTakesTheCallerOnStandardInputAndOutput) {
   double waited = 0;
   fake.waiter.on_wait = [&](double seconds) { waited += seconds; };
 
+  // The sysop's console is shown on a terminal: the line gets its second.
+  int console[2];
+  ASSERT_EQ(pipe(console), 0);
+  fcntl(console[0], F_SETFL, O_NONBLOCK);
+  fcntl(console[1], F_SETPIPE_SZ, 1 << 20);
+  platform::TerminalRenderer renderer(fake.screen, console[1]);
+  fake.env.renderer = &renderer;
+
   OpenCommPort();
   EXPECT_EQ(Session.FossilMode, 6484);
   EXPECT_TRUE(Session.PortOpen);
   EXPECT_NE(ScreenText(fake.screen).find("Using Dectected Fossil...\n"), std::string::npos);
   EXPECT_EQ(waited, 1);
+  fake.env.renderer = nullptr;
+  close(console[0]);
+  close(console[1]);
   platform::env().link->Send("caller text");
   EXPECT_EQ(ReadAvailable(caller_end), "caller text");
   ASSERT_EQ(write(caller_end, "\x1b[A", 3), 3);
