@@ -417,31 +417,28 @@ void RecordEditor::StoreValues() {
 void RecordEditor::DeleteRecord(int recNo) {
   data_.reset();
   FileSystem& files = Files();
-  if (files.Exists(kBackupFile)) files.Remove(kBackupFile);
-  files.Rename(kDataFile, kBackupFile);
-  // From here on the players live only in the backup: whatever goes wrong,
-  // the backup is put back as the data file before the error exit.
-  try {
-    std::unique_ptr<File> fresh = files.Open(kDataFile, Access::kReadWrite, Share::kShared);
-    fresh->Truncate(0);
-    std::unique_ptr<File> backup = files.Open(kBackupFile, Access::kRead, Share::kShared);
-    uint64_t count = platform::RecordCount(*backup, kPlayerRecSize);
-    std::string kept;
-    for (uint64_t k = 1; k <= count; ++k) {
-      if (k == static_cast<uint64_t>(recNo)) continue;
-      kept += platform::ReadRecord(*backup, k, kPlayerRecSize);
-    }
-    if (!kept.empty()) fresh->Append(kept);
-    fresh->Sync();
-  } catch (const RunTimeError&) {
-    try {
-      files.Rename(kBackupFile, kDataFile);
-    } catch (const RunTimeError&) {
-      // The backup stays where it is; the error exit reports the first
-      // failure.
-    }
-    throw;
+  // The data file is held exclusively from the copy to its replacement:
+  // a door on another node, which holds it the same way while it saves a
+  // caller's record, saves before the deletion or after it, into the new
+  // file, never into the one being replaced. Both files are written whole
+  // through a temporary and a rename, so a stop at any point leaves the
+  // data file as it was or without the record, and the backup as it was or
+  // holding the whole file.
+  std::unique_ptr<File> data = files.Open(kDataFile, Access::kReadWrite, Share::kExclusive);
+  std::string all;
+  for (;;) {
+    std::string chunk = data->ReadAt(all.size(), 1 << 16);
+    if (chunk.empty()) break;
+    all += chunk;
   }
+  const uint64_t count = all.size() / kPlayerRecSize;
+  std::string kept;
+  for (uint64_t k = 1; k <= count; ++k) {
+    if (k == static_cast<uint64_t>(recNo)) continue;
+    kept.append(all, (k - 1) * kPlayerRecSize, kPlayerRecSize);
+  }
+  platform::ReplaceWholeFile(files, kBackupFile, all);
+  platform::ReplaceWholeFile(files, kDataFile, kept);
 }
 
 }  // namespace

@@ -420,10 +420,10 @@ TEST_F(RecordEditorTest, DeletingTheLastRecordEndsWithNothingToEdit) {
   EXPECT_EQ(fake.screen.RowText(1, 1, 21), "No Records To Edit...");
 }
 
-TEST_F(RecordEditorTest, FailedCopyPutsTheBackupBackAsTheDataFile) {
-  // The writes of a deletion: the rename to the backup, emptying the new
-  // file, the copy. The second and the third fail in turn.
-  for (int failing : {2, 3}) {
+TEST_F(RecordEditorTest, AFailedDeletionLeavesTheDataFileAsItWas) {
+  // The writes of a deletion: the backup's temporary and its rename, then
+  // the new data file's temporary and its rename. Each fails in turn.
+  for (int failing : {1, 2, 3, 4}) {
     SCOPED_TRACE(failing);
     platform::FakeEnv env;
     env.clock.Set("06-21-2026", 3600.0);
@@ -435,7 +435,12 @@ TEST_F(RecordEditorTest, FailedCopyPutsTheBackupBackAsTheDataFile) {
     EXPECT_EQ(RunRecordEditor(), 1);
     EXPECT_TRUE(keys.Done());
     EXPECT_EQ(env.files.Get(kData), DataFile(3));
-    EXPECT_FALSE(env.files.Has(kBackup));
+    // The backup is there once its rename is done, and whole.
+    EXPECT_EQ(env.files.Has(kBackup), failing > 2);
+    if (failing > 2) {
+      EXPECT_EQ(env.files.Get(kBackup), DataFile(3));
+    }
+    EXPECT_EQ(env.files.FileNames().size(), failing > 2 ? 3u : 2u);
     EXPECT_EQ(At(env.screen, 1, 1, "An Error 57" + kErrorTail), "An Error 57" + kErrorTail);
     EXPECT_EQ(env.files.OpenCount(kData), 0);
   }
