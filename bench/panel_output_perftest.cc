@@ -10,7 +10,6 @@
 //   panel_output_perftest
 
 #include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -18,6 +17,7 @@
 
 #include "door/door_session.h"
 #include "door/input.h"
+#include "door/test_screen_library.h"
 #include "game/board_render.h"
 #include "game/game_state.h"
 #include "game/hands_file.h"
@@ -153,20 +153,13 @@ void Report(const char* what, const std::vector<std::string>& writes, Terminal& 
               t.neutralColourSeqs, t.neutralColourBytes, t.neutralCursorSeqs, t.neutralCursorBytes, t.colourOnlyWrites);
 }
 
-std::string ReadBinaryFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
 }  // namespace
 
 int main() {
   platform::FakeEnv fake;
   RecordingLink link;
   fake.env.link = &link;
-  std::string library = ReadBinaryFile(std::string(QUINTARA_BIN_DIR) + "/QUINTARA.SLB");
+  std::string library = BuiltLibrary();
   if (library.empty()) {
     std::printf("no screen library in %s\n", QUINTARA_BIN_DIR);
     return 1;

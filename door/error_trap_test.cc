@@ -5,26 +5,10 @@
 #include <map>
 
 #include "door/door_session.h"
-#include "platform/coding.h"
+#include "door/test_screen_library.h"
 #include "platform/fake_env.h"
 
 namespace {
-
-std::string Library(const std::map<int, std::string>& screens) {
-  int count = screens.empty() ? 0 : screens.rbegin()->first;
-  std::string index(static_cast<size_t>(count) * 28, ' ');
-  std::string data;
-  for (int n = 1; n <= count; ++n) {
-    auto it = screens.find(n);
-    uint32_t length = it == screens.end() ? 0 : static_cast<uint32_t>(it->second.size());
-    platform::PutUint32(index, (n - 1) * 28, static_cast<uint32_t>(index.size() + data.size() + 1));
-    platform::PutUint32(index, (n - 1) * 28 + 4, length);
-    if (it != screens.end()) data += it->second;
-  }
-  return index + data;
-}
-
-std::string Pos(int row, int col) { return std::string("\x1bP") + static_cast<char>(row) + static_cast<char>(col); }
 
 class ErrorTrapTest : public ::testing::Test {
  protected:
@@ -149,7 +133,7 @@ TEST_F(ErrorTrapTest, StartUpStagesShowTheirScreens) {
                {8, "screen 17"}, {10, "screen 11"}, {5, "         "}};
   for (const Case& c : cases) {
     SetUp();
-    env.files.Put("QUINTARA.SLB", Library(screens));
+    env.files.Put("QUINTARA.SLB", BuildTestLibrary(screens));
     env.screen.WriteDirect(5, 1, "old text", 0x1F);
     Session.ErrorStage = static_cast<int16_t>(c.stage);
     EXPECT_EQ(Ends([] { ErrorTrap(53); }), 0);
@@ -161,7 +145,7 @@ TEST_F(ErrorTrapTest, StartUpStagesShowTheirScreens) {
   }
   // Entered directly, without an error.
   SetUp();
-  env.files.Put("QUINTARA.SLB", Library(screens));
+  env.files.Put("QUINTARA.SLB", BuildTestLibrary(screens));
   Session.ErrorStage = 3;
   Ends([] { ErrorTrap(); });
   EXPECT_EQ(env.screen.RowText(2, 1, 9), "screen 15");
@@ -169,7 +153,7 @@ TEST_F(ErrorTrapTest, StartUpStagesShowTheirScreens) {
 }
 
 TEST_F(ErrorTrapTest, StageScreenThatCannotBeReadStillEnds) {
-  env.files.Put("QUINTARA.SLB", Library({{13, Pos(1, 1) + "config"}}));
+  env.files.Put("QUINTARA.SLB", BuildTestLibrary({{13, Pos(1, 1) + "config"}}));
   env.files.HoldLock("QUINTARA.SLB", 1000);
   Session.ErrorStage = 2;
   EXPECT_EQ(Ends([] { ErrorTrap(62); }), 0);

@@ -8,30 +8,13 @@
 #include "door/door_session.h"
 #include "door/output.h"
 #include "door/remote.h"
-#include "platform/coding.h"
+#include "door/test_screen_library.h"
 #include "platform/fake_env.h"
 #include "platform/run_time_error.h"
 
 namespace {
 
 const std::string E = "\x1b";
-
-std::string Library(const std::map<int, std::string>& screens) {
-  int count = screens.empty() ? 0 : screens.rbegin()->first;
-  std::string index(static_cast<size_t>(count) * 28, ' ');
-  std::string data;
-  for (int n = 1; n <= count; ++n) {
-    auto it = screens.find(n);
-    uint32_t length = it == screens.end() ? 0 : static_cast<uint32_t>(it->second.size());
-    platform::PutUint32(index, (n - 1) * 28, static_cast<uint32_t>(index.size() + data.size() + 1));
-    platform::PutUint32(index, (n - 1) * 28 + 4, length);
-    if (it != screens.end()) data += it->second;
-  }
-  return index + data;
-}
-
-std::string At(int row, int col) { return E + "[" + std::to_string(row) + ";" + std::to_string(col) + "H"; }
-std::string Pos(int row, int col) { return E + "P" + std::string(1, static_cast<char>(row)) + std::string(1, static_cast<char>(col)); }
 
 // Thrown by the test's exit sequence so a test can see that it ran.
 struct ExitRan {};
@@ -348,7 +331,7 @@ TEST_F(InputTest, TimePastMidnight) {
 }
 
 TEST_F(InputTest, TimeUpEndsTheGameButNotStartUp) {
-  env.files.Put("QUINTARA.SLB", Library({{23, Pos(5, 5) + "TIME IS UP"}}));
+  env.files.Put("QUINTARA.SLB", BuildTestLibrary({{23, Pos(5, 5) + "TIME IS UP"}}));
   Session.SessionStage = 1;
   Budget(-5);
   UpdateTimeLeft(false, false);
@@ -488,7 +471,7 @@ TEST_F(InputTest, ForceUserOffLogsAndEndsWithoutTheExitSequence) {
 }
 
 TEST_F(InputTest, WarningBoxOncePerMinuteBelowFour) {
-  env.files.Put("QUINTARA.SLB", Library({{28, Pos(20, 1) + "message area"}}));
+  env.files.Put("QUINTARA.SLB", BuildTestLibrary({{28, Pos(20, 1) + "message area"}}));
   Local();
   Session.ShowTimeFields = true;
   int wipes = 0;
@@ -519,7 +502,7 @@ TEST_F(InputTest, WarningBoxOncePerMinuteBelowFour) {
 }
 
 TEST_F(InputTest, ChatWritesBothAreasAndRestoresTheScreen) {
-  env.files.Put("QUINTARA.SLB", Library({{22, Pos(6, 17) + "+--chat--+"}}));
+  env.files.Put("QUINTARA.SLB", BuildTestLibrary({{22, Pos(6, 17) + "+--chat--+"}}));
   for (int r = 5; r <= 17; ++r) {
     std::string row;
     for (int c = 1; c <= 80; ++c) row += static_cast<char>(1 + (r * 7 + c) % 250);
@@ -549,7 +532,7 @@ TEST_F(InputTest, ChatWritesBothAreasAndRestoresTheScreen) {
 }
 
 TEST_F(InputTest, ChatAreaWrapsAndStartsOver) {
-  env.files.Put("QUINTARA.SLB", Library({{22, Pos(6, 17) + "chat"}}));
+  env.files.Put("QUINTARA.SLB", BuildTestLibrary({{22, Pos(6, 17) + "chat"}}));
   // 42 characters fill a row (columns 20 to 61); four rows fill the area.
   env.keyboard.PushText(std::string(42, 'a').c_str());
   env.keyboard.PushChar('b');

@@ -7,12 +7,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "door/door_session.h"
 #include "door/remote.h"
+#include "door/test_screen_library.h"
 #include "platform/fake_env.h"
 #include "platform/link.h"
 #include "platform/run_time_error.h"
@@ -65,10 +64,7 @@ struct PortTest : ::testing::Test {
     s.EndTime = 13 * 3600;
     s.Node.PortAddress = "03F8";
     s.Node.PortIrq = "4 ";
-    std::ifstream library(std::string(QUINTARA_BIN_DIR) + "/QUINTARA.SLB", std::ios::binary);
-    std::stringstream bytes;
-    bytes << library.rdbuf();
-    fake.files.Put("QUINTARA.SLB", bytes.str());
+    fake.files.Put("QUINTARA.SLB", BuiltLibrary());
   }
   void TearDown() override {
     if (platform::Link* link = OpenedLink()) link->Close();

@@ -8,32 +8,13 @@
 
 #include "door/door_session.h"
 #include "door/output.h"
-#include "platform/coding.h"
+#include "door/test_screen_library.h"
 #include "platform/fake_env.h"
 #include "platform/run_time_error.h"
 
 namespace {
 
 const std::string E = "\x1b";
-
-std::string Library(const std::map<int, std::string>& screens) {
-  int count = screens.empty() ? 0 : screens.rbegin()->first;
-  std::string index(static_cast<size_t>(count) * 28, ' ');
-  std::string data;
-  for (int n = 1; n <= count; ++n) {
-    auto it = screens.find(n);
-    uint32_t length = it == screens.end() ? 0 : static_cast<uint32_t>(it->second.size());
-    platform::PutUint32(index, (n - 1) * 28, static_cast<uint32_t>(index.size() + data.size() + 1));
-    platform::PutUint32(index, (n - 1) * 28 + 4, length);
-    if (it != screens.end()) data += it->second;
-  }
-  return index + data;
-}
-
-std::string At(int row, int col) { return E + "[" + std::to_string(row) + ";" + std::to_string(col) + "H"; }
-std::string Pos(int row, int col) {
-  return E + "P" + std::string(1, static_cast<char>(row)) + std::string(1, static_cast<char>(col));
-}
 
 // Keeps every write apart; the caller's bytes can be held back, and the
 // carrier lost, until a given carrier check.
@@ -100,7 +81,7 @@ TEST_F(OutputBatchingTest, AScreenIsOneWriteOfItsPiecesInOrder) {
   for (const Case& c : cases) {
     Session.CurBg = 1;
     link.writes.clear();
-    env.files.Put("QUINTARA.SLB", Library({{5, c.data}}));
+    env.files.Put("QUINTARA.SLB", BuildTestLibrary({{5, c.data}}));
     DisplayScreen(5, false);
     SCOPED_TRACE(c.sent);
     ASSERT_EQ(link.writes.size(), 1u);
@@ -109,7 +90,7 @@ TEST_F(OutputBatchingTest, AScreenIsOneWriteOfItsPiecesInOrder) {
 }
 
 TEST_F(OutputBatchingTest, TheClearGoesFirstThenTheScreenInOneWrite) {
-  env.files.Put("QUINTARA.SLB", Library({{1, Pos(2, 3) + E + "F\x0f" + "title" + Pos(4, 3) + "line"}}));
+  env.files.Put("QUINTARA.SLB", BuildTestLibrary({{1, Pos(2, 3) + E + "F\x0f" + "title" + Pos(4, 3) + "line"}}));
   DisplayScreen(1, true);
   ASSERT_EQ(link.writes.size(), 2u);
   EXPECT_EQ(link.writes[0], E + "[40m" + E + "[2J" + At(1, 1));
@@ -119,7 +100,7 @@ TEST_F(OutputBatchingTest, TheClearGoesFirstThenTheScreenInOneWrite) {
 }
 
 TEST_F(OutputBatchingTest, AnAbortKeySendsThePiecesUpToTheStopInOneWrite) {
-  env.files.Put("QUINTARA.SLB", Library({{7, Pos(1, 1) + "one" + Pos(2, 1) + "two" + Pos(3, 1) + "three"}}));
+  env.files.Put("QUINTARA.SLB", BuildTestLibrary({{7, Pos(1, 1) + "one" + Pos(2, 1) + "two" + Pos(3, 1) + "three"}}));
   Session.ScreenAbortable = true;
   Session.AbortKeys = "1234567A";
   struct Case {
@@ -148,7 +129,7 @@ TEST_F(OutputBatchingTest, AnAbortKeySendsThePiecesUpToTheStopInOneWrite) {
 
 TEST_F(OutputBatchingTest, NothingIsSentOnceTheCarrierIsLostInsideAScreen) {
   env.files.Put("QUINTARA.SLB",
-                Library({{6, Pos(1, 1) + "one" + Pos(2, 1) + "two" + Pos(3, 1) + "three"}, {21, Pos(1, 1) + "gone"}}));
+                BuildTestLibrary({{6, Pos(1, 1) + "one" + Pos(2, 1) + "two" + Pos(3, 1) + "three"}, {21, Pos(1, 1) + "gone"}}));
   // Lost at the third piece's carrier check.
   link.checksBeforeLoss = 2;
   EXPECT_THROW(DisplayScreen(6, false), platform::ProgramExit);

@@ -5,31 +5,12 @@
 #include <map>
 
 #include "door/door_session.h"
-#include "platform/coding.h"
+#include "door/test_screen_library.h"
 #include "platform/fake_env.h"
 
 namespace {
 
 const std::string E = "\x1b";
-
-// A screen library: index entries for screens 1..max, then their data.
-std::string Library(const std::map<int, std::string>& screens) {
-  int count = screens.empty() ? 0 : screens.rbegin()->first;
-  std::string index(static_cast<size_t>(count) * 28, ' ');
-  std::string data;
-  for (int n = 1; n <= count; ++n) {
-    auto it = screens.find(n);
-    uint32_t length = it == screens.end() ? 0 : static_cast<uint32_t>(it->second.size());
-    platform::PutUint32(index, (n - 1) * 28, static_cast<uint32_t>(index.size() + data.size() + 1));
-    platform::PutUint32(index, (n - 1) * 28 + 4, length);
-    if (it != screens.end()) data += it->second;
-  }
-  return index + data;
-}
-
-std::string At(int row, int col) { return E + "[" + std::to_string(row) + ";" + std::to_string(col) + "H"; }
-
-std::string Pos(int row, int col) { return E + "P" + std::string(1, static_cast<char>(row)) + std::string(1, static_cast<char>(col)); }
 
 class OutputTest : public ::testing::Test {
  protected:
@@ -53,7 +34,7 @@ class OutputTest : public ::testing::Test {
     Session.LocalMode = true;
     Session.PortOpen = false;
   }
-  void PutLibrary(const std::map<int, std::string>& screens) { env.files.Put("QUINTARA.SLB", Library(screens)); }
+  void PutLibrary(const std::map<int, std::string>& screens) { env.files.Put("QUINTARA.SLB", BuildTestLibrary(screens)); }
   platform::FakeEnv env;
 };
 
@@ -302,7 +283,7 @@ TEST_F(OutputTest, DisplayScreenFileChoiceAndSharing) {
   DisplayScreen(9, false);
   EXPECT_EQ(env.link.sent(), "");
 
-  env.files.Put("QUINTARA.XYZ", Library({{1, Pos(1, 1) + "xyz"}}));
+  env.files.Put("QUINTARA.XYZ", BuildTestLibrary({{1, Pos(1, 1) + "xyz"}}));
   DisplayScreen(1, false, "XYZ");
   DisplayScreen(1, false, "   ");
   EXPECT_EQ(env.link.TakeSent(), At(1, 1) + "xyz" + At(1, 1) + "slb");

@@ -3,13 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
 #include <set>
-#include <sstream>
 #include <vector>
 
 #include "door/door_session.h"
 #include "door/output.h"
+#include "door/test_screen_library.h"
 #include "platform/ansi_interpreter.h"
 #include "platform/coding.h"
 #include "platform/fake_env.h"
@@ -282,13 +281,6 @@ TEST(ShowScreen, AProgramsOwnErrorExitTakesOver) {
 }  // namespace
 
 // ---- The door's own screens in the library the build produced ----
-
-std::string BuiltFile(const std::string& name) {
-  std::ifstream in(std::string(QUINTARA_BIN_DIR) + "/" + name, std::ios::binary);
-  std::stringstream buf;
-  buf << in.rdbuf();
-  return buf.str();
-}
 
 using CellSet = std::set<std::pair<int, int>>;
 

@@ -18,8 +18,8 @@
 #include "door/input.h"
 #include "door/open_port.h"
 #include "door/remote.h"
+#include "door/test_screen_library.h"
 #include "door/utilities.h"
-#include "platform/coding.h"
 #include "platform/fake_env.h"
 #include "platform/run_time_error.h"
 #include "setup/node_table.h"
@@ -29,16 +29,9 @@ namespace {
 // A screen library whose screen n shows "SCREEN n" at row 1, column 1, so
 // a test can tell which screen was shown.
 std::string FixtureLibrary() {
-  const int kScreens = 30;
-  std::string index(kScreens * 28, ' ');
-  std::string data;
-  for (int n = 1; n <= kScreens; ++n) {
-    std::string screen = std::string("\x1bP") + char(1) + char(1) + "SCREEN " + std::to_string(n);
-    platform::PutUint32(index, static_cast<size_t>(n - 1) * 28, static_cast<uint32_t>(index.size() + data.size() + 1));
-    platform::PutUint32(index, static_cast<size_t>(n - 1) * 28 + 4, static_cast<uint32_t>(screen.size()));
-    data += screen;
-  }
-  return index + data;
+  std::map<int, std::string> screens;
+  for (int n = 1; n <= 30; ++n) screens[n] = Pos(1, 1) + "SCREEN " + std::to_string(n);
+  return BuildTestLibrary(screens);
 }
 
 std::string CfgText(const std::vector<std::string>& lines) {

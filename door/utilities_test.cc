@@ -6,7 +6,7 @@
 #include <map>
 
 #include "door/door_session.h"
-#include "platform/coding.h"
+#include "door/test_screen_library.h"
 #include "platform/fake_env.h"
 
 namespace {
@@ -175,16 +175,7 @@ class ViewHelpTest : public UtilitiesTest {
     std::map<int, std::string> screens;
     for (int n : {18, 19, 20}) screens[n] = "[" + std::to_string(n) + "]";
     for (int n = 87; n <= 94; ++n) screens[n] = "[" + std::to_string(n) + "]";
-    int count = 94;
-    std::string index(static_cast<size_t>(count) * 28, ' ');
-    std::string data;
-    for (int n = 1; n <= count; ++n) {
-      std::string body = screens.count(n) ? screens[n] : "";
-      platform::PutUint32(index, (n - 1) * 28, static_cast<uint32_t>(index.size() + data.size() + 1));
-      platform::PutUint32(index, (n - 1) * 28 + 4, static_cast<uint32_t>(body.size()));
-      data += body;
-    }
-    env.files.Put("QUINTARA.SLB", index + data);
+    env.files.Put("QUINTARA.SLB", BuildTestLibrary(screens));
   }
   // The screen numbers in the order they were sent.
   std::string ScreensShown() {

@@ -15,7 +15,6 @@ using game_test::CardNo;
 using game_test::GameTest;
 
 const std::string E = "\x1b";
-std::string At(int row, int col) { return E + "[" + std::to_string(row) + ";" + std::to_string(col) + "H"; }
 
 class RenderTest : public GameTest {
  public:

@@ -6,15 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <fstream>
 #include <functional>
 #include <initializer_list>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "door/door_session.h"
 #include "door/input.h"
+#include "door/test_screen_library.h"
 #include "game/board.h"
 #include "game/cards.h"
 #include "game/game_state.h"
@@ -38,13 +37,6 @@ inline int CardNo(const std::string& name) {
   int rank = static_cast<int>(ranks.find(name.at(0))) + 2;
   int suit = static_cast<int>(suits.find(name.at(1)));
   return 13 * suit + (rank == 14 ? 13 : rank - 1);
-}
-
-inline std::string ReadBinaryFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
 }
 
 class GameTest : public ::testing::Test {
@@ -77,7 +69,7 @@ class GameTest : public ::testing::Test {
   }
 
   void LoadScreenLibrary() {
-    std::string slb = ReadBinaryFile(std::string(QUINTARA_BIN_DIR) + "/QUINTARA.SLB");
+    std::string slb = BuiltLibrary();
     ASSERT_FALSE(slb.empty()) << "the screen library is built beside the programs";
     fake.files.Put("QUINTARA.SLB", slb);
   }
