@@ -579,6 +579,47 @@ TEST_F(MultiNode, WhoIsOnlineResetWhileVisitsHoldTheFile) {
   EXPECT_EQ(late.TodayScore, Points(5));
 }
 
+// Sixteen nodes rewrite the same whole files at once, again and again (as
+// they write the bulletins at the end of their visits): no rewrite fails,
+// and each file is always one node's whole content, never a mix.
+TEST_F(MultiNode, WholeFilesRewrittenBySixteenNodesAtOnce) {
+  Write("QUINTARA.CHP", EncodeChamps(Champs(1, "07-01-2026")));
+  Write("QUINTARA.DAT", PlayerFile({Player("ALICE", 10, {{1, 10}}), Player("BOB", 20, {{1, 20}})}));
+  for (int n = 1; n <= 16; ++n) {
+    NodeSetup setup;
+    setup.node = std::to_string(n);
+    Start(setup, [n] {
+      Session.Config.AnsiBulletinPath = "BULLETIN.ANS";
+      Session.Config.AsciiBulletinPath = "BULLETIN.ASC";
+      platform::FileSystem& files = *platform::env().files;
+      const std::string mine(20000 + n, static_cast<char>('A' + n));
+      for (int i = 0; i < 40; ++i) {
+        Guarded([&] { platform::ReplaceWholeFile(files, "SHARED.TXT", mine); });
+        Session.ShareRetries = 0;
+        if (i % 4 == 0) WriteBulletin(League.Player, League.Champs);
+      }
+      return std::string();
+    });
+  }
+  std::vector<NodeResult> results = Finish();
+  for (const NodeResult& r : results) EXPECT_EQ(r.status, 0) << r.text;
+  ExpectNoFailureReport();
+  std::string shared = Read("SHARED.TXT");
+  ASSERT_GT(shared.size(), 20000u);
+  int n = static_cast<int>(shared.size()) - 20000;
+  EXPECT_EQ(shared, std::string(20000 + n, static_cast<char>('A' + n)));
+  // The bulletins: what one node alone writes from the same league.
+  env.files.Put("QUINTARA.CHP", Read("QUINTARA.CHP"));
+  env.files.Put("QUINTARA.DAT", Read("QUINTARA.DAT"));
+  env.clock.Set("07-01-2026", 9 * 3600.0);
+  Session.Config.AnsiBulletinPath = "BULLETIN.ANS";
+  Session.Config.AsciiBulletinPath = "BULLETIN.ASC";
+  WriteBulletin(League.Player, League.Champs);
+  EXPECT_EQ(Read("BULLETIN.ANS"), env.files.Get("BULLETIN.ANS"));
+  EXPECT_EQ(Read("BULLETIN.ASC"), env.files.Get("BULLETIN.ASC"));
+  for (const std::string& name : Names()) EXPECT_EQ(name.find(".tmp"), std::string::npos) << name;
+}
+
 // A node that finds the champions file held waits a second at a time: the
 // holder lets go after `holdWaits` of those waits. Up to 25 waits the update
 // goes through without a report; the 26th refusal is the failure report.
