@@ -2,6 +2,7 @@
 #include <array>
 
 #include "platform/text_screen.h"
+#include "platform/utf8.h"
 
 namespace platform {
 
@@ -59,24 +60,6 @@ constexpr Alias kAliases[] = {
     {0x00A6, 0x7C},  // broken bar
 };
 
-void AppendUtf8(std::string& out, char32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 }  // namespace
 
 char32_t Cp437ToUnicode(uint8_t ch) { return kGlyphs[ch]; }
@@ -98,46 +81,16 @@ std::string Cp437ToUtf8(std::string_view cp437) {
 }
 
 std::string Utf8ToCp437(std::string_view utf8) {
+  Utf8Decoder decoder;
+  return Utf8ToCp437(utf8, decoder);
+}
+
+std::string Utf8ToCp437(std::string_view utf8, Utf8Decoder& decoder) {
   std::string out;
-  size_t i = 0;
-  while (i < utf8.size()) {
-    auto lead = static_cast<unsigned char>(utf8[i]);
-    size_t length = 0;
-    char32_t cp = 0;
-    char32_t minimum = 0;
-    if (lead < 0x80) {
-      length = 1;
-      cp = lead;
-    } else if ((lead & 0xE0) == 0xC0) {
-      length = 2;
-      cp = lead & 0x1F;
-      minimum = 0x80;
-    } else if ((lead & 0xF0) == 0xE0) {
-      length = 3;
-      cp = lead & 0x0F;
-      minimum = 0x800;
-    } else if ((lead & 0xF8) == 0xF0) {
-      length = 4;
-      cp = lead & 0x07;
-      minimum = 0x10000;
-    } else {
-      ++i;  // a stray continuation byte or an invalid lead byte
-      continue;
-    }
-    size_t k = 1;
-    for (; k < length && i + k < utf8.size(); ++k) {
-      auto next = static_cast<unsigned char>(utf8[i + k]);
-      if ((next & 0xC0) != 0x80) break;
-      cp = (cp << 6) | (next & 0x3F);
-    }
-    if (k < length) {
-      i += k;  // cut short: drop what was read, resynchronise on the next byte
-      continue;
-    }
-    i += length;
-    bool valid = cp >= minimum && cp <= 0x10FFFF && (cp < 0xD800 || cp > 0xDFFF);
-    if (!valid) continue;
-    int ch = UnicodeToCp437(cp);
+  for (unsigned char b : utf8) {
+    std::optional<char32_t> cp = decoder.Take(b);
+    if (!cp) continue;
+    int ch = UnicodeToCp437(*cp);
     if (ch >= 0) out.push_back(static_cast<char>(ch));
   }
   return out;

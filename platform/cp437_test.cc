@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/text_screen.h"
+#include "platform/utf8.h"
 
 namespace platform {
 namespace {
@@ -62,6 +63,18 @@ TEST(Cp437Test, Utf8DecodingDropsWhatHasNoForm) {
       {std::string("\0\r\n", 3), std::string("\0\r\n", 3)},
   };
   for (const Case& c : cases) EXPECT_EQ(Utf8ToCp437(c.utf8), c.cp437) << c.utf8;
+}
+
+// A caller's text arrives in pieces: cut anywhere, it decodes as a whole.
+TEST(Cp437Test, Utf8DecodingCarriesACutCharacterIntoTheNextCall) {
+  const std::string utf8 = "caf\xC3\xA9 \xE2\x95\x94\xF0\x9F\x98\x80\xE2\x99\xA5" "a\xE2\x95" "b";
+  const std::string whole = "caf\x82 \xC9\x03" "ab";
+  ASSERT_EQ(Utf8ToCp437(utf8), whole);
+  for (size_t cut = 0; cut <= utf8.size(); ++cut) {
+    Utf8Decoder decoder;
+    std::string first = Utf8ToCp437(std::string_view(utf8).substr(0, cut), decoder);
+    EXPECT_EQ(first + Utf8ToCp437(std::string_view(utf8).substr(cut), decoder), whole) << cut;
+  }
 }
 
 }  // namespace

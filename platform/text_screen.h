@@ -9,6 +9,8 @@
 
 namespace platform {
 
+class Utf8Decoder;
+
 struct Cell {
   uint8_t ch = ' ';
   uint8_t attr = 7;
@@ -110,7 +112,9 @@ int UnicodeToCp437(char32_t cp);
 // Every byte as its glyph in UTF-8; Utf8ToCp437 turns it back unchanged.
 std::string Cp437ToUtf8(std::string_view cp437);
 // Decodes UTF-8 into CP437 bytes; characters without a CP437 form and invalid
-// sequences are dropped.
+// sequences are dropped. With a decoder, a character cut at the end is kept
+// in it and completed by the next call.
 std::string Utf8ToCp437(std::string_view utf8);
+std::string Utf8ToCp437(std::string_view utf8, Utf8Decoder& decoder);
 
 }  // namespace platform

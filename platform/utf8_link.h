@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "platform/link.h"
+#include "platform/utf8.h"
 
 namespace platform {
 
@@ -34,14 +35,11 @@ class Utf8Link : public Link {
 
  private:
   void Decode();
-  void Take(uint8_t byte);
   void Emit(char32_t code_point);
 
   std::unique_ptr<Link> inner_;
   std::deque<uint8_t> out_;
-  char32_t partial_ = 0;
-  int needed_ = 0;  // continuation bytes still to come
-  int length_ = 0;  // length of the sequence being decoded
+  Utf8Decoder decoder_;
 };
 
 }  // namespace platform

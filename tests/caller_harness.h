@@ -28,6 +28,7 @@
 
 #include "platform/ansi_interpreter.h"
 #include "platform/text_screen.h"
+#include "platform/utf8.h"
 
 namespace e2e {
 
@@ -307,9 +308,6 @@ class DoorProcess {
 
 // ---- The caller ----
 
-// Decodes UTF-8 into CP437 for the caller screen of a UTF-8 session.
-std::string Utf8ToCp437Stream(std::string& pending, const std::string& bytes);
-
 class Caller {
  public:
   enum class Kind { kPlain, kTelnet, kUtf8, kTelnetUtf8 };
@@ -428,7 +426,7 @@ class Caller {
     raw_ += bytes;
     std::string data = bytes;
     if (kind_ == Kind::kTelnet || kind_ == Kind::kTelnetUtf8) data = StripTelnet(data);
-    if (kind_ == Kind::kUtf8 || kind_ == Kind::kTelnetUtf8) data = Utf8ToCp437Stream(utf8_pending_, data);
+    if (kind_ == Kind::kUtf8 || kind_ == Kind::kTelnetUtf8) data = platform::Utf8ToCp437(data, utf8_);
     received_ += data;
     ansi_.Feed(data);
   }
@@ -459,26 +457,12 @@ class Caller {
   int fd_;
   Kind kind_;
   platform::AnsiInterpreter ansi_;
-  std::string raw_, received_, commands_, utf8_pending_;
+  std::string raw_, received_, commands_;
+  platform::Utf8Decoder utf8_;  // a character cut between two reads
   int telnet_state_ = 0;
   bool hung_up_ = false;
   Caller* companion_ = nullptr;
 };
-
-inline std::string Utf8ToCp437Stream(std::string& pending, const std::string& bytes) {
-  std::string all = pending + bytes;
-  // Keep an incomplete last sequence for the next read.
-  size_t cut = all.size();
-  for (size_t back = 1; back <= 3 && back <= all.size(); ++back) {
-    uint8_t b = static_cast<uint8_t>(all[all.size() - back]);
-    if ((b & 0xC0) == 0x80) continue;
-    int length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-    if (length > static_cast<int>(back)) cut = all.size() - back;
-    break;
-  }
-  pending = all.substr(cut);
-  return platform::Utf8ToCp437(all.substr(0, cut));
-}
 
 // A pseudo-terminal; the door opens `path`, the test holds the master.
 // The test keeps the terminal's other side open too: while no one has it
