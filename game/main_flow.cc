@@ -47,6 +47,23 @@ std::string MenuKey(std::string& pending) {
   return key;
 }
 
+// Keys 2 to 5 of the main menu and of the standings menu: a standings
+// screen. True when the menu is to be drawn again after it.
+bool ShowStandings(const std::string& key) {
+  if (key == "2") {
+    ShowChampions();
+  } else if (key == "3") {
+    return ShowScoreCard();
+  } else if (key == "4") {
+    ShowMonthlyChamps();
+  } else if (key == "5") {
+    ShowMonthlySummary();
+  } else {
+    return false;
+  }
+  return true;
+}
+
 std::string Cut(const std::string& text, size_t width) { return text.substr(0, std::min(text.size(), width)); }
 
 std::string ScoreText(Score score) { return Dollar(ScoreDigits(score)); }
@@ -161,18 +178,7 @@ void MainMenu() {
         ClearScreen();
         return;
       }
-      if (key == "2") {
-        ShowChampions();
-        showAgain = true;
-      } else if (key == "3") {
-        showAgain = ShowScoreCard();
-      } else if (key == "4") {
-        ShowMonthlyChamps();
-        showAgain = true;
-      } else if (key == "5") {
-        ShowMonthlySummary();
-        showAgain = true;
-      } else if (key == "6") {
+      if (key == "6") {
         ViewHelp(8, 87);
         showAgain = true;
       } else if (key == "7") {
@@ -180,6 +186,8 @@ void MainMenu() {
       } else if (key == "A") {
         Session.ColorMode = static_cast<int16_t>(Session.ColorMode == 1 ? 2 : 1);
         showAgain = true;
+      } else {
+        showAgain = ShowStandings(key);
       }
     }
   }
@@ -209,18 +217,7 @@ void StandingsMenu() {
     while (!showAgain) {
       std::string key = MenuKey(pending);
       if (key == "1") return;
-      if (key == "2") {
-        ShowChampions();
-        showAgain = true;
-      } else if (key == "3") {
-        showAgain = ShowScoreCard();
-      } else if (key == "4") {
-        ShowMonthlyChamps();
-        showAgain = true;
-      } else if (key == "5") {
-        ShowMonthlySummary();
-        showAgain = true;
-      }
+      showAgain = ShowStandings(key);
     }
   }
 }

@@ -149,6 +149,46 @@ TEST_F(MainFlowTest, StandingsMenuSavesFirstAndReturnsOnOne) {
   EXPECT_TRUE(script.empty());
 }
 
+// Keys 2 to 5 of both menus show a standings screen; the menu is drawn
+// again after it, but not after a score card of no valid day.
+TEST_F(MainFlowTest, StandingsKeysOfBothMenus) {
+  struct Case {
+    std::vector<std::string> keys;  // the last one leaves the menu
+    const char* shown;
+    int menuDrawn;
+  };
+  const Case cases[] = {
+      {{"2", " ", "1"}, "All Time Champion ", 2},
+      {{"3", "1", "5", "\r", " ", "1"}, " Score Card ", 2},
+      {{"3", "9", "9", "\r", "1"}, " That day is not on this month's card.", 1},
+      {{"4", " ", "1"}, "Monthly Champs ", 2},
+      {{"5", "1"}, " Not Available...", 2},
+  };
+  for (bool standingsMenu : {false, true}) {
+    for (const Case& c : cases) {
+      SetUp();
+      fake.link.TakeSent();
+      Keys(c.keys);
+      std::string label = (standingsMenu ? "standings menu, key " : "main menu, key ") + c.keys[0];
+      try {
+        if (standingsMenu) StandingsMenu();
+        else MainMenu();
+      } catch (const ScriptExhausted&) {
+        ADD_FAILURE() << label << ": waits for more keys";
+      }
+      const std::string& sent = fake.link.sent();
+      EXPECT_TRUE(script.empty()) << label;
+      EXPECT_NE(sent.find(c.shown), std::string::npos) << label;
+      int drawn = 0;
+      for (size_t at = sent.find("Standings and champions"); at != std::string::npos;
+           at = sent.find("Standings and champions", at + 1)) {
+        ++drawn;
+      }
+      EXPECT_EQ(drawn, c.menuDrawn) << label;
+    }
+  }
+}
+
 TEST_F(MainFlowTest, PromptsBetweenHands) {
   struct Case {
     const char* what;
