@@ -1,8 +1,8 @@
-// Helpers of the benchmarks that run the real door program: a fresh game
-// directory, the door started as a BBS starts it (FOSSIL mode over a pair
-// of pipes, or a local session on a pseudo-terminal that stands for the
-// sysop's console), the caller's end of its link, and what the kernel says
-// about the door process (processor time, peak memory).
+// Helpers of the benchmarks that run the real door program in a fresh game
+// directory (tests/game_dir.h): the door started as a BBS starts it (FOSSIL
+// mode over a pair of pipes, or a local session on a pseudo-terminal that
+// stands for the sysop's console), the caller's end of its link, and what
+// the kernel says about the door process (processor time, peak memory).
 #pragma once
 
 #include <fcntl.h>
@@ -15,31 +15,21 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "tests/game_dir.h"
+
 namespace bench {
 
-inline double Now() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-inline std::string BinDir() { return QUINTARA_BIN_DIR; }
-inline std::string SourceDir() { return QUINTARA_SOURCE_DIR; }
-
-inline std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
+using e2e::BinDir;
+using e2e::GameDir;
+using e2e::Now;
+using e2e::ReadFile;
 
 // Median, 99th percentile and extremes of a list of samples.
 struct Spread {
@@ -64,37 +54,6 @@ inline Spread SpreadOf(std::vector<double> samples) {
 }
 
 inline const char* Verdict(bool ok) { return ok ? "ok" : "OVER GOAL"; }
-
-// A game directory made from demo/ and the built screen library and intro
-// files, as play.sh makes one; removed at the end.
-class GameDir {
- public:
-  GameDir() {
-    namespace fs = std::filesystem;
-    char name[] = "/tmp/quintara_bench_XXXXXX";
-    if (mkdtemp(name) == nullptr) {
-      std::perror("mkdtemp");
-      std::exit(1);
-    }
-    path = name;
-    for (const auto& entry : fs::directory_iterator(SourceDir() + "/demo")) {
-      if (entry.is_regular_file()) fs::copy_file(entry.path(), path + "/" + entry.path().filename().string());
-    }
-    for (const char* file : {"QUINTARA.SLB", "QUINTARA.ANS", "QUINTARA.ASC"}) {
-      fs::copy_file(BinDir() + "/" + file, path + "/" + file, fs::copy_options::overwrite_existing);
-    }
-  }
-  ~GameDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path, ignored);
-  }
-  GameDir(const GameDir&) = delete;
-  GameDir& operator=(const GameDir&) = delete;
-
-  std::string File(const std::string& name) const { return path + "/" + name; }
-
-  std::string path;
-};
 
 // The door program in a game directory, seen from the caller's end of its
 // link (or, in local mode, from the sysop's terminal).
