@@ -16,23 +16,10 @@
 #include "platform/link.h"
 #include "platform/run_time_error.h"
 #include "platform/telnet_link.h"
+#include "platform/test_pty.h"
 #include "platform/terminal_renderer.h"
 
 namespace {
-
-std::string ReadAvailable(int fd) {
-  std::string got;
-  pollfd p = {fd, POLLIN, 0};
-  int timeout = 1000;
-  while (poll(&p, 1, timeout) > 0 && (p.revents & POLLIN)) {
-    char buffer[4096];
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    got.append(buffer, static_cast<size_t>(n));
-    timeout = 20;
-  }
-  return got;
-}
 
 std::string ScreenText(const platform::TextScreen& screen) {
   std::string all;
@@ -92,11 +79,9 @@ struct PortTest : ::testing::Test {
 };
 
 TEST_F(PortTest, UartModeOpensTheDeviceQuintaraComdevNames) {
-  int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  fake.system.env["QUINTARA_COMDEV"] = ptsname(master);
+  TestPty pty(false);
+  ASSERT_TRUE(pty.made);
+  fake.system.env["QUINTARA_COMDEV"] = pty.path;
 
   OpenCommPort();
   EXPECT_TRUE(Session.PortOpen);
@@ -104,13 +89,12 @@ TEST_F(PortTest, UartModeOpensTheDeviceQuintaraComdevNames) {
   ASSERT_NE(OpenedLink(), nullptr);
   EXPECT_EQ(platform::env().link, OpenedLink());
   platform::env().link->Send("\x1b[2JHello");
-  EXPECT_EQ(ReadAvailable(master), "\x1b[2JHello");
-  ASSERT_EQ(write(master, "y", 1), 1);
+  EXPECT_EQ(ReadAvailable(pty.master, 1000, 20), "\x1b[2JHello");
+  ASSERT_EQ(write(pty.master, "y", 1), 1);
   pollfd p = {platform::env().link->Fd(), POLLIN, 0};
   ASSERT_EQ(poll(&p, 1, 1000), 1);
   EXPECT_EQ(SerialPort(), "y");
   OpenedLink()->Close();
-  close(master);
 }
 
 TEST_F(PortTest, UartPortThatCannotBeOpenedIsAStartUpErrorNotAReport) {
@@ -195,7 +179,7 @@ TEST_F(PortTest, FossilModeTakesTheCallerOnStandardInputAndOutput) {
   close(console[0]);
   close(console[1]);
   platform::env().link->Send("caller text");
-  EXPECT_EQ(ReadAvailable(caller_end), "caller text");
+  EXPECT_EQ(ReadAvailable(caller_end, 1000, 20), "caller text");
   ASSERT_EQ(write(caller_end, "\x1b[A", 3), 3);
   pollfd p = {door_end, POLLIN, 0};
   ASSERT_EQ(poll(&p, 1, 1000), 1);
@@ -227,9 +211,9 @@ TEST_F(PortTest, TelnetSocketFromDoor32OrTheCommandLine) {
     OpenCommPort();
     EXPECT_TRUE(Session.PortOpen);
     EXPECT_EQ(Session.FossilMode, c.fossil ? 6484 : 0);
-    EXPECT_EQ(ReadAvailable(caller_end), "\xff\xfb\x01\xff\xfb\x03");
+    EXPECT_EQ(ReadAvailable(caller_end, 1000, 20), "\xff\xfb\x01\xff\xfb\x03");
     platform::env().link->Send("\xff");
-    EXPECT_EQ(ReadAvailable(caller_end), "\xff\xff");
+    EXPECT_EQ(ReadAvailable(caller_end, 1000, 20), "\xff\xff");
     OpenedLink()->Close();  // the link owned the door's end
     door_end = -1;
     close(caller_end);
@@ -264,7 +248,7 @@ TEST_F(PortTest, Utf8WordWrapsTheLink) {
   OpenCommPort();
   EXPECT_TRUE(Session.Utf8Caller);
   platform::env().link->Send("\xc9\xcd\xbb");
-  EXPECT_EQ(ReadAvailable(caller_end), "\u2554\u2550\u2557");
+  EXPECT_EQ(ReadAvailable(caller_end, 1000, 20), "\u2554\u2550\u2557");
   ASSERT_EQ(write(caller_end, "\u00e9", 2), 2);
   pollfd p = {door_end, POLLIN, 0};
   ASSERT_EQ(poll(&p, 1, 1000), 1);

@@ -11,6 +11,8 @@
 #include <string>
 #include <thread>
 
+#include "platform/test_pty.h"
+
 namespace platform {
 namespace {
 
@@ -31,22 +33,6 @@ struct SocketPair {
     caller = -1;
   }
 };
-
-// Everything the caller's end can read right now (it waits up to 1 s for
-// the first byte).
-std::string ReadAvailable(int fd) {
-  std::string got;
-  pollfd p = {fd, POLLIN, 0};
-  int timeout = 1000;
-  while (poll(&p, 1, timeout) > 0 && (p.revents & POLLIN)) {
-    char buffer[65536];
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    got.append(buffer, static_cast<size_t>(n));
-    timeout = 0;
-  }
-  return got;
-}
 
 std::string AllBytes() {
   std::string bytes;

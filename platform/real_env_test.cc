@@ -8,40 +8,20 @@
 #include <unistd.h>
 
 #include "platform/ansi_interpreter.h"
+#include "platform/test_pty.h"
 
 namespace platform {
 namespace {
 
 class RealEnvTest : public testing::Test {
  protected:
-  void SetUp() override {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master_, 0);
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
-    slave_name_ = ptsname(master_);
-    // Keep the slave open so its settings outlive the program's own opens.
-    slave_ = open(slave_name_.c_str(), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave_, 0);
-  }
-  void TearDown() override {
-    unsetenv("QUINTARA_CONSOLE");
-    close(slave_);
-    close(master_);
-  }
-  std::string Received() {
-    std::string out;
-    char buffer[65536];
-    struct pollfd p {master_, POLLIN, 0};
-    while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
-      ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n <= 0) break;
-      out.append(buffer, static_cast<size_t>(n));
-    }
-    return out;
-  }
-  int master_ = -1, slave_ = -1;
-  std::string slave_name_;
+  void SetUp() override { ASSERT_TRUE(pty_.made); }
+  void TearDown() override { unsetenv("QUINTARA_CONSOLE"); }
+  std::string Received() { return ReadAvailable(master_, 0); }
+  // The slave stays open so its settings outlive the program's own opens.
+  TestPty pty_{true};
+  const int master_ = pty_.master, slave_ = pty_.slave;
+  const std::string slave_name_ = pty_.path;
 };
 
 char* kArgv[] = {const_cast<char*>("quintara"), const_cast<char*>("LOCAL"), nullptr};

@@ -11,44 +11,10 @@
 #include <string>
 
 #include "platform/run_time_error.h"
+#include "platform/test_pty.h"
 
 namespace platform {
 namespace {
-
-// A pseudo-terminal: the door opens the device path, the test is the
-// caller on the master side.
-struct Pty {
-  int master = -1;
-  std::string path;
-  Pty() {
-    master = posix_openpt(O_RDWR | O_NOCTTY);
-    EXPECT_GE(master, 0);
-    EXPECT_EQ(grantpt(master), 0);
-    EXPECT_EQ(unlockpt(master), 0);
-    path = ptsname(master);
-  }
-  ~Pty() {
-    if (master >= 0) close(master);
-  }
-  void HangUp() {
-    close(master);
-    master = -1;
-  }
-};
-
-std::string ReadAvailable(int fd) {
-  std::string got;
-  pollfd p = {fd, POLLIN, 0};
-  int timeout = 1000;
-  while (poll(&p, 1, timeout) > 0 && (p.revents & POLLIN)) {
-    char buffer[4096];
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    got.append(buffer, static_cast<size_t>(n));
-    timeout = 50;
-  }
-  return got;
-}
 
 TEST(SerialLink, PortValuesSelectTheStandardDevices) {
   struct Case {
@@ -90,7 +56,8 @@ TEST(SerialLink, DevicesThatCannotCarryACallerAreRunTimeErrors) {
 }
 
 TEST(SerialLink, PseudoTerminalGoesRawWithoutModemLinesAndIsRestoredOnClose) {
-  Pty pty;
+  TestPty pty(false);
+  ASSERT_TRUE(pty.made);
   int probe = open(pty.path.c_str(), O_RDWR | O_NOCTTY);
   ASSERT_GE(probe, 0);
   termios before;
@@ -117,11 +84,12 @@ TEST(SerialLink, PseudoTerminalGoesRawWithoutModemLinesAndIsRestoredOnClose) {
 }
 
 TEST(SerialLink, BytesPassBothWaysUnchanged) {
-  Pty pty;
+  TestPty pty(false);
+  ASSERT_TRUE(pty.made);
   SerialLink link(pty.path);
   std::string screen = "\x1b[2J\x1b[1;1H\xc9\xcd\xbb\r\n\x07\x7f\xff";
   link.Send(screen);
-  EXPECT_EQ(ReadAvailable(pty.master), screen);
+  EXPECT_EQ(ReadAvailable(pty.master, 1000, 50), screen);
 
   std::string keys = "\r\n\x03\x1a\x1b[A\x11\x13\xe9";  // Ctrl-C, Ctrl-Z, XON, XOFF: just bytes
   ASSERT_EQ(write(pty.master, keys.data(), keys.size()), static_cast<ssize_t>(keys.size()));
@@ -135,7 +103,8 @@ TEST(SerialLink, BytesPassBothWaysUnchanged) {
 }
 
 TEST(SerialLink, HangingUpThePseudoTerminalDropsTheCarrier) {
-  Pty pty;
+  TestPty pty(false);
+  ASSERT_TRUE(pty.made);
   SerialLink link(pty.path);
   EXPECT_FALSE(link.CarrierLost());
   pty.HangUp();

@@ -10,6 +10,8 @@
 
 #include <string>
 
+#include "platform/test_pty.h"
+
 namespace platform {
 namespace {
 
@@ -44,12 +46,9 @@ TEST(StdioLink, StatusIsTheSignatureOnlyForTerminalsSocketsAndPipes) {
 }
 
 TEST(StdioLink, TerminalIsRawWhileOpenAndRestoredAfter) {
-  int master = posix_openpt(O_RDWR | O_NOCTTY);
-  ASSERT_GE(master, 0);
-  ASSERT_EQ(grantpt(master), 0);
-  ASSERT_EQ(unlockpt(master), 0);
-  int slave = open(ptsname(master), O_RDWR | O_NOCTTY);
-  ASSERT_GE(slave, 0);
+  TestPty pty(true);
+  ASSERT_TRUE(pty.made);
+  const int master = pty.master, slave = pty.slave;
   termios before;
   ASSERT_EQ(tcgetattr(slave, &before), 0);
   {
@@ -75,8 +74,6 @@ TEST(StdioLink, TerminalIsRawWhileOpenAndRestoredAfter) {
   EXPECT_EQ(after.c_lflag, before.c_lflag);
   EXPECT_EQ(after.c_oflag, before.c_oflag);
   EXPECT_GE(fcntl(slave, F_GETFD), 0);  // standard input and output stay open
-  close(slave);
-  close(master);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/run_time_error.h"
+#include "platform/test_pty.h"
 
 namespace platform {
 namespace {
@@ -21,20 +22,6 @@ std::string Bytes(std::initializer_list<int> values) {
   std::string s;
   for (int v : values) s.push_back(static_cast<char>(v));
   return s;
-}
-
-std::string ReadAvailable(int fd, int first_wait_ms = 1000) {
-  std::string got;
-  pollfd p = {fd, POLLIN, 0};
-  int timeout = first_wait_ms;
-  while (poll(&p, 1, timeout) > 0 && (p.revents & POLLIN)) {
-    char buffer[4096];
-    ssize_t n = read(fd, buffer, sizeof buffer);
-    if (n <= 0) break;
-    got.append(buffer, static_cast<size_t>(n));
-    timeout = 0;
-  }
-  return got;
 }
 
 const std::string kOffer = Bytes({kIac, kWill, kEcho, kIac, kWill, kSuppressGoAhead});

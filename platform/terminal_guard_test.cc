@@ -13,37 +13,20 @@
 #include <functional>
 #include <string>
 
+#include "platform/test_pty.h"
+
 namespace platform {
 namespace {
 
 class PtyTest : public testing::Test {
  protected:
   void SetUp() override {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(master_, 0);
-    ASSERT_EQ(grantpt(master_), 0);
-    ASSERT_EQ(unlockpt(master_), 0);
-    slave_ = open(ptsname(master_), O_RDWR | O_NOCTTY);
-    ASSERT_GE(slave_, 0);
+    ASSERT_TRUE(pty_.made);
     ASSERT_EQ(tcgetattr(slave_, &original_), 0);
     ASSERT_TRUE(original_.c_lflag & ICANON);
   }
-  void TearDown() override {
-    close(slave_);
-    close(master_);
-  }
   // What the terminal received so far.
-  std::string Received() {
-    std::string out;
-    char buffer[4096];
-    struct pollfd p {master_, POLLIN, 0};
-    while (poll(&p, 1, 0) > 0 && (p.revents & POLLIN)) {
-      ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n <= 0) break;
-      out.append(buffer, static_cast<size_t>(n));
-    }
-    return out;
-  }
+  std::string Received() { return ReadAvailable(master_, 0); }
   void ExpectRestored() {
     struct termios now {};
     ASSERT_EQ(tcgetattr(slave_, &now), 0);
@@ -64,7 +47,8 @@ class PtyTest : public testing::Test {
     return status;
   }
 
-  int master_ = -1, slave_ = -1;
+  TestPty pty_{true};
+  const int master_ = pty_.master, slave_ = pty_.slave;
   struct termios original_ {};
 };
 

@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ansi_interpreter.h"
+#include "platform/test_pty.h"
 #include "platform/text_screen.h"
 #include "platform/utf8.h"
 #include "tests/game_dir.h"
@@ -132,9 +133,6 @@ class DoorProcess {
   void Start(const GameDir& dir, const DoorOptions& options) {
     std::string program = BinDir() + "/quintara";
     std::vector<std::string> argv;
-    if (!options.faketime.empty()) {
-      argv = {"/usr/bin/faketime", "-f", options.faketime};
-    }
     argv.push_back(program);
     for (const std::string& arg : options.args) argv.push_back(arg);
     std::string stderr_path = dir.File("door.stderr");
@@ -165,8 +163,13 @@ class DoorProcess {
     setsid();  // its own session, as a door under a BBS has no terminal of ours
     for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
     if (!options.faketime.empty()) {
-      // faketime preloads its library; a sanitizer build of the door must
-      // then not insist on being first in the library list.
+      // The fake clock's library is preloaded into the door itself (not run
+      // through the faketime program, which would stand between the test
+      // and the door, so that a signal or a kill would miss the door). A
+      // sanitizer build of the door must then not insist on being first in
+      // the library list.
+      setenv("LD_PRELOAD", "/usr/$LIB/faketime/libfaketime.so.1", 1);
+      setenv("FAKETIME", options.faketime.c_str(), 1);
       const char* asan = getenv("ASAN_OPTIONS");
       std::string value = asan ? std::string(asan) + ":" : std::string();
       setenv("ASAN_OPTIONS", (value + "verify_asan_link_order=0").c_str(), 1);
@@ -374,30 +377,6 @@ class Caller {
   Caller* companion_ = nullptr;
 };
 
-// A pseudo-terminal; the door opens `path`, the test holds the master.
-// The test keeps the terminal's other side open too: while no one has it
-// open, reading the master fails as if the line had dropped.
-struct Pty {
-  int master = -1;
-  int slave = -1;
-  std::string path;
-  Pty() {
-    master = posix_openpt(O_RDWR | O_NOCTTY);
-    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
-    path = ptsname(master);
-    slave = open(path.c_str(), O_RDWR | O_NOCTTY);
-  }
-  ~Pty() {
-    if (master >= 0) close(master);
-    if (slave >= 0) close(slave);
-  }
-  int Take() {
-    int fd = master;
-    master = -1;
-    return fd;
-  }
-};
-
 struct SocketPair {
   int door = -1, caller = -1;
   SocketPair() {
@@ -458,7 +437,7 @@ class Visit {
     int caller_fd = -1;
     if (mode_ == Mode::kUart) {
       o.env["QUINTARA_COMDEV"] = pty_.path;
-      caller_fd = pty_.Take();
+      caller_fd = pty_.TakeMaster();
     } else if (mode_ == Mode::kFossil) {
       o.args.push_back("FOSSIL");
       o.stdin_fd = o.stdout_fd = sockets_.door;
@@ -506,7 +485,10 @@ class Visit {
  private:
   Mode mode_;
   bool utf8_;
-  Pty pty_;
+  // The door opens its path; the test keeps the terminal's other side open
+  // too: while no one has it open, reading the master fails as if the line
+  // had dropped.
+  TestPty pty_{true};
   SocketPair sockets_;
 };
 

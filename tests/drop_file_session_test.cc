@@ -19,11 +19,11 @@ using e2e::Visit;
 // The sysop's console on a pseudo-terminal: what the door draws there is
 // read back into a screen of its own (the renderer writes UTF-8).
 struct Console {
-  e2e::Pty pty;
+  TestPty pty{true};
   std::unique_ptr<e2e::Caller> view;
   void Attach(Visit& visit) { visit.options.env["QUINTARA_CONSOLE"] = pty.path; }
   void Watch(Visit& visit) {
-    view = std::make_unique<e2e::Caller>(pty.Take(), e2e::Caller::Kind::kUtf8);
+    view = std::make_unique<e2e::Caller>(pty.TakeMaster(), e2e::Caller::Kind::kUtf8);
     visit.caller->SetCompanion(view.get());
   }
 };
