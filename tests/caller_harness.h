@@ -118,7 +118,7 @@ struct DoorOptions {
   int stdout_fd = -1;
   // Descriptors the door inherits: {number in the door, descriptor here}.
   std::vector<std::pair<int, int>> pass_fds;
-  // A faketime specification ("+0 x60", "@2026-06-30 23:59:58"), or empty.
+  // A fake clock setting ("+0 x60", "@2026-06-30 23:59:58"), or empty.
   std::string faketime;
 };
 
