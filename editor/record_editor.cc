@@ -241,6 +241,8 @@ RecordEditor::ListResult RecordEditor::ListLoop() {
     for (int k = 1; k <= std::min(count, kListRows); ++k) {
       PrintAt(names_[static_cast<size_t>(k - 1)], kListTop + k - 1, kNameCol, MakeAttr(7, 0));
     }
+    const ScrollingList list{kListTop, kListBottom, kNameCol, kNameCol + 30, count,
+                             [this](int recNo, int row, bool selected) { DrawName(recNo, row, selected); }};
     selected_ = 1;
     int row = kListTop;
     DrawName(selected_, row, true);
@@ -249,26 +251,8 @@ RecordEditor::ListResult RecordEditor::ListLoop() {
       int code = WaitKey();
       switch (code) {
         case key::kUp:
-          if (selected_ == 1) break;
-          DrawName(selected_, row, false);
-          --selected_;
-          if (row == kListTop) {
-            ScrollRectDown(kListTop, kNameCol, kListBottom, kNameCol + 30, 1);
-          } else {
-            --row;
-          }
-          DrawName(selected_, row, true);
-          break;
         case key::kDown:
-          if (selected_ == count) break;
-          DrawName(selected_, row, false);
-          ++selected_;
-          if (row == kListBottom) {
-            ScrollRectUp(kListTop, kNameCol, kListBottom, kNameCol + 30, 1);
-          } else {
-            ++row;
-          }
-          DrawName(selected_, row, true);
+          StepHighlight(list, code == key::kUp ? -1 : 1, selected_, row);
           break;
         case key::kEnter:
           EditRecord(selected_);

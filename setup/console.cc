@@ -227,6 +227,20 @@ void ScrollRectUp(int top, int left, int bottom, int right, int lines) {
   }
 }
 
+void StepHighlight(const ScrollingList& list, int step, int& entry, int& row) {
+  if (entry + step < 1 || entry + step > list.count) return;
+  list.draw(entry, row, false);
+  entry += step;
+  if (step < 0 && row == list.top) {
+    ScrollRectDown(list.top, list.left, list.bottom, list.right, 1);
+  } else if (step > 0 && row == list.bottom) {
+    ScrollRectUp(list.top, list.left, list.bottom, list.right, 1);
+  } else {
+    row += step;
+  }
+  list.draw(entry, row, true);
+}
+
 void ClearRect(int top, int left, int bottom, int right, int attr) {
   Rect r = Clip(top, left, bottom, right);
   if (Empty(r)) return;

@@ -4,6 +4,7 @@
 // (platform::env().screen and .keyboard); nothing here talks to a caller.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,18 @@ void ScrollRectDown(int top, int left, int bottom, int right, int lines);
 void ScrollRectUp(int top, int left, int bottom, int right, int lines);
 // Blanks in attr; 255 writes blanks and keeps the attributes.
 void ClearRect(int top, int left, int bottom, int right, int attr);
+
+// A list of entries 1..count shown in rows top..bottom, one of them
+// highlighted; the window scrolls (columns left..right) when the highlight
+// passes its edge.
+struct ScrollingList {
+  int top, bottom, left, right;
+  int count;
+  std::function<void(int entry, int row, bool selected)> draw;
+};
+// Moves the highlight from `entry` at `row` one entry up (step -1) or down
+// (+1); at either end of the list nothing changes.
+void StepHighlight(const ScrollingList& list, int step, int& entry, int& row);
 
 // Throws away every key already typed, then waits for the next one. The
 // waits for a key sleep at most kKeyWaitSeconds at a time (they end as soon

@@ -322,32 +322,16 @@ void SetupProgram::NodeTableEditor(const std::string& path) {
     for (int i = 0; i < kListRows; ++i) DrawNode(first + i, kListTop + i, false);
   };
   drawPage(1);
+  const ScrollingList list{kListTop, kListBottom, kListLeft, kListRight, kNodeTableRecords,
+                           [this](int entry, int row, bool selected) { DrawNode(entry, row, selected); }};
   int node = 1, row = kListTop;
   DrawNode(node, row, true);
   for (;;) {
     int code = WaitKey();
     switch (code) {
       case key::kUp:
-        if (node == 1) break;
-        DrawNode(node, row, false);
-        --node;
-        if (row == kListTop) {
-          ScrollRectDown(kListTop, kListLeft, kListBottom, kListRight, 1);
-        } else {
-          --row;
-        }
-        DrawNode(node, row, true);
-        break;
       case key::kDown:
-        if (node == kNodeTableRecords) break;
-        DrawNode(node, row, false);
-        ++node;
-        if (row == kListBottom) {
-          ScrollRectUp(kListTop, kListLeft, kListBottom, kListRight, 1);
-        } else {
-          ++row;
-        }
-        DrawNode(node, row, true);
+        StepHighlight(list, code == key::kUp ? -1 : 1, node, row);
         break;
       case key::kHome:
         if (node == 1) break;
