@@ -153,17 +153,6 @@ std::string RemoteEraseText() {
   return Session.RemoteErase.empty() ? std::string("\b \b") : Session.RemoteErase;
 }
 
-std::string CursorText(int row, int col) {
-  return std::string(1, kEsc) + "[" + std::to_string(row) + ";" + std::to_string(col) + "H";
-}
-
-// A local character key, or an empty text (extended keys are dropped).
-std::string LocalCharKey() {
-  std::optional<platform::PcKey> key = LocalKey();
-  if (!key || key->extended()) return "";
-  return std::string(1, static_cast<char>(key->ch));
-}
-
 [[noreturn]] void IdleTimeOut() {
   Session.DisplayText.clear();
   DisplayAt(1, 1, 16, 0, -1);
@@ -244,6 +233,12 @@ std::optional<platform::PcKey> LocalKey() {
   platform::Keyboard* keyboard = platform::env().keyboard;
   if (keyboard == nullptr) return std::nullopt;
   return keyboard->Poll();
+}
+
+std::string LocalCharKey() {
+  std::optional<platform::PcKey> key = LocalKey();
+  if (!key || key->extended()) return "";
+  return std::string(1, static_cast<char>(key->ch));
 }
 
 void ClearTypeAhead() {

@@ -32,6 +32,8 @@ int32_t ClockSecond();
 // The next key of the sysop's keyboard: keys held back during a pause
 // first, then the keyboard. Every local key the door reads comes from here.
 std::optional<platform::PcKey> LocalKey();
+// The next local key as its character; empty for none and for extended keys.
+std::string LocalCharKey();
 // Empties the keys held back for the keyboard and the caller (a fresh
 // session, and FlushKeys).
 void ClearTypeAhead();

@@ -47,20 +47,9 @@ int LocalMonoForeground(int fg) {
   return 15;
 }
 
-std::string CursorText(int row, int col) {
-  return std::string(1, kEsc) + "[" + std::to_string(row) + ";" + std::to_string(col) + "H";
-}
-
 // A key polled without waiting while a screen is shown: the local keyboard
 // in local mode, the caller otherwise. Extended keys give an empty text.
-std::string PollOneKey() {
-  if (!CallerConnected()) {
-    std::optional<platform::PcKey> key = LocalKey();
-    if (!key || key->extended()) return "";
-    return std::string(1, static_cast<char>(key->ch));
-  }
-  return SerialPort();
-}
+std::string PollOneKey() { return CallerConnected() ? SerialPort() : LocalCharKey(); }
 
 // While a screen of the library is shown, what it sends is gathered here
 // and goes to the caller in one write when the screen ends (or stops at an
@@ -133,6 +122,10 @@ std::string MacroValue(const std::string& macro, bool& ownWidth) {
 }  // namespace
 
 bool CallerConnected() { return !Session.LocalMode && Session.PortOpen; }
+
+std::string CursorText(int row, int col) {
+  return std::string(1, kEsc) + "[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+}
 
 std::string ColorChangeText(int fg, int bg) {
   DoorSession& s = Session;
@@ -415,9 +408,7 @@ void DisplayAnsAsc() {
     offset += length;
     console.Feed(part);
     SendToCaller(part);
-    std::string key;
-    std::optional<platform::PcKey> local = LocalKey();
-    if (local && !local->extended()) key = std::string(1, static_cast<char>(local->ch));
+    std::string key = LocalCharKey();
     if (CallerConnected()) {
       std::string remote = SerialPort();
       if (!remote.empty()) key = remote;

@@ -37,6 +37,8 @@ void SendToCaller(const std::string& text);
 
 // A caller is connected: not local mode and the port is open.
 bool CallerConnected();
+// The ANSI sequence that puts the caller's cursor at (row, col).
+std::string CursorText(int row, int col);
 // ChangeColor's work without sending: sets the local colours, CurFg and
 // CurBg (clearing the local text window for foreground 16) and returns the
 // ANSI text for the caller. Routines that send their own text use it so a
