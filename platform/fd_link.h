@@ -63,7 +63,6 @@ class FdLink : public Link {
   // Writes bytes as they are, bounded like Send(); false when the carrier
   // is or becomes lost.
   bool WriteAll(std::string_view bytes);
-  void MarkHungUp() { hung_up_ = true; }
   bool HungUp() const;
   int InFd() const { return in_fd_; }
 
