@@ -24,3 +24,5 @@ void RunExitSequence() {
   // An exit sequence that came back still ends the program.
   CloseCommPort();
 }
+
+platform::Share ReadShare() { return Session.MultiNodeOn ? platform::Share::kShared : platform::Share::kNone; }

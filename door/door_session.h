@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/files.h"
 #include "setup/config_file.h"
 #include "setup/node_table.h"
 
@@ -96,3 +97,7 @@ extern DoorHooks Hooks;
 
 // Resets Session and Hooks to a freshly started program's state (tests).
 void ResetDoorSession();
+
+// How the door opens a file it reads that other nodes use too: shared in
+// multi-node operation, without a lock otherwise.
+platform::Share ReadShare();

@@ -389,8 +389,7 @@ void DisplayAnsAsc() {
   s.DisplayText.clear();
   DisplayAt(1, 1, 16, 0, 0);
 
-  platform::Share share = s.MultiNodeOn ? platform::Share::kShared : platform::Share::kNone;
-  std::string text = Guarded([&] { return platform::ReadWholeFile(files, path, share); });
+  std::string text = Guarded([&] { return platform::ReadWholeFile(files, path, ReadShare()); });
   s.ShareRetries = 0;
   // The last byte is the end-of-file mark.
   if (!text.empty()) text.pop_back();

@@ -36,10 +36,6 @@ platform::TextScreen& Screen() { return *platform::env().screen; }
 
 int32_t RoundSecond(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
 
-platform::Share SharedWhenMultiNode() {
-  return Session.MultiNodeOn ? platform::Share::kShared : platform::Share::kNone;
-}
-
 std::string Lower(std::string text) {
   for (char& c : text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
@@ -96,7 +92,7 @@ void ReadNodeRecord() {
   std::string path = files.ResolveDosName(platform::WithDirSeparator(s.Config.NodeTableDir) + kNodeTableFileName);
   int16_t stage = s.ErrorStage;
   s.ErrorStage = 0;
-  s.Node = Guarded([&] { return ReadNodeEntry(files, path, *node, SharedWhenMultiNode()); });
+  s.Node = Guarded([&] { return ReadNodeEntry(files, path, *node, ReadShare()); });
   s.ShareRetries = 0;
   s.ErrorStage = stage;
 }
@@ -210,7 +206,7 @@ void ParaInitialize() {
 
   s.ErrorStage = 4;
   std::vector<std::string> lines =
-      Guarded([&] { return ReadDropFileLines(files, s.DropFilePath, SharedWhenMultiNode()); });
+      Guarded([&] { return ReadDropFileLines(files, s.DropFilePath, ReadShare()); });
   s.ShareRetries = 0;
   if (lines.size() > kMaxDropFileLines) EndAtStage(4);
 

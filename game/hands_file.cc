@@ -32,7 +32,6 @@ std::mt19937 SeededGenerator() {
   return std::mt19937(seed);
 }
 
-platform::Share ReadShare() { return Session.MultiNodeOn ? platform::Share::kShared : platform::Share::kNone; }
 platform::Share WriteShare() { return Session.MultiNodeOn ? platform::Share::kExclusive : platform::Share::kNone; }
 
 // The record of `day` as stored, or an empty text when the file or the

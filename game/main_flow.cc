@@ -107,10 +107,9 @@ void SetGameIdentity() {
 
 void ReadGameSettings() {
   platform::FileSystem& files = *platform::env().files;
-  platform::Share share = Session.MultiNodeOn ? platform::Share::kShared : platform::Share::kNone;
   // The file start-up has read lines 1 to 11 from.
   std::string path = Session.GameFileName + ".CFG";
-  PlaySettings read = Guarded([&] { return ReadPlaySettings(files, path, share); });
+  PlaySettings read = Guarded([&] { return ReadPlaySettings(files, path, ReadShare()); });
   Session.ShareRetries = 0;
   GameSettings& settings = League.Settings;
   settings.HandsPerDay = read.HandsPerDay;
