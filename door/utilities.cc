@@ -93,22 +93,6 @@ int TodayMonth() { return DatePart(0, 2); }
 int TodayDay() { return DatePart(3, 2); }
 int TodayYear() { return DatePart(6, 4); }
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int DaysInMonthOf(int month, int year) {
-  switch (month) {
-    case 4:
-    case 6:
-    case 9:
-    case 11:
-      return 30;
-    case 2:
-      return IsLeapYear(year) ? 29 : 28;
-    default:
-      return 31;
-  }
-}
-
 int DaysInMonth() {
   Session.CurrentProc = "DaysInMonth%";
   return DaysInMonthOf(TodayMonth(), TodayYear());

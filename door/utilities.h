@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/clock.h"
+
 int DaysInMonth();  // "DaysInMonth%"
 // Day 0 means today's day of the month.
 std::string DaySymbol(int day);  // "DaySymbol%"
@@ -19,8 +21,8 @@ void ViewHelp(int count, int first);
 int TodayDay();
 int TodayMonth();
 int TodayYear();
-bool IsLeapYear(int year);
-int DaysInMonthOf(int month, int year);
+using platform::DaysInMonthOf;
+using platform::IsLeapYear;
 
 // The numeric value of a text: the decimal number at its start (leading
 // blanks skipped, stopping where it cannot continue), 0 when there is none.

@@ -7,15 +7,23 @@
 
 namespace platform {
 
-namespace {
-
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
 
-int DaysIn(int month, int year) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month == 2 && IsLeapYear(year)) return 29;
-  return kDays[month - 1];
+int DaysInMonthOf(int month, int year) {
+  switch (month) {
+    case 4:
+    case 6:
+    case 9:
+    case 11:
+      return 30;
+    case 2:
+      return IsLeapYear(year) ? 29 : 28;
+    default:
+      return 31;
+  }
 }
+
+namespace {
 
 std::string DateText(int month, int day, int year) {
   char text[16];
@@ -52,7 +60,7 @@ std::string SystemClock::Date() {
 void FakeClock::Advance(double seconds) {
   int month = 1, day = 1, year = 2000;
   if (std::sscanf(date_.c_str(), "%d-%d-%d", &month, &day, &year) != 3 || month < 1 || month > 12 || day < 1 ||
-      day > DaysIn(month, year)) {
+      day > DaysInMonthOf(month, year)) {
     // An unparsable date is left alone; the time of day still wraps.
     seconds_ = std::fmod(seconds_ + seconds, 86400.0);
     if (seconds_ < 0) seconds_ += 86400.0;
@@ -61,7 +69,7 @@ void FakeClock::Advance(double seconds) {
   seconds_ += seconds;
   while (seconds_ >= 86400.0) {
     seconds_ -= 86400.0;
-    if (++day > DaysIn(month, year)) {
+    if (++day > DaysInMonthOf(month, year)) {
       day = 1;
       if (++month > 12) {
         month = 1;
@@ -76,7 +84,7 @@ void FakeClock::Advance(double seconds) {
         month = 12;
         --year;
       }
-      day = DaysIn(month, year);
+      day = DaysInMonthOf(month, year);
     }
   }
   date_ = DateText(month, day, year);

@@ -43,4 +43,9 @@ class FakeClock : public Clock {
 // "HH:MM:SS" for a clock value.
 std::string TimeText(double secondsSinceMidnight);
 
+// The calendar: leap years, and the days of a month of a year (31 for a
+// month outside 1..12).
+bool IsLeapYear(int year);
+int DaysInMonthOf(int month, int year);
+
 }  // namespace platform
