@@ -94,11 +94,6 @@ const std::vector<HelpLine> kHelp[kFieldCount + 1] = {
 
 FileSystem& Files() { return *platform::env().files; }
 
-std::string Pad(std::string text, int width) {
-  text.resize(static_cast<size_t>(width), ' ');
-  return text;
-}
-
 void ClearScreen() {
   platform::TextScreen& screen = *platform::env().screen;
   screen.SetColor(7, 0);

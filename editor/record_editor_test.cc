@@ -49,17 +49,7 @@ std::string DataFile(int players) {
 }
 
 // The text on the screen where `text` is expected.
-std::string At(const TextScreen& screen, int row, int col, const std::string& text) {
-  return screen.RowText(row, col, static_cast<int>(text.size()));
-}
-
 const std::string kErrorTail = " Has Occured - Program Terminated...";
-
-std::string Padded(const std::string& text, size_t width) {
-  std::string s = text;
-  s.resize(width, ' ');
-  return s;
-}
 
 class RecordEditorTest : public ::testing::Test {
  protected:

@@ -227,6 +227,11 @@ void ScrollRectUp(int top, int left, int bottom, int right, int lines) {
   }
 }
 
+std::string Pad(std::string text, int width) {
+  text.resize(static_cast<size_t>(width), ' ');
+  return text;
+}
+
 void StepHighlight(const ScrollingList& list, int step, int& entry, int& row) {
   if (entry + step < 1 || entry + step > list.count) return;
   list.draw(entry, row, false);

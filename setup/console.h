@@ -37,6 +37,10 @@ void ScrollRectUp(int top, int left, int bottom, int right, int lines);
 // Blanks in attr; 255 writes blanks and keeps the attributes.
 void ClearRect(int top, int left, int bottom, int right, int attr);
 
+// The text cut or padded with blanks to `width` characters: a field as it
+// is shown and stored.
+std::string Pad(std::string text, int width);
+
 // A list of entries 1..count shown in rows top..bottom, one of them
 // highlighted; the window scrolls (columns left..right) when the highlight
 // passes its edge.

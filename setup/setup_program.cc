@@ -80,11 +80,6 @@ constexpr int kListLeft = 10, kListRight = 71;
 constexpr int kPortCol = 18, kIrqCol = 26, kDirCol = 31;
 constexpr int kDirWidth = 40;
 
-std::string Pad(std::string text, int width) {
-  text.resize(static_cast<size_t>(width), ' ');
-  return text;
-}
-
 // The whole number at the start of a text: an optional minus sign, then
 // digits up to the first other character; none gives 0.
 long LeadingWholeNumber(const std::string& text) {

@@ -23,16 +23,6 @@ std::string Cfg(const std::vector<std::string>& lines) {
   return text;
 }
 
-std::string Padded(const std::string& text, size_t width) {
-  std::string s = text;
-  s.resize(width, ' ');
-  return s;
-}
-
-std::string At(const TextScreen& screen, int row, int col, const std::string& text) {
-  return screen.RowText(row, col, static_cast<int>(text.size()));
-}
-
 // The first of the screens that shows `text` at (row, col), -1 when none.
 int FirstShowing(const std::vector<TextScreen>& screens, int row, int col, const std::string& text, int from = 0) {
   for (size_t i = static_cast<size_t>(from); i < screens.size(); ++i) {
