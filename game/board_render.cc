@@ -4,6 +4,7 @@
 #include "door/utilities.h"
 #include "game/game_state.h"
 #include "league/league.h"
+#include "league/league_files.h"
 
 namespace {
 
@@ -11,8 +12,6 @@ const char kHalfBlock = static_cast<char>(222);
 const char kRule = static_cast<char>(196);
 
 int Day() { return League.PlayDay >= 1 && League.PlayDay <= 31 ? League.PlayDay : 0; }
-
-std::string ScoreText(Score score) { return Dollar(ScoreDigits(score)); }
 
 }  // namespace
 

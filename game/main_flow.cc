@@ -15,6 +15,7 @@
 #include "game/hands_file.h"
 #include "game/play_loop.h"
 #include "league/league.h"
+#include "league/league_files.h"
 #include "platform/clock.h"
 #include "platform/env.h"
 #include "platform/files.h"
@@ -65,8 +66,6 @@ bool ShowStandings(const std::string& key) {
 }
 
 std::string Cut(const std::string& text, size_t width) { return text.substr(0, std::min(text.size(), width)); }
-
-std::string ScoreText(Score score) { return Dollar(ScoreDigits(score)); }
 
 int ExtraDaysPerDay() { return League.Settings.ExtraDaysPerDay; }
 
