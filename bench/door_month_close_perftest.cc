@@ -56,7 +56,7 @@ std::string PreviousMonthStart(const std::string& today) {
     month = 12;
     --year;
   }
-  char text[16];
+  char text[32];
   std::snprintf(text, sizeof text, "%02d-01-%04d", month, year);
   return text;
 }

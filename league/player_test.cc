@@ -24,7 +24,9 @@ TEST_F(PlayerOps, FindPlayerMatchesTrimmedUpperCasedFirstThirty) {
     Session.UserName = c.userName;
     FindPlayer();
     EXPECT_EQ(League.PlayerRecNo, c.recNo) << c.userName;
-    if (c.recNo > 0) EXPECT_EQ(League.Player.MonthScore, Points(c.recNo * 10)) << c.userName;
+    if (c.recNo > 0) {
+      EXPECT_EQ(League.Player.MonthScore, Points(c.recNo * 10)) << c.userName;
+    }
   }
 }
 
