@@ -12,16 +12,14 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "league/player_file.h"
 #include "platform/ansi_interpreter.h"
 #include "platform/text_screen.h"
+#include "tests/game_dir.h"
 
 namespace {
 
@@ -29,22 +27,9 @@ namespace fs = std::filesystem;
 
 constexpr double kPatience = 15.0;  // seconds for the program to show a step
 
-double Now() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-std::string ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using e2e::Now;
+using e2e::ReadFile;
+using e2e::WriteFile;
 
 // A fresh directory holding the built screen library; removed at the end.
 class TempDir {
