@@ -1,7 +1,5 @@
 #include "game/play_loop.h"
 
-#include <limits>
-
 #include "door/door_session.h"
 #include "door/input.h"
 #include "door/output.h"
@@ -11,14 +9,9 @@
 #include "game/hands_file.h"
 #include "game/main_flow.h"
 #include "league/league.h"
+#include "league/league_files.h"
 
 namespace {
-
-Score SaturatingAdd(Score a, Score b) {
-  Score sum = 0;
-  if (__builtin_add_overflow(a, b, &sum)) return b > 0 ? std::numeric_limits<Score>::max() : std::numeric_limits<Score>::min();
-  return sum;
-}
 
 // A card is discarded: one more discard, 100 points, the new figures shown.
 void Discard(bool& moved, bool& discarded) {
@@ -108,8 +101,8 @@ void AddScore(int points) {
   PlayerRec& player = League.Player;
   Score amount = static_cast<Score>(points) * kScoreUnit;
   size_t d = PlayDayIndex();
-  if (d != 0) player.DayScore[d] = SaturatingAdd(player.DayScore[d], amount);
-  player.MonthScore = SaturatingAdd(player.MonthScore, amount);
+  if (d != 0) player.DayScore[d] = AddScores(player.DayScore[d], amount);
+  player.MonthScore = AddScores(player.MonthScore, amount);
 }
 
 bool PlaySelectedColumn() {
