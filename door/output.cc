@@ -282,7 +282,8 @@ void DisplayScreen(int number, bool clearFirst, const std::string& library) {
     s.DisplayText.clear();
     DisplayAt(1, 1, 16, 0, 0);
   }
-  std::string extension = Trim(library).empty() ? std::string("SLB") : Trim(library);
+  std::string extension = Trim(library);
+  if (extension.empty()) extension = "SLB";
   std::string path = s.GameFileName + "." + extension;
   bool shared = s.MultiNodeOn;
   std::optional<std::string> data = Guarded([&] { return ReadScreen(path, number, shared); });
