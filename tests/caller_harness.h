@@ -165,11 +165,13 @@ class DoorProcess {
     if (!options.faketime.empty()) {
       // The fake clock's library is preloaded into the door itself (not run
       // through the faketime program, which would stand between the test
-      // and the door, so that a signal or a kill would miss the door). A
-      // sanitizer build of the door must then not insist on being first in
-      // the library list.
+      // and the door, so that a signal or a kill would miss the door).
       setenv("LD_PRELOAD", "/usr/$LIB/faketime/libfaketime.so.1", 1);
       setenv("FAKETIME", options.faketime.c_str(), 1);
+    }
+    if (getenv("LD_PRELOAD") != nullptr) {
+      // A sanitizer build of the door must then not insist on being first
+      // in the library list.
       const char* asan = getenv("ASAN_OPTIONS");
       std::string value = asan ? std::string(asan) + ":" : std::string();
       setenv("ASAN_OPTIONS", (value + "verify_asan_link_order=0").c_str(), 1);
