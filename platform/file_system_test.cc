@@ -11,18 +11,10 @@
 #include "platform/mem_file_system.h"
 #include "platform/posix_file_system.h"
 #include "platform/run_time_error.h"
+#include "platform/test_error_of.h"
 
 namespace platform {
 namespace {
-
-int ErrorOf(const std::function<void()>& op) {
-  try {
-    op();
-  } catch (const RunTimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 class FileSystemTest : public testing::TestWithParam<bool> {
  protected:

@@ -6,18 +6,10 @@
 
 #include "platform/mem_file_system.h"
 #include "platform/run_time_error.h"
+#include "platform/test_error_of.h"
 
 namespace platform {
 namespace {
-
-int ErrorOf(const std::function<void()>& op) {
-  try {
-    op();
-  } catch (const RunTimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 TEST(FilesTest, ReadWholeFile) {
   MemFileSystem fs;

@@ -15,18 +15,10 @@
 #include <sstream>
 
 #include "platform/run_time_error.h"
+#include "platform/test_error_of.h"
 
 namespace platform {
 namespace {
-
-int ErrorOf(const std::function<void()>& op) {
-  try {
-    op();
-  } catch (const RunTimeError& e) {
-    return e.number();
-  }
-  return 0;
-}
 
 class PosixFileSystemTest : public testing::Test {
  protected:
