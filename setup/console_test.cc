@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,10 @@ struct EditCase {
   int expectCode;
   int expectCol;  // cursor column on exit (the field starts at column 10)
 };
+
+// Test names and failure messages show the case by its name, not as the bytes
+// of the struct, whose pointers change from run to run.
+void PrintTo(const EditCase& c, std::ostream* os) { *os << c.name; }
 
 const int kRow = 3, kCol = 10, kNormal = 0x0F, kEdit = 31;
 
