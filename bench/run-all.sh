@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 build=${BUILD:-build-bench}
 benches=()
 for source in bench/*_perftest.cc; do benches+=("$(basename "$source" .cc)"); done
-cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DQUINTARA_BENCHMARKS=ON >/dev/null
 cmake --build "$build" -j"${JOBS:-2}" --target quintara "${benches[@]}"
 echo "Benchmarks on $(nproc) processors (load average $(cut -d' ' -f1-3 /proc/loadavg)), $(date -u '+%Y-%m-%d %H:%M UTC')"
 failed=0
