@@ -43,7 +43,7 @@ std::string TerminalRenderer::Sgr(uint8_t attr) {
 }
 
 std::string TerminalRenderer::Update() {
-  if (drawn_valid_ && screen_.Version() == drawn_version_) return std::string();
+  if (drawn_valid_ && screen_.Version() == drawn_version_ && screen_.Beeps() == rung_) return std::string();
   std::string out;
   bool full = !drawn_valid_;
   if (full) {
@@ -96,6 +96,11 @@ std::string TerminalRenderer::Update() {
     out += "\x1b[?25l";
     drawn_visible_ = 0;
   }
+  // A bell leaves no cell behind: it is rung here, after the picture it
+  // came with. A redraw in full rings nothing again.
+  int bells = screen_.Beeps() - rung_;
+  if (bells > 0) out.append(static_cast<size_t>(bells), '\a');
+  rung_ = screen_.Beeps();
   drawn_valid_ = true;
   drawn_version_ = screen_.Version();
   return out;
@@ -103,7 +108,7 @@ std::string TerminalRenderer::Update() {
 
 void TerminalRenderer::Flush() {
   if (broken_) return;
-  if (drawn_valid_ && screen_.Version() == drawn_version_) return;
+  if (drawn_valid_ && screen_.Version() == drawn_version_ && screen_.Beeps() == rung_) return;
   Write(Update());
 }
 

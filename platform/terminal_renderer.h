@@ -13,12 +13,15 @@ namespace platform {
 // that changed since the last one, with cursor moves and SGR colours (PC
 // colours mapped to ANSI, bright foregrounds as 90..97, blink as 5), CP437
 // glyphs as UTF-8, then places the cursor and shows or hides it (and its
-// shape) as the screen says. The screen is drawn at rows 1..25, columns
-// 1..80 of the terminal. A Flush() with nothing changed costs one compare.
+// shape) as the screen says, and rings the terminal's bell (BEL) once for
+// each bell printed on the screen since the last one. The screen is drawn
+// at rows 1..25, columns 1..80 of the terminal. A Flush() with nothing
+// changed costs one compare.
 // Once the terminal refuses output (hung up) the renderer stops writing.
 class TerminalRenderer {
  public:
-  TerminalRenderer(const TextScreen& screen, int fd) : screen_(screen), fd_(fd) {}
+  // Bells printed before the renderer existed are not rung.
+  TerminalRenderer(const TextScreen& screen, int fd) : screen_(screen), fd_(fd), rung_(screen.Beeps()) {}
 
   void Flush();
   // Forgets what the terminal shows, so the next Flush() redraws it all
@@ -44,6 +47,7 @@ class TerminalRenderer {
   int drawn_attr_ = -1;                // terminal SGR state, -1 when unknown
   int drawn_visible_ = -1;             // cursor shown (1) / hidden (0)
   int drawn_shape_ = -1;
+  int rung_;  // the screen's bells already rung
 };
 
 }  // namespace platform
