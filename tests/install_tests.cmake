@@ -1,0 +1,10 @@
+# Tests of the installation: `cmake --install` into a staging directory, a
+# game directory made with the installed quintara-newgame and a visit with
+# the installed door.
+add_executable(install_tests ${CMAKE_SOURCE_DIR}/tests/install_e2e.cc)
+target_link_libraries(install_tests PRIVATE quintara_platform quintara_test_support)
+target_compile_definitions(install_tests PRIVATE
+  QUINTARA_BUILD_DIR="${CMAKE_BINARY_DIR}"
+  QUINTARA_CMAKE_COMMAND="${CMAKE_COMMAND}")
+add_dependencies(install_tests quintara zv_setup zv_edit screen_library manual_pages)
+gtest_discover_tests(install_tests DISCOVERY_TIMEOUT 60 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
