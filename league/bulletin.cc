@@ -145,7 +145,7 @@ void WriteBulletin(const PlayerRec& player, ChampRec& champs) {
   std::string title = Session.GameTitle.empty() ? std::string("Quintarra") : Session.GameTitle;
   BulletinTexts texts = FormatBulletins(title, champs, ranked);
   platform::FileSystem& files = *platform::env().files;
-  Guarded([&] { platform::ReplaceWholeFile(files, files.ResolveDosName(ansiPath), texts.Ansi); });
-  Guarded([&] { platform::ReplaceWholeFile(files, files.ResolveDosName(plainPath), texts.Plain); });
+  Guarded([&] { platform::ReplaceSysopFile(files, files.ResolveDosName(ansiPath), texts.Ansi); });
+  Guarded([&] { platform::ReplaceSysopFile(files, files.ResolveDosName(plainPath), texts.Plain); });
   Session.ShareRetries = 0;
 }

@@ -3,6 +3,9 @@
 
 #include "league/league_fixture.h"
 #include "platform/coding.h"
+#include "platform/test_sysop_file.h"
+
+#include <filesystem>
 
 namespace league_test {
 namespace {
@@ -135,6 +138,31 @@ TEST_F(Bulletin, AnEmptyPathWritesNothing) {
   WriteBulletin(League.Player, League.Champs);
   EXPECT_EQ(env.files.Get("bull/quint.asc"), "old");
   EXPECT_FALSE(env.files.Has("bull/QUINT.ANS"));
+}
+
+TEST_F(Bulletin, WritingKeepsTheFileTheSysopPlaced) {
+  // On the real file system, in a game directory of its own with no league
+  // files: the bulletin ranks nobody.
+  char dir[] = "/tmp/quintara-league-XXXXXX";
+  ASSERT_NE(mkdtemp(dir), nullptr);
+  ::chmod(dir, 0755);
+  std::filesystem::path before = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  ChampRec champs = Champs();
+  League.Champs = champs;
+  BulletinTexts texts = FormatBulletins("Quintarra", champs, {});
+  // Both bulletins at the one path: the plain text is what stays, and the
+  // ANSI file's write before it must have kept the link, owner, mode and
+  // names just as well for the plain one to find them.
+  platform::SysopFileCases::Run("SCORES.TXT", texts.Plain, [&](platform::FileSystem& fs, const std::string& path) {
+    env.env.files = &fs;
+    Session.Config.AnsiBulletinPath = path;
+    Session.Config.AsciiBulletinPath = path;
+    WriteBulletin(League.Player, League.Champs);
+    env.env.files = &env.files;
+  });
+  std::filesystem::current_path(before);
+  std::filesystem::remove_all(dir);
 }
 
 TEST_F(Bulletin, ExitSequenceByReason) {

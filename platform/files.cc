@@ -17,18 +17,31 @@ std::string ReadWholeFile(FileSystem& fs, const std::string& path, Share share) 
   return content;
 }
 
-void ReplaceWholeFile(FileSystem& fs, const std::string& path, std::string_view content) {
+namespace {
+
+// Writes `content` to a temporary file beside `path`, gives it `like`'s
+// attributes and renames it over `path`. With `ownerRequired`, a temporary
+// that cannot be given `like`'s owner and group is dropped and false
+// returned, `path` untouched.
+bool ReplaceThroughTemporary(FileSystem& fs, const std::string& path, std::string_view content,
+                             const std::optional<FileAttributes>& like, bool ownerRequired) {
   const std::string temp = path + ".tmp";
   try {
     // Exclusive, so two nodes rewriting the same file never share a
     // temporary; the second one is refused (70) and retried.
     std::unique_ptr<File> file = fs.Open(temp, Access::kWrite, Share::kExclusive);
+    if (like && !file->SetAttributes(*like) && ownerRequired) {
+      file.reset();
+      fs.Remove(temp);
+      return false;
+    }
     if (!content.empty()) file->WriteAt(0, content);
     file->Sync();
     // Renamed while still held: a node waiting for the temporary finds
     // its name free again, never this content half-way to its place.
     fs.Rename(temp, path);
     file.reset();
+    return true;
   } catch (const RunTimeError& e) {
     // Leave no half-written temporary behind, unless it belongs to the
     // node that holds it.
@@ -39,6 +52,56 @@ void ReplaceWholeFile(FileSystem& fs, const std::string& path, std::string_view 
       }
     }
     throw;
+  }
+}
+
+// Writes `content` over the file itself, under an exclusive lock: the file
+// keeps everything but its content. Only a regular file has a length to cut.
+void RewriteInPlace(FileSystem& fs, const std::string& path, std::string_view content, bool regular = true) {
+  std::unique_ptr<File> file = fs.Open(path, Access::kReadWrite, Share::kExclusive);
+  if (!content.empty()) file->WriteAt(0, content);
+  if (!regular) return;
+  file->Truncate(content.size());
+  file->Sync();
+}
+
+}  // namespace
+
+void ReplaceWholeFile(FileSystem& fs, const std::string& path, std::string_view content) {
+  const std::string real = fs.FollowLinks(path);
+  ReplaceThroughTemporary(fs, real, content, fs.Attributes(real), false);
+}
+
+void ReplaceSysopFile(FileSystem& fs, const std::string& path, std::string_view content) {
+  const std::string real = fs.FollowLinks(path);
+  const std::optional<FileAttributes> attributes = fs.Attributes(real);
+  if (!attributes) {
+    ReplaceThroughTemporary(fs, real, content, std::nullopt, false);
+    return;
+  }
+  // A rename would leave the file's other names on the old content, or put
+  // a plain file in a device's place.
+  if (attributes->links > 1 || !attributes->regular) {
+    RewriteInPlace(fs, real, content, attributes->regular);
+    return;
+  }
+  try {
+    if (ReplaceThroughTemporary(fs, real, content, attributes, true)) return;
+  } catch (const RunTimeError& e) {
+    // The directory lets no temporary file be made (or not renamed over
+    // the file): the file itself may still be writable.
+    if (e.number() != kAccessDenied) throw;
+    RewriteInPlace(fs, real, content);
+    return;
+  }
+  // A new file could not be given the owner: write into this one. Should
+  // the file itself refuse the writer, it is replaced as before, keeping its
+  // permission bits.
+  try {
+    RewriteInPlace(fs, real, content);
+  } catch (const RunTimeError& e) {
+    if (e.number() != kAccessDenied) throw;
+    ReplaceThroughTemporary(fs, real, content, attributes, false);
   }
 }
 

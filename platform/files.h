@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -24,6 +25,15 @@ enum class Share {
                // open from open to close
 };
 
+// Who owns a file and who may use it: what a replaced file keeps.
+struct FileAttributes {
+  uint32_t mode = 0;   // permission bits (with set-id and sticky bits)
+  uint32_t owner = 0;  // user id
+  uint32_t group = 0;  // group id
+  uint32_t links = 1;  // names the file has (hard links)
+  bool regular = true; // false for a device, a pipe or a socket
+};
+
 class File {
  public:
   virtual ~File() = default;
@@ -38,6 +48,13 @@ class File {
   virtual void Truncate(uint64_t size) = 0;
   // Flushes to stable storage (before a rename that replaces a file).
   virtual void Sync() {}
+  // Gives the file these permission bits, owner and group. False when the
+  // owner or the group could not be given (the permission bits are set in
+  // any case).
+  virtual bool SetAttributes(const FileAttributes& attributes) {
+    (void)attributes;
+    return true;
+  }
 };
 
 class FileSystem {
@@ -56,14 +73,36 @@ class FileSystem {
   // component that matches nothing is kept as written (a new file is created
   // with the name as written).
   virtual std::string ResolveDosName(const std::string& name) = 0;
+  // The name of the file `path` stands for: a symbolic link is followed to
+  // its target (which need not exist yet), again while the target is a
+  // link. Throws 64 for a loop of links.
+  virtual std::string FollowLinks(const std::string& path) { return path; }
+  // The attributes of the file `path` stands for; nothing when there is no
+  // such file.
+  virtual std::optional<FileAttributes> Attributes(const std::string& path) {
+    (void)path;
+    return std::nullopt;
+  }
 };
 
 // Whole-file helpers built on FileSystem.
 // The whole content of a file (53 when missing).
 std::string ReadWholeFile(FileSystem& fs, const std::string& path, Share share);
-// Writes a whole file through a temporary file beside it and a rename, so a
-// reader or a crash never sees it half written.
+// Writes a whole file of the program's own through a temporary file beside
+// it and a rename, so a reader or a crash never sees it half written. A
+// symbolic link is followed and the file behind it replaced; the replaced
+// file's permission bits, and its owner and group where the writer may give
+// them, pass to the new one.
 void ReplaceWholeFile(FileSystem& fs, const std::string& path, std::string_view content);
+// Writes a whole file that the sysop may have placed (a bulletin, the
+// configuration, the node table): a symbolic link is followed and the file
+// behind it written; an existing file keeps its owner, group, permission
+// bits and hard links. It is replaced through a temporary file where that
+// keeps all of these; otherwise (a directory that lets no temporary file be
+// made, an owner the writer cannot give, a file with more than one name, a
+// device such as /dev/null) it is written in place under an exclusive lock. A new file is created as
+// ReplaceWholeFile creates it.
+void ReplaceSysopFile(FileSystem& fs, const std::string& path, std::string_view content);
 
 // Record helpers for fixed-record files; record numbers count from 1.
 uint64_t RecordCount(File& file, size_t recordSize);

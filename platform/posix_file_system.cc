@@ -182,6 +182,22 @@ class PosixFile : public File {
     if (::fsync(fd_) != 0 && errno != EINVAL) Fail(errno, path_, "sync");
   }
 
+  bool SetAttributes(const FileAttributes& attributes) override {
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0) Fail(errno, path_, "stat");
+    bool kept = true;
+    if (st.st_uid != attributes.owner || st.st_gid != attributes.group) {
+      if (::fchown(fd_, attributes.owner, attributes.group) != 0) {
+        kept = false;
+        // The group at least, where the writer belongs to it.
+        if (st.st_gid != attributes.group) (void)::fchown(fd_, static_cast<uid_t>(-1), attributes.group);
+      }
+    }
+    // After the owner: a change of owner clears the set-id bits.
+    if (::fchmod(fd_, static_cast<mode_t>(attributes.mode & 07777)) != 0) Fail(errno, path_, "chmod");
+    return kept;
+  }
+
  private:
   // The per-operation lock of a shared handle: taken (with the quiet retry)
   // on construction, released on destruction. Other handles take none.
@@ -317,6 +333,43 @@ std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, Access acce
 bool PosixFileSystem::Exists(const std::string& path) {
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
+}
+
+std::string PosixFileSystem::FollowLinks(const std::string& path) {
+  std::string name = path;
+  // As many links as the system itself follows before it calls it a loop.
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat st {};
+    if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+    ssize_t length;
+    while ((length = ::readlink(name.c_str(), target.data(), target.size())) >= static_cast<ssize_t>(target.size())) {
+      target.resize(target.size() * 2);
+    }
+    if (length < 0) return name;
+    target.resize(static_cast<size_t>(length));
+    if (target.empty()) return name;
+    if (target[0] == '/') {
+      name = target;
+    } else {
+      // A relative target counts from the link's own directory.
+      size_t slash = name.find_last_of('/');
+      name = (slash == std::string::npos ? std::string() : name.substr(0, slash + 1)) + target;
+    }
+  }
+  throw RunTimeError(kBadFileName, path + ": too many symbolic links");
+}
+
+std::optional<FileAttributes> PosixFileSystem::Attributes(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+  FileAttributes attributes;
+  attributes.mode = static_cast<uint32_t>(st.st_mode & 07777);
+  attributes.owner = st.st_uid;
+  attributes.group = st.st_gid;
+  attributes.links = static_cast<uint32_t>(st.st_nlink);
+  attributes.regular = S_ISREG(st.st_mode);
+  return attributes;
 }
 
 bool PosixFileSystem::IsDirectory(const std::string& path) { return DirectoryExists(path); }

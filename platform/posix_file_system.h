@@ -37,6 +37,8 @@ class PosixFileSystem : public FileSystem {
   void Rename(const std::string& from, const std::string& to) override;
   void Remove(const std::string& path) override;
   std::string ResolveDosName(const std::string& name) override;
+  std::string FollowLinks(const std::string& path) override;
+  std::optional<FileAttributes> Attributes(const std::string& path) override;
 
  private:
   int lock_retry_ms_;

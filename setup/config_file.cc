@@ -167,7 +167,7 @@ std::string SetupConfigText(const DoorConfig& config) {
 }
 
 void SaveSetupConfig(platform::FileSystem& files, const std::string& path, const DoorConfig& config) {
-  platform::ReplaceWholeFile(files, path, SetupConfigText(config));
+  platform::ReplaceSysopFile(files, path, SetupConfigText(config));
 }
 
 std::string SetupNodeTableDir(std::string_view line11) {

@@ -89,7 +89,8 @@ std::optional<DoorConfig> LoadSetupConfig(platform::FileSystem& files, const std
 // line 4 "Y" as "LOG" and anything else as "NOLOG", each line ending in
 // CR LF.
 std::string SetupConfigText(const DoorConfig& config);
-// Writes the whole file at once (never left half written).
+// Writes the whole file at once (never left half written); a file the sysop
+// placed keeps its links, owner, group and permission bits.
 void SaveSetupConfig(platform::FileSystem& files, const std::string& path, const DoorConfig& config);
 
 // Line 11 as the setup program stores it: trimmed, upper-cased, cut before

@@ -10,6 +10,7 @@
 #include "platform/files.h"
 #include "platform/mem_file_system.h"
 #include "platform/run_time_error.h"
+#include "platform/test_sysop_file.h"
 
 namespace {
 
@@ -171,6 +172,14 @@ TEST(SetupConfigTest, SaveReplacesTheWholeFile) {
   files.FailWriteAfter(1);
   EXPECT_THROW(SaveSetupConfig(files, "QUINTARA.CFG", config), platform::RunTimeError);
   EXPECT_EQ(files.Get("QUINTARA.CFG"), "old\r\n");
+}
+
+TEST(SetupConfigTest, SaveKeepsTheFileTheSysopPlaced) {
+  DoorConfig config;
+  config.BbsName = "Harbor Light";
+  config.LogMode = "Y";
+  platform::SysopFileCases::Run("QUINTARA.CFG", SetupConfigText(config),
+                                [&](platform::FileSystem& fs, const std::string& path) { SaveSetupConfig(fs, path, config); });
 }
 
 TEST(SetupConfigTest, LoadReadsWhatSaveWrote) {

@@ -83,5 +83,5 @@ void WriteNodeEntry(platform::FileSystem& files, const std::string& path, int no
 }
 
 void CreateNodeTable(platform::FileSystem& files, const std::string& path) {
-  platform::ReplaceWholeFile(files, path, NewNodeTableBytes());
+  platform::ReplaceSysopFile(files, path, NewNodeTableBytes());
 }

@@ -46,5 +46,6 @@ NodeEntry ReadNodeEntry(platform::FileSystem& files, const std::string& path, in
 // shorter than that is first filled up with default records.
 void WriteNodeEntry(platform::FileSystem& files, const std::string& path, int node, const NodeEntry& entry,
                     platform::Share share);
-// Creates (or replaces) the table with 250 default records, written whole.
+// Creates (or replaces) the table with 250 default records, written whole;
+// a file the sysop placed keeps its links, owner, group and permission bits.
 void CreateNodeTable(platform::FileSystem& files, const std::string& path);

@@ -9,6 +9,7 @@
 #include "platform/files.h"
 #include "platform/mem_file_system.h"
 #include "platform/run_time_error.h"
+#include "platform/test_sysop_file.h"
 
 namespace {
 
@@ -37,6 +38,11 @@ TEST(NodeTableTest, NewTableBytes) {
   EXPECT_EQ(fourth.PortAddress, "02E8");
   EXPECT_EQ(fourth.PortIrq, "3 ");
   EXPECT_EQ(fourth.DropFileDir, k40);
+}
+
+TEST(NodeTableTest, CreatingKeepsTheFileTheSysopPlaced) {
+  platform::SysopFileCases::Run("DOORINFO.DAT", NewNodeTableBytes(),
+                                [](platform::FileSystem& fs, const std::string& path) { CreateNodeTable(fs, path); });
 }
 
 TEST(NodeTableTest, EncodePadsAndCutsEveryField) {
