@@ -54,6 +54,10 @@ struct DoorSession {
   // Time, set by SetTimes and kept by the input routines.
   int32_t SecondsLeft = 0;
   int32_t StartTime = 0;
+  // The date of the day the session started ("MM-DD-YYYY"): StartTime and
+  // EndTime count from its midnight, and the visit keeps its day, month and
+  // year even when it runs past midnight. Empty until SetTimes.
+  std::string StartDate;
   int32_t EndTime = 0;
   int32_t TimeAdjust = 0;
   int16_t MinutesLeft = 0;

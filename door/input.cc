@@ -224,6 +224,14 @@ int32_t ClockSecond() {
   return second >= kDaySeconds ? second - kDaySeconds : second;
 }
 
+int32_t SessionSecond() {
+  platform::ClockReading now = platform::ReadClock(*platform::env().clock);
+  int64_t days = Session.StartDate.empty() ? 0 : DaysBetween(Session.StartDate, now.date);
+  return static_cast<int32_t>(std::floor(now.seconds + 0.5) + static_cast<double>(days) * kDaySeconds);
+}
+
+bool SessionTimeOver() { return SessionSecond() > Session.EndTime; }
+
 std::optional<platform::PcKey> LocalKey() {
   if (!heldLocalKeys.empty()) {
     platform::PcKey key = heldLocalKeys.front();
@@ -499,17 +507,20 @@ void FlushKeys() {
 
 void UpdateTimeLeft(bool force, bool noWarn) {
   DoorSession& s = Session;
-  int32_t now = ClockSecond();
-  if (!s.MultiNodeOn && now < s.StartTime) now += kDaySeconds;  // past midnight
+  // Past midnight the time counts on from the session's own day, in every
+  // mode: a multi-node session still running then is over.
+  int32_t now = SessionSecond();
   s.SecondsLeft = s.EndTime - now;
   s.MinutesLeft = static_cast<int16_t>(std::floor(s.SecondsLeft / 60.0));
   bool changed = force || s.MinutesLeft != s.LastShownMinutes;
 
   if (s.SecondsLeft <= 0) {
     // Once the game runs the session ends at the first update past the
-    // limit, whether or not the minute shown changes.
+    // limit, whether or not the minute shown changes. During start-up the
+    // limit is only noted, except in multi-node operation: a caller left at
+    // a start-up question must not stay on past midnight.
     s.ExitReason = 9;
-    if (s.SessionStage == 2) {
+    if (s.SessionStage == 2 || s.MultiNodeOn) {
       DisplayScreen(23, true);
       RunExitSequence();
     }
@@ -523,8 +534,11 @@ void UpdateTimeLeft(bool force, bool noWarn) {
   int keptRow = screen.CursorRow();
   int keptCol = screen.CursorCol();
 
+  // A five-character field from column 77: what passes column 80 is cut,
+  // never carried into row 25.
   std::string field = NumberText(s.MinutesLeft);
   field.resize(5, ' ');
+  field.resize(platform::TextScreen::kCols - 77 + 1);
   screen.SetWindow(1, 25);
   screen.ShowCursor(false);
   screen.WriteDirect(24, 77, field, 0x70);
@@ -554,10 +568,16 @@ void IncreaseTime() {
   int32_t toMidnight = kDaySeconds - ClockSecond();
   int32_t limit = s.MultiNodeOn ? toMidnight - 5 : std::min<int32_t>(toMidnight, 5940);
   if (s.SecondsLeft < limit && s.SecondsLeft < 5880) {
-    ++s.MinutesLeft;
-    s.SecondsLeft += 60;
-    s.EndTime += 60;
-    s.LastActivity = ClockSecond();
+    // A minute more, but in multi-node operation never past 23:59:55 of
+    // the session's day.
+    int32_t more = 60;
+    if (s.MultiNodeOn) more = std::min(more, kLatestMultiNodeEnd - s.EndTime);
+    if (more > 0) {
+      s.SecondsLeft += more;
+      s.EndTime += more;
+      s.MinutesLeft = static_cast<int16_t>(std::floor(s.SecondsLeft / 60.0));
+      s.LastActivity = ClockSecond();
+    }
   }
   UpdateTimeLeft(true, true);
 }

@@ -28,6 +28,16 @@ void TimeWarning();
 
 // The clock rounded to the second (seconds since midnight).
 int32_t ClockSecond();
+// The clock rounded to the second, counted from the midnight that began
+// the session's day (Session.StartDate): past midnight it runs on from
+// 86400, so it compares with StartTime and EndTime for the whole visit.
+int32_t SessionSecond();
+// The session's time is over (past EndTime, midnight counted): a caller who
+// no longer drains what the door sends then cannot hold it any longer.
+bool SessionTimeOver();
+// The latest end of a session in multi-node operation, 23:59:55 of the day
+// it started: every node is out of the door before midnight.
+constexpr int32_t kLatestMultiNodeEnd = 86400 - 5;
 
 // The next key of the sysop's keyboard: keys held back during a pause
 // first, then the keyboard. Every local key the door reads comes from here.

@@ -48,6 +48,7 @@ class InputTest : public ::testing::Test {
   // Time left from now, already drawn (so the first update draws nothing).
   void Budget(int seconds) {
     Session.StartTime = ClockSecond();
+    Session.StartDate = env.clock.Date();
     Session.EndTime = Session.StartTime + seconds;
     Session.SecondsLeft = seconds;
     Session.MinutesLeft = static_cast<int16_t>(seconds / 60);
@@ -320,7 +321,7 @@ TEST_F(InputTest, TimePastMidnight) {
   EXPECT_EQ(Session.SecondsLeft, 2600);
   EXPECT_EQ(Session.MinutesLeft, 43);
 
-  // Multi-node sessions end before midnight, so no day is added.
+  // A clock a moment behind the start on the same date adds no day.
   SetUp();
   Session.MultiNodeOn = true;
   Session.StartTime = 100;
@@ -410,8 +411,9 @@ TEST_F(InputTest, SysopTimeKeys) {
   } cases[] = {
       {false, 12 * 3600, 98 * 60 + 30, true, 98 * 60 + 30},  // 5880 reached
       {false, 12 * 3600, 5000, true, 5060},
-      {true, 23 * 3600 + 55 * 60, 240, true, 300},
-      {true, 23 * 3600 + 55 * 60, 300, true, 300},  // limit 295
+      {true, 23 * 3600 + 55 * 60, 240, true, 295},  // never past 23:59:55
+      {true, 23 * 3600 + 55 * 60, 295, true, 295},  // limit 295
+      {true, 23 * 3600 + 55 * 60, 300, true, 300},
       {false, 23 * 3600 + 59 * 60, 50, true, 110},
       {false, 23 * 3600 + 59 * 60, 60, true, 60},  // no further than midnight
       {false, 12 * 3600, 50, false, 50},

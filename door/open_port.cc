@@ -53,15 +53,6 @@ std::string EnvVar(const char* name) {
   return system ? system->GetEnv(name) : std::string();
 }
 
-// The session's time is over: a caller who no longer drains what the door
-// sends then cannot hold it any longer.
-bool SessionTimeOver() {
-  if (platform::env().clock == nullptr) return false;
-  int32_t now = ClockSecond();
-  if (now < Session.StartTime) now += 86400;  // the session crossed midnight
-  return now > Session.EndTime;
-}
-
 std::unique_ptr<platform::Link> OpenTelnet(int fd) {
   return Guarded([&] { return std::make_unique<platform::TelnetLink>(fd); });
 }
@@ -117,7 +108,9 @@ void OpenCommPort() {
   } else {
     link = OpenUart(port);
   }
-  if (auto* fd_link = dynamic_cast<platform::FdLink*>(link.get())) fd_link->SetGiveUp(SessionTimeOver);
+  if (auto* fd_link = dynamic_cast<platform::FdLink*>(link.get())) {
+    fd_link->SetGiveUp([] { return platform::env().clock != nullptr && SessionTimeOver(); });
+  }
   if (s.Utf8Caller) link = std::make_unique<platform::Utf8Link>(std::move(link));
 
   open_link = std::move(link);

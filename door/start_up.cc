@@ -243,18 +243,21 @@ void SetTimes(int minutes) {
   if (minutes > kMaxMinutes) minutes = kMaxMinutes;
   if (minutes < 0) minutes = 0;
   s.SecondsLeft = minutes * 60 - 5;
-  double clock = platform::env().clock->SecondsSinceMidnight();
+  platform::ClockReading now = platform::ReadClock(*platform::env().clock);
+  double clock = now.seconds;
   int32_t toMidnight = RoundSecond(kDaySeconds - clock - 5);
   if (s.MultiNodeOn && toMidnight < s.SecondsLeft) {
     // Every node must be out of the door at midnight.
     s.TimeAdjust = RoundSecond(toMidnight / 60.0);
     s.SecondsLeft = toMidnight;
-    s.EndTime = kDaySeconds - 5;
+    s.EndTime = kLatestMultiNodeEnd;
   } else {
     s.TimeAdjust = 0;
     s.EndTime = RoundSecond(clock + s.SecondsLeft);
+    if (s.MultiNodeOn) s.EndTime = std::min(s.EndTime, kLatestMultiNodeEnd);
   }
   s.StartTime = RoundSecond(clock);
+  s.StartDate = now.date;
 }
 
 void SysopLines() {

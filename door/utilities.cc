@@ -27,6 +27,21 @@ int DatePart(size_t offset, size_t length) {
   return static_cast<int>(NumericValueRounded(date.substr(offset, length)));
 }
 
+// The calendar's day number of a "MM-DD-YYYY" date; false when the text is
+// no real date.
+bool DayNumberOf(const std::string& date, int64_t* number) {
+  if (date.size() != 10 || date[2] != '-' || date[5] != '-') return false;
+  for (size_t i : {0, 1, 3, 4, 6, 7, 8, 9}) {
+    if (date[i] < '0' || date[i] > '9') return false;
+  }
+  int month = std::stoi(date.substr(0, 2));
+  int day = std::stoi(date.substr(3, 2));
+  int year = std::stoi(date.substr(6, 4));
+  if (month < 1 || month > 12 || day < 1 || day > platform::DaysInMonthOf(month, year)) return false;
+  *number = platform::DayNumber(year, month, day);
+  return true;
+}
+
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A number as it stands at the start of a text, split into its pieces: the
@@ -88,6 +103,12 @@ ParsedNumber ParseNumber(std::string_view text) {
 }
 
 }  // namespace
+
+int64_t DaysBetween(const std::string& from, const std::string& to) {
+  int64_t a = 0, b = 0;
+  if (!DayNumberOf(from, &a) || !DayNumberOf(to, &b)) return 0;
+  return b - a;
+}
 
 int TodayMonth() { return DatePart(0, 2); }
 int TodayDay() { return DatePart(3, 2); }

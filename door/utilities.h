@@ -23,6 +23,9 @@ int TodayMonth();
 int TodayYear();
 using platform::DaysInMonthOf;
 using platform::IsLeapYear;
+// The whole days from one "MM-DD-YYYY" date to another (negative when `to`
+// comes first); 0 when either does not read as a date.
+int64_t DaysBetween(const std::string& from, const std::string& to);
 
 // The numeric value of a text: the decimal number at its start (leading
 // blanks skipped, stopping where it cannot continue), 0 when there is none.

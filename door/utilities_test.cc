@@ -35,6 +35,22 @@ TEST_F(UtilitiesTest, DaysInMonthFollowsTheGregorianRule) {
   EXPECT_EQ(Session.CurrentProc, "DaysInMonth%");
 }
 
+TEST_F(UtilitiesTest, DaysBetweenDates) {
+  struct Case {
+    const char* from;
+    const char* to;
+    int64_t days;
+  } cases[] = {
+      {"06-30-2026", "06-30-2026", 0},  {"06-30-2026", "07-01-2026", 1},  {"07-01-2026", "06-30-2026", -1},
+      {"12-31-2026", "01-01-2027", 1},  {"02-28-2024", "03-01-2024", 2},  // leap day between
+      {"02-28-2023", "03-01-2023", 1},  {"02-28-1900", "03-01-1900", 1},  {"02-28-2000", "03-01-2000", 2},
+      {"01-01-2026", "01-01-2027", 365}, {"01-01-2024", "01-01-2025", 366},
+      {"", "07-01-2026", 0},            {"06-31-2026", "07-01-2026", 0},  // no such date
+      {"06-30-2026", "7-1-2026", 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DaysBetween(c.from, c.to), c.days) << c.from << " to " << c.to;
+}
+
 TEST_F(UtilitiesTest, DaySymbolSuffixes) {
   struct Case {
     int day;

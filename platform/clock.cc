@@ -23,6 +23,30 @@ int DaysInMonthOf(int month, int year) {
   }
 }
 
+int64_t DayNumber(int year, int month, int day) {
+  // Years counted from March, so that the leap day ends the year.
+  int64_t y = month <= 2 ? int64_t{year} - 1 : int64_t{year};
+  int64_t m = month <= 2 ? month + 9 : month - 3;
+  int64_t era = (y >= 0 ? y : y - 399) / 400;
+  int64_t yearOfEra = y - era * 400;
+  int64_t dayOfYear = (153 * m + 2) / 5 + day - 1;
+  int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
+  return era * 146097 + dayOfEra;
+}
+
+ClockReading ReadClock(Clock& clock) {
+  std::string date = clock.Date();
+  double seconds = clock.SecondsSinceMidnight();
+  std::string after = clock.Date();
+  if (after != date) {
+    // Midnight passed between the reads: the time read now belongs to the
+    // new date.
+    date = after;
+    seconds = clock.SecondsSinceMidnight();
+  }
+  return {date, seconds};
+}
+
 namespace {
 
 std::string DateText(int month, int day, int year) {

@@ -1,6 +1,7 @@
 // The time of day and the date, read through one interface.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -40,6 +41,14 @@ class FakeClock : public Clock {
   double seconds_;
 };
 
+// The date and the time of day of one moment. The two are read again when
+// the date changed between the reads, so midnight never falls between them.
+struct ClockReading {
+  std::string date;  // "MM-DD-YYYY"
+  double seconds;    // since local midnight
+};
+ClockReading ReadClock(Clock& clock);
+
 // "HH:MM:SS" for a clock value.
 std::string TimeText(double secondsSinceMidnight);
 
@@ -47,5 +56,8 @@ std::string TimeText(double secondsSinceMidnight);
 // month outside 1..12).
 bool IsLeapYear(int year);
 int DaysInMonthOf(int month, int year);
+// The days from 1 March of year 0 to the date (Gregorian calendar): the
+// difference of two is the number of days between them.
+int64_t DayNumber(int year, int month, int day);
 
 }  // namespace platform

@@ -42,6 +42,35 @@ TEST(FakeClockTest, AdvanceRollsTheDateOverMidnight) {
   }
 }
 
+// A clock whose day ends after a given number of reads of the date.
+class MidnightClock : public Clock {
+ public:
+  explicit MidnightClock(int datesBeforeMidnight) : left_(datesBeforeMidnight) {}
+  double SecondsSinceMidnight() override { return left_ > 0 ? 86399.9 : 0.1; }
+  std::string Date() override { return left_-- > 0 ? "06-30-2026" : "07-01-2026"; }
+
+ private:
+  int left_;
+};
+
+TEST(ReadClockTest, DateAndTimeOfOneMoment) {
+  struct Case {
+    int datesBeforeMidnight;
+    const char* date;
+    double seconds;
+  } cases[] = {
+      {5, "06-30-2026", 86399.9},  // no midnight between the reads
+      {1, "07-01-2026", 0.1},      // midnight after the first read of the date
+      {0, "07-01-2026", 0.1},
+  };
+  for (const Case& c : cases) {
+    MidnightClock clock(c.datesBeforeMidnight);
+    ClockReading now = ReadClock(clock);
+    EXPECT_EQ(now.date, c.date) << c.datesBeforeMidnight;
+    EXPECT_DOUBLE_EQ(now.seconds, c.seconds) << c.datesBeforeMidnight;
+  }
+}
+
 TEST(TimeTextTest, FormatsWholeSeconds) {
   struct Case {
     double t;
