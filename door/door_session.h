@@ -91,6 +91,11 @@ struct DoorHooks {
   std::function<void()> ExitSequence;
   // The game's message box wipe, used by TimeWarning.
   std::function<void()> ClearMessageBox;
+  // Installed by the program: makes the door's standard input and output
+  // the local console (drawn on, keys read from), whatever they are. Called
+  // when the drop file reports a local session although the command line
+  // had handed a caller over on them: whoever sits there is the session.
+  std::function<void()> ConsoleOnStandardIo;
 };
 
 extern DoorHooks Hooks;

@@ -156,12 +156,18 @@ void ErrorReport(int number) {
   DisplayAt(ErrorMessage(number), -1, -1, 15, 0, 1);
   DisplayAt("Please notify SYSOP of program failure in " + s.GameTitle, -1, -1, 15, 0, 1);
 
+  WriteFailureReport(number);
+  CloseCommPort();
+}
+
+void WriteFailureReport(int number) {
+  DoorSession& s = Session;
+  std::string proc = s.FailedProc.empty() ? s.CurrentProc : s.FailedProc;
   std::string report = s.GameTitle + " ERROR" + NumberText(number) + " on " + platform::env().clock->Date() +
                        " at " + TimeOfDay() + "\r\n";
-  report += "Last Precedure Was: " + s.FailedProc + "\r\n";
+  report += "Last Precedure Was: " + proc + "\r\n";
   // The report gets sharing retries of its own, even when the failure it
   // reports is a file that stayed held through all of them.
   s.ShareRetries = 0;
   AppendWhole(s.GameFileName + ".ERR", report);
-  CloseCommPort();
 }

@@ -17,6 +17,11 @@ void ErrorTrap(int number);
 // Called with no error pending, to show the start-up screen of ErrorStage.
 void ErrorTrap();
 [[noreturn]] void ErrorReport(int number);
+// Appends the two lines of the failure report for run-time error `number`
+// to QUINTARA.ERR (the procedure named is the failed one, or the one in
+// progress), without ending anything: for a start-up failure whose screen
+// alone might reach nobody.
+void WriteFailureReport(int number);
 
 // Runs a file operation under the error handler: a run-time error goes to
 // ErrorTrap and, when it returns, the operation is tried again.

@@ -13,6 +13,7 @@
 #include <memory>
 #include <string>
 
+#include "door/command_line.h"
 #include "door/door_session.h"
 #include "door/open_port.h"
 #include "door/error_trap.h"
@@ -94,11 +95,12 @@ void OpenCommPort() {
   // The IRQ has no meaning for a Linux serial device; it is read for the
   // record only.
   int port = HexValue(s.Node.PortAddress);
-  if (s.CommandLine.find("UTF8") != std::string::npos) s.Utf8Caller = true;
+  const CommandWords words = ParseCommandLine(s.CommandLine);
+  if (words.Utf8) s.Utf8Caller = true;
   platform::InstallHangUpHandler();
 
   std::unique_ptr<platform::Link> link;
-  int socket = platform::SocketFromCommandLine(s.CommandLine);
+  int socket = words.Socket;
   if (socket < 0 && s.Door32CommType == 2) socket = s.Door32Handle;
   if (socket >= 0 || s.Door32CommType == 2) {
     link = OpenTelnet(socket);

@@ -244,7 +244,7 @@ TEST_F(PortTest, Utf8WordWrapsTheLink) {
   MakeSocketPair();
   SetCallerStdio(door_end, door_end);
   Session.FossilMode = -1;
-  Session.CommandLine = "FOSSILUTF8";
+  Session.CommandLine = "FOSSIL UTF8";
   OpenCommPort();
   EXPECT_TRUE(Session.Utf8Caller);
   platform::env().link->Send("\xc9\xcd\xbb");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "door/command_line.h"
 #include "door/door_session.h"
 #include "door/drop_file.h"
 #include "door/error_trap.h"
@@ -62,6 +63,19 @@ std::string Lower(std::string text) {
   Session.ErrorStage = static_cast<int16_t>(stage);
   ErrorTrap();
   CloseCommPort();
+}
+
+// Ends start-up for something the command line's caller cannot have: the
+// failure report names it for the sysop, and the screen of the stage goes to
+// the console and, when the command line names the caller's link (standard
+// input and output, or a telnet socket), to the caller as well.
+[[noreturn]] void RefuseAtStage(const CommandWords& words, int stage, int number) {
+  DoorSession& s = Session;
+  s.LocalMode = false;
+  s.ErrorStage = static_cast<int16_t>(stage);
+  WriteFailureReport(number);
+  if (words.CallerOnStandardIo() || words.Socket >= 0) OpenCommPort();
+  EndAtStage(stage);
 }
 
 // The record number a node number names: a whole number of digits from 1
@@ -150,8 +164,29 @@ void ParaInitialize() {
   platform::Env& env = platform::env();
   platform::FileSystem& files = *env.files;
 
+  s.CommandLine = Upper(env.system->CommandLine());
+  const CommandWords words = ParseCommandLine(s.CommandLine);
+  s.FossilMode = words.Fossil ? -1 : 0;
+  s.SplitWipe = words.Split;
+  s.AliasChoice = words.Alias;
+  s.Utf8Caller = words.Utf8;
+
+  // The companion programs are asked for before the configuration is read,
+  // so that the setup program can mend a configuration the door cannot
+  // read. They run only on the local console, never on a caller's line.
+  if (words.Setup || words.Edit) {
+    if (words.CallerOnStandardIo()) RefuseAtStage(words, 1, platform::kRaisedByDoor);
+    s.LocalMode = true;
+    s.ErrorStage = 1;
+    RunCompanion(words.Setup ? "SETUP" : "EDIT");
+  }
+  if (words.Help) EndAtStage(1);
+
   std::string configPath = s.GameFileName + ".CFG";
   if (!files.Exists(configPath)) {
+    // Only a sysop who plays locally gets the setup program for a missing
+    // configuration; a caller's session cannot start without one.
+    if (!words.Local) RefuseAtStage(words, 2, platform::kFileNotFound);
     s.LocalMode = true;
     s.ErrorStage = 1;
     RunCompanion("SETUP");
@@ -162,36 +197,12 @@ void ParaInitialize() {
   });
   s.ErrorStage = 0;
   s.MultiNodeOn = s.Config.MultiNode == "Y";
-
-  std::string command = Upper(env.system->CommandLine());
-  s.CommandLine = command;
-  auto has = [&command](const char* word) { return command.find(word) != std::string::npos; };
-  if (has("SETUP")) {
-    s.LocalMode = true;
-    s.ErrorStage = 1;
-    RunCompanion("SETUP");
-  }
-  if (has("EDIT")) {
-    s.LocalMode = true;
-    RunCompanion("EDIT");
-  }
-  if (has("LOCAL")) {
-    s.LocalMode = true;
-  } else if (Trim(command) == "?") {
-    EndAtStage(1);
-  } else {
-    s.LocalMode = false;
-  }
+  s.LocalMode = words.Local;
 
   s.NodeNumber.clear();
   if (!s.Config.NodeEnvVar.empty()) s.NodeNumber = Trim(BlankControls(env.system->GetEnv(s.Config.NodeEnvVar)));
   if (s.NodeNumber.empty()) s.NodeNumber = "1";
   ReadNodeRecord();
-
-  s.FossilMode = has("FOSSIL") ? -1 : 0;
-  s.SplitWipe = has("SPLIT");
-  s.AliasChoice = has("ALIAS");
-  s.Utf8Caller = has("UTF8");
 
   if (s.LocalMode) {
     s.UserName = s.AliasChoice ? "SYSOP" : CleanCallerName(s.Config.SysopName);
@@ -233,7 +244,14 @@ void ParaInitialize() {
   s.ConnectSpeed = info->ConnectSpeed;
 
   s.UserName = Upper(Trim(s.UserName));
-  if (!s.LocalMode) OpenCommPort();
+  if (!s.LocalMode) {
+    OpenCommPort();
+  } else if (words.CallerOnStandardIo() && Hooks.ConsoleOnStandardIo) {
+    // The BBS put the session's own person on standard input and output
+    // (the sysop's local log-in through a stdio door): the console goes
+    // there, as in local mode on a terminal.
+    Hooks.ConsoleOnStandardIo();
+  }
 }
 
 void SetTimes(int minutes) {

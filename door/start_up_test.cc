@@ -22,6 +22,11 @@
 #include "door/utilities.h"
 #include "platform/fake_env.h"
 #include "platform/run_time_error.h"
+#include "platform/serial_link.h"
+#include "platform/stdio_link.h"
+#include "platform/telnet_link.h"
+#include "platform/test_pty.h"
+#include "platform/utf8_link.h"
 #include "setup/node_table.h"
 
 namespace {
@@ -135,64 +140,199 @@ struct StartUpTest : ::testing::Test {
 
 // ---- ParaInitialize: the command line ----
 
-TEST_F(StartUpTest, CommandLineWords) {
+// Which link the start-up opened: 'L' none (local), 'F' standard input
+// and output, 'T' a telnet socket, 'S' a serial line.
+char LinkKind() {
+  if (!Session.PortOpen) return 'L';
+  platform::Link* link = OpenedLink();
+  if (auto* utf8 = dynamic_cast<platform::Utf8Link*>(link)) link = &utf8->inner();
+  if (dynamic_cast<platform::StdioLink*>(link)) return 'F';
+  if (dynamic_cast<platform::TelnetLink*>(link)) return 'T';
+  if (dynamic_cast<platform::SerialLink*>(link)) return 'S';
+  return '?';
+}
+
+// Every word of the command line, wherever the door looks at it (the
+// companion programs, local mode, the links, the screen options): a word is
+// a whole blank-separated word in any case, never part of a path or of a
+// longer word, and a word the door does not know changes nothing. The drop
+// file is a remote caller's, so a line that asks for no local mode opens a
+// link. '#' stands for the descriptor of a telnet socket.
+TEST_F(StartUpTest, CommandLineWordsAreWholeWords) {
   struct Case {
     const char* command;
-    std::vector<std::string> execs;
-    int status;
-    bool local;
-    int fossil;
-    bool split;
-    bool alias;
-    bool utf8;
+    const char* exec;   // companion program run, "" none
+    int status;         // exit status, -1 when start-up went on
+    char link;          // as LinkKind()
+    const char* flags;  // P split, A alias, U UTF-8
     const char* user;
   } cases[] = {
-      {"LOCAL", {}, -1, true, 0, false, false, false, "ADA Q. SYSOP"},
-      {"local", {}, -1, true, 0, false, false, false, "ADA Q. SYSOP"},
-      {"LOCAL ALIAS", {}, -1, true, 0, false, true, false, "SYSOP"},
-      {"LOCALFOSSIL", {}, -1, true, -1, false, false, false, "ADA Q. SYSOP"},
-      {"xSPLITx local utf8", {}, -1, true, 0, true, false, true, "ADA Q. SYSOP"},
-      {"? LOCAL", {}, -1, true, 0, false, false, false, "ADA Q. SYSOP"},
-      {"SETUP LOCAL", {"zv_setup"}, 1, true, 0, false, false, false, ""},
-      {"setup", {"zv_setup"}, 1, true, 0, false, false, false, ""},
-      {"EDIT", {"zv_edit"}, 1, true, 0, false, false, false, ""},
-      {"EDIT SETUP", {"zv_setup"}, 1, true, 0, false, false, false, ""},
-      {"LOCAL EDIT", {"zv_edit"}, 1, true, 0, false, false, false, ""},
+      {"LOCAL", "", -1, 'L', "", "ADA Q. SYSOP"},
+      {"local", "", -1, 'L', "", "ADA Q. SYSOP"},
+      {"LOCAL ALIAS", "", -1, 'L', "A", "SYSOP"},
+      {"  Local\tAlias  ", "", -1, 'L', "A", "SYSOP"},
+      {"split LOCAL utf8", "", -1, 'L', "PU", "ADA Q. SYSOP"},
+      {"? LOCAL", "", -1, 'L', "", "ADA Q. SYSOP"},
+      {"FOSSIL", "", -1, 'F', "", "WANDA TESTER"},
+      {"FOSSIL LOCAL", "", -1, 'L', "", "ADA Q. SYSOP"},
+      {"", "", -1, 'S', "", "WANDA TESTER"},
+      // Words inside other words and paths.
+      {"LOCALFOSSIL", "", -1, 'S', "", "WANDA TESTER"},
+      {"xSPLITx xLOCALx UTF8x ALIASED", "", -1, 'S', "", "WANDA TESTER"},
+      {"FOSSIL /home/edith/drop/node1/DOOR.SYS", "", -1, 'F', "", "WANDA TESTER"},
+      {"FOSSIL /srv/bbs/local/node1", "", -1, 'F', "", "WANDA TESTER"},
+      {"/srv/LOCAL/setup/FOSSIL.d SPLIT", "", -1, 'S', "P", "WANDA TESTER"},
+      {"EDITOR SETUPS -LOCAL", "", -1, 'S', "", "WANDA TESTER"},
+      {"FOSSIL NODE=3 --utf8 alias", "", -1, 'F', "A", "WANDA TESTER"},
+      // The companion programs, on the sysop's console.
+      {"SETUP LOCAL", "zv_setup", 1, 'L', "", ""},
+      {"setup", "zv_setup", 1, 'L', "", ""},
+      {"EDIT", "zv_edit", 1, 'L', "", ""},
+      {"EDIT SETUP", "zv_setup", 1, 'L', "", ""},
+      {"LOCAL EDIT", "zv_edit", 1, 'L', "", ""},
+      {"FOSSIL LOCAL SETUP", "zv_setup", 1, 'L', "", ""},
+      // The telnet socket of SOCKET=n, whatever else the line says.
+      {"SOCKET=#", "", -1, 'T', "", "WANDA TESTER"},
+      {"socket=# utf8", "", -1, 'T', "U", "WANDA TESTER"},
+      {"FOSSIL SOCKET=# UTF8", "", -1, 'T', "U", "WANDA TESTER"},
+      {"XSOCKET=#", "", -1, 'S', "", "WANDA TESTER"},
+      {"SOCKET=#x", "", -1, 'S', "", "WANDA TESTER"},
+      {"SOCKET = #", "", -1, 'S', "", "WANDA TESTER"},
+      {"SOCKET=", "", -1, 'S', "", "WANDA TESTER"},
+      {"SOCKET=X5", "", -1, 'S', "", "WANDA TESTER"},
+      {"SOCKET5", "", -1, 'S', "", "WANDA TESTER"},
+      {"SOCKET=99999999999", "", -1, 'S', "", "WANDA TESTER"},
   };
+  TestPty line(true);
+  ASSERT_TRUE(line.made);
   for (const Case& c : cases) {
     SetUp();
-    fake.system.execs.clear();
-    fake.system.command_line = c.command;
+    fake.files.Put("DOOR.SYS", DoorSysText());
+    fake.system.env["QUINTARA_COMDEV"] = line.path;
+    int stdio[2], telnet[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, stdio), 0);
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, telnet), 0);
+    SetCallerStdio(stdio[0], stdio[0]);
+    std::string command = c.command;
+    if (size_t at = command.find('#'); at != std::string::npos) command.replace(at, 1, std::to_string(telnet[0]));
+    fake.system.command_line = command;
+
     int status = Run(ParaInitialize);
     const DoorSession& s = Session;
-    EXPECT_EQ(status, c.status) << c.command;
-    EXPECT_EQ(fake.system.execs, c.execs) << c.command;
-    EXPECT_EQ(s.LocalMode, c.local) << c.command;
-    if (status != -1) {
+    EXPECT_EQ(status, c.status) << command;
+    EXPECT_EQ(fake.system.execs, *c.exec ? std::vector<std::string>{c.exec} : std::vector<std::string>{})
+        << command;
+    char link = LinkKind();
+    EXPECT_EQ(link, c.link) << command;
+    if (*c.exec) {
       // The failed hand-over is explained on the console.
-      EXPECT_TRUE(ScreenHas("exec of " + c.execs[0])) << c.command;
-      continue;
+      EXPECT_TRUE(ScreenHas(std::string("exec of ") + c.exec)) << command;
+    } else {
+      std::string flags = c.flags;
+      EXPECT_EQ(s.SplitWipe, flags.find('P') != std::string::npos) << command;
+      EXPECT_EQ(s.AliasChoice, flags.find('A') != std::string::npos) << command;
+      EXPECT_EQ(s.Utf8Caller, flags.find('U') != std::string::npos) << command;
+      EXPECT_EQ(s.UserName, c.user) << command;
+      EXPECT_EQ(s.LocalMode, c.link == 'L') << command;
+      EXPECT_EQ(s.ConnectSpeed, c.link == 'L' ? "Local" : "38400") << command;
     }
-    EXPECT_EQ(s.FossilMode, c.fossil) << c.command;
-    EXPECT_EQ(s.SplitWipe, c.split) << c.command;
-    EXPECT_EQ(s.AliasChoice, c.alias) << c.command;
-    EXPECT_EQ(s.Utf8Caller, c.utf8) << c.command;
-    EXPECT_EQ(s.UserName, c.user) << c.command;
-    EXPECT_EQ(s.ConnectSpeed, "Local") << c.command;
-    EXPECT_EQ(s.SecondsLeft, 99 * 60 - 5) << c.command;
-    EXPECT_EQ(s.ErrorStage, 8) << c.command;
-    EXPECT_EQ(s.CommandLine, Upper(c.command)) << c.command;
+    EXPECT_EQ(s.CommandLine, Upper(command)) << command;
+    if (platform::Link* opened = OpenedLink()) opened->Close();
+    SetCallerStdio(0, 1);
+    for (int fd : {stdio[0], stdio[1], telnet[1]}) close(fd);
+    if (link != 'T') close(telnet[0]);  // a telnet link closes its socket itself
   }
 }
 
-TEST_F(StartUpTest, SetupRunsWhenThereIsNoConfiguration) {
-  fake.files.Remove("QUINTARA.CFG");
-  fake.system.command_line = "LOCAL";
-  EXPECT_EQ(Run(ParaInitialize), 1);
-  EXPECT_EQ(fake.system.execs, std::vector<std::string>{"zv_setup"});
-  EXPECT_TRUE(Session.LocalMode);
-  EXPECT_EQ(Session.ErrorStage, 1);
-  EXPECT_FALSE(fake.files.Has("QUINTARA.CFG"));
+// The setup program and the record editor run only on the local console.
+// Every way the door can start one (a missing configuration, SETUP, EDIT):
+// where standard input and output are the caller's (FOSSIL), or the
+// session is a caller's, the door starts no companion program; it ends with
+// the stage's screen, sent to the caller where the command line names the
+// caller's link ('#' a telnet socket), and the failure report.
+TEST_F(StartUpTest, CompanionProgramsRunOnlyOnTheLocalConsole) {
+  std::vector<std::string> shortCfg = SiteLines();
+  shortCfg.resize(10);
+  struct Case {
+    const char* command;
+    char cfg;           // 'P' present, 'M' missing, 'S' too short to read
+    const char* exec;   // companion program run, "" none
+    int screen;         // start-up screen shown, 0 none
+    int report;         // run-time error of the failure report, 0 none
+    char caller;        // who else sees the screen: 'F' standard output, 'T' the socket, '-' nobody
+  } cases[] = {
+      // No configuration: the setup program only for a sysop playing here.
+      {"LOCAL", 'M', "zv_setup", 0, 0, '-'},
+      {"FOSSIL LOCAL", 'M', "zv_setup", 0, 0, '-'},
+      {"SETUP", 'M', "zv_setup", 0, 0, '-'},
+      {"EDIT", 'M', "zv_edit", 0, 0, '-'},
+      {"", 'M', "", 13, 53, '-'},
+      {"FOSSIL", 'M', "", 13, 53, 'F'},
+      {"fossil utf8", 'M', "", 13, 53, 'F'},
+      {"FOSSIL /home/edith/drop/node1/DOOR.SYS", 'M', "", 13, 53, 'F'},
+      {"SOCKET=#", 'M', "", 13, 53, 'T'},
+      {"?", 'M', "", 10, 0, '-'},
+      // SETUP and EDIT on a caller's line.
+      {"FOSSIL SETUP", 'P', "", 10, 255, 'F'},
+      {"FOSSIL EDIT", 'P', "", 10, 255, 'F'},
+      {"fossil edit alias", 'M', "", 10, 255, 'F'},
+      {"SETUP", 'P', "zv_setup", 0, 0, '-'},
+      {"SOCKET=# SETUP", 'P', "zv_setup", 0, 0, '-'},
+      // A configuration the door cannot read: SETUP mends it.
+      {"SETUP", 'S', "zv_setup", 0, 0, '-'},
+      {"EDIT LOCAL", 'S', "zv_edit", 0, 0, '-'},
+      {"LOCAL", 'S', "", 13, 0, '-'},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    if (c.cfg == 'M') fake.files.Remove("QUINTARA.CFG");
+    if (c.cfg == 'S') fake.files.Put("QUINTARA.CFG", CfgText(shortCfg));
+    std::string before = c.cfg == 'M' ? std::string() : fake.files.Get("QUINTARA.CFG");
+    int stdio[2], telnet[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, stdio), 0);
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, telnet), 0);
+    SetCallerStdio(stdio[0], stdio[0]);
+    std::string command = c.command;
+    if (size_t at = command.find('#'); at != std::string::npos) command.replace(at, 1, std::to_string(telnet[0]));
+    fake.system.command_line = command;
+
+    int status = Run(ParaInitialize);
+    EXPECT_EQ(fake.system.execs, *c.exec ? std::vector<std::string>{c.exec} : std::vector<std::string>{})
+        << command;
+    if (*c.exec) {
+      EXPECT_EQ(status, 1) << command;
+      EXPECT_TRUE(Session.LocalMode) << command;
+      EXPECT_EQ(Session.ErrorStage, 1) << command;
+    } else {
+      EXPECT_EQ(status, 0) << command;
+      EXPECT_EQ(Row(1), "SCREEN " + std::to_string(c.screen)) << command;
+    }
+    std::string stdioGot = ReadAvailable(stdio[1], 0);
+    std::string telnetGot = ReadAvailable(telnet[1], 0);
+    std::string shown = "SCREEN " + std::to_string(c.screen);
+    EXPECT_EQ(stdioGot.find(shown) != std::string::npos, c.caller == 'F') << command << ": " << stdioGot;
+    EXPECT_EQ(telnetGot.find(shown) != std::string::npos, c.caller == 'T') << command << ": " << telnetGot;
+    if (c.report != 0) {
+      std::string report = fake.files.Get("QUINTARA.ERR");
+      EXPECT_EQ(report.substr(0, report.find("\r\n")),
+                "Quintarra ERROR" + NumberText(c.report) + " on 06-15-2026 at 14:07:00")
+          << command;
+      EXPECT_NE(report.find("\r\nLast Precedure Was: ParaInitialize\r\n"), std::string::npos) << command;
+    } else {
+      EXPECT_FALSE(fake.files.Has("QUINTARA.ERR")) << command;
+    }
+    // Nothing is written in the sysop's place.
+    EXPECT_EQ(fake.files.Has("QUINTARA.CFG"), c.cfg != 'M') << command;
+    if (c.cfg != 'M') {
+      EXPECT_EQ(fake.files.Get("QUINTARA.CFG"), before) << command;
+    }
+
+    bool telnetTaken = LinkKind() == 'T';
+    if (platform::Link* opened = OpenedLink()) opened->Close();
+    SetCallerStdio(0, 1);
+    for (int fd : {stdio[0], stdio[1], telnet[1]}) close(fd);
+    if (!telnetTaken && c.caller != 'T') close(telnet[0]);
+  }
 }
 
 TEST_F(StartUpTest, ConfigurationAsTheDoorReadsIt) {
@@ -353,6 +493,89 @@ TEST_F(StartUpTest, DropFileFoundWhateverTheCaseOnDisk) {
   EXPECT_EQ(Session.ColorMode, 1);
   EXPECT_EQ(Session.SecondsLeft, 99 * 60 - 5);
   EXPECT_FALSE(Session.PortOpen);
+}
+
+// `count` lines, empty but for the ones given (numbered from 1), as a file.
+std::string LinesText(size_t count, const std::map<size_t, std::string>& set) {
+  std::vector<std::string> lines(count);
+  for (const auto& [n, text] : set) lines[n - 1] = text;
+  return CfgText(lines);
+}
+
+// Every kind of drop file and its mark of a local session. Where the
+// command line hands a caller over on standard input and output (FOSSIL)
+// and the drop file reports a local session, whoever sits at standard
+// input and output is the session: the door plays as in local mode with
+// the drop file's name and minutes, opens no link and makes them the
+// console. The same drop files reporting a caller open the caller's link.
+TEST_F(StartUpTest, LocalSessionOfEveryDropFileKindOnStandardIoTakesTheConsole) {
+  struct Case {
+    const char* kind;  // configuration line 6
+    std::string file;
+    const char* command;
+    int consoleCalls;  // standard input and output made the console
+    char link;         // as LinkKind()
+    const char* user;
+    int minutes;
+  } cases[] = {
+      {"DOOR.SYS", DoorSysText({{1, "COM0:"}}), "FOSSIL", 1, 'L', "WANDA TESTER", 45},
+      {"DOOR.SYS", DoorSysText({{1, "COM0"}}), "FOSSIL UTF8", 1, 'L', "WANDA TESTER", 45},
+      {"DOOR.SYS", DoorSysText({{1, "COM1:"}}), "FOSSIL", 0, 'F', "WANDA TESTER", 45},
+      {"DORINFO1.DEF", LinesText(13, {{4, "COM0"}, {5, "0 BAUD,N,8,1"}, {7, "john"}, {8, "smith"}, {12, "40"}}),
+       "FOSSIL", 1, 'L', "JOHN SMITH", 40},
+      {"DORINFO1.DEF", LinesText(13, {{4, "COM1"}, {5, "38400 BAUD,N,8,1"}, {7, "john"}, {8, "smith"}, {12, "40"}}),
+       "FOSSIL", 0, 'F', "JOHN SMITH", 40},
+      {"CHAIN.TXT", LinesText(21, {{3, "Wanda Tester"}, {16, "3600"}, {20, "KB"}}), "FOSSIL", 1, 'L',
+       "WANDA TESTER", 60},
+      {"CHAIN.TXT", LinesText(21, {{3, "Wanda Tester"}, {16, "3600"}, {20, "14400"}}), "FOSSIL", 0, 'F',
+       "WANDA TESTER", 60},
+      {"DOOR32.SYS", LinesText(11, {{1, "0"}, {2, "0"}, {6, "Wanda Tester"}, {9, "50"}, {10, "1"}, {11, "1"}}),
+       "FOSSIL", 1, 'L', "WANDA TESTER", 50},
+      {"DOOR32.SYS", LinesText(11, {{1, "1"}, {2, "0"}, {6, "Wanda Tester"}, {9, "50"}, {10, "1"}, {11, "1"}}),
+       "FOSSIL", 0, 'F', "WANDA TESTER", 50},
+      {"CALLINFO.BBS", LinesText(32, {{1, "Wanda Tester"}, {2, "5"}, {5, "30"}, {28, "LOCAL"}}), "FOSSIL", 1, 'L',
+       "WANDA TESTER", 30},
+      {"CALLINFO.BBS", LinesText(32, {{1, "Wanda Tester"}, {2, "3"}, {5, "30"}, {28, "REMOTE"}}), "FOSSIL", 0,
+       'F', "WANDA TESTER", 30},
+      {"SFDOORS.DAT", LinesText(20, {{2, "Wanda Tester"}, {5, "0"}, {7, "25"}}), "FOSSIL", 1, 'L', "WANDA TESTER",
+       25},
+      {"SFDOORS.DAT", LinesText(20, {{2, "Wanda Tester"}, {5, "19200"}, {7, "25"}}), "FOSSIL", 0, 'F',
+       "WANDA TESTER", 25},
+      // Standard input and output were never the caller's: the console
+      // stays where it is.
+      {"DOOR.SYS", DoorSysText({{1, "COM0:"}}), "", 0, 'L', "WANDA TESTER", 45},
+      {"DOOR32.SYS", LinesText(11, {{1, "0"}, {2, "0"}, {6, "Wanda Tester"}, {9, "50"}, {10, "1"}, {11, "1"}}),
+       "", 0, 'L', "WANDA TESTER", 50},
+      {"DOOR.SYS", DoorSysText({{1, "COM0:"}}), "FOSSIL LOCAL", 0, 'L', "ADA Q. SYSOP", 99},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    int calls = 0;
+    Hooks.ConsoleOnStandardIo = [&calls] { ++calls; };
+    Config(6, c.kind);
+    fake.files.Put(c.kind, c.file);
+    int stdio[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, stdio), 0);
+    SetCallerStdio(stdio[0], stdio[0]);
+    fake.system.command_line = c.command;
+    std::string why = std::string(c.kind) + " " + c.command + " " + (c.link == 'L' ? "local" : "remote");
+
+    EXPECT_EQ(Run(ParaInitialize), -1) << why;
+    EXPECT_EQ(calls, c.consoleCalls) << why;
+    EXPECT_EQ(LinkKind(), c.link) << why;
+    EXPECT_EQ(Session.LocalMode, c.link == 'L') << why;
+    EXPECT_EQ(Session.UserName, c.user) << why;
+    EXPECT_EQ(Session.SecondsLeft, c.minutes * 60 - 5) << why;
+    if (c.link == 'L') {
+      EXPECT_EQ(Session.ConnectSpeed, "Local") << why;
+      // The caller's link stays shut: nothing reached standard output.
+      EXPECT_EQ(ReadAvailable(stdio[1], 0), "") << why;
+    }
+    if (platform::Link* opened = OpenedLink()) opened->Close();
+    SetCallerStdio(0, 1);
+    close(stdio[0]);
+    close(stdio[1]);
+  }
 }
 
 TEST_F(StartUpTest, RemoteCallerOnTheFossilLink) {

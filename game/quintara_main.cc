@@ -5,12 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cctype>
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
 
+#include "door/command_line.h"
+#include "door/door_session.h"
 #include "door/error_trap.h"
 #include "game/game.h"
 #include "platform/clock.h"
@@ -83,13 +84,11 @@ struct SysopTerminal {
   int out = -1;
 };
 
-// The command line hands the caller over on standard input and output.
-// LOCAL plays without a caller, SETUP and EDIT run a companion program on
-// the sysop's terminal, so those keep it.
-bool CallerOnStandardIo(std::string words) {
-  for (char& c : words) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  auto has = [&words](const char* word) { return words.find(word) != std::string::npos; };
-  return has("FOSSIL") && !has("LOCAL") && !has("SETUP") && !has("EDIT");
+// The command line hands the caller over on standard input and output
+// (FOSSIL without LOCAL). The drop file may still report a local session;
+// the door then makes them the console (Hooks.ConsoleOnStandardIo).
+bool CallerOnStandardIo(const std::string& commandLine) {
+  return ParseCommandLine(commandLine).CallerOnStandardIo();
 }
 
 bool SameFile(int a, int b) {
@@ -179,6 +178,14 @@ int main(int argc, char** argv) {
   if (console) {
     system.before_exec = [&console] { console->Release(); };
   }
+  Hooks.ConsoleOnStandardIo = [&] {
+    // A terminal QUINTARA_CONSOLE named is given back first: one console.
+    if (console) console->Release();
+    console.reset();
+    console = std::make_unique<SysopConsole>(screen, 0, 1);
+    env.keyboard = console->keyboard();
+    env.renderer = console->renderer();
+  };
 
   std::string failure;
   int status = RunDoor(failure);

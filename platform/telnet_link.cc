@@ -3,8 +3,6 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 
-#include <cctype>
-
 #include "platform/run_time_error.h"
 
 namespace platform {
@@ -147,20 +145,6 @@ void TelnetLink::Received(std::string_view bytes) {
         break;
     }
   }
-}
-
-int SocketFromCommandLine(const std::string& command_line) {
-  const std::string word = "SOCKET=";
-  size_t at = command_line.find(word);
-  if (at == std::string::npos) return -1;
-  size_t i = at + word.size();
-  if (i >= command_line.size() || !std::isdigit(static_cast<unsigned char>(command_line[i]))) return -1;
-  long value = 0;
-  for (; i < command_line.size() && std::isdigit(static_cast<unsigned char>(command_line[i])); ++i) {
-    value = value * 10 + (command_line[i] - '0');
-    if (value > 1000000) return -1;
-  }
-  return static_cast<int>(value);
 }
 
 }  // namespace platform

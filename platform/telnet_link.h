@@ -54,8 +54,4 @@ class TelnetLink : public FdLink {
   bool sga_on_ = true;
 };
 
-// The descriptor named by a "SOCKET=n" word of the (upper-cased) command
-// line, or -1 when there is none or n is not a number from 0 up.
-int SocketFromCommandLine(const std::string& command_line);
-
 }  // namespace platform

@@ -154,16 +154,5 @@ TEST(TelnetLink, ClosedConnectionDropsTheCarrier) {
   s.link->Send("gone");
 }
 
-TEST(TelnetLink, SocketWordOfTheCommandLine) {
-  struct Case {
-    const char* line;
-    int fd;
-  };
-  const Case cases[] = {{"SOCKET=5", 5},           {"FOSSIL SOCKET=12 UTF8", 12}, {"XSOCKET=0", 0},
-                        {"SOCKET=", -1},           {"SOCKET=X5", -1},             {"SOCKET5", -1},
-                        {"", -1},                  {"SOCKET=99999999999", -1},    {"SOCKET = 4", -1}};
-  for (const Case& c : cases) EXPECT_EQ(SocketFromCommandLine(c.line), c.fd) << c.line;
-}
-
 }  // namespace
 }  // namespace platform

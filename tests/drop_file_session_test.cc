@@ -76,6 +76,78 @@ TEST(DropFileSession, EachKindGivesTheNameAndSpeedOnTheStatusRowAndInTheLog) {
   }
 }
 
+// A sysop's local log-in through a stdio door: FOSSIL on the command line,
+// a drop file that reports a local session, and the sysop at the door's
+// standard input and output (a socket, or a terminal). The door plays as in
+// local mode there: that end receives the console's picture, status rows
+// included, and its keys play, even when QUINTARA_CONSOLE names another
+// terminal. Nothing is asked of a remote terminal.
+TEST(DropFileSession, LocalSessionOnAStdioDoorIsPlayedOnStandardInputAndOutput) {
+  auto Replace = [](std::string text, const std::string& from, const std::string& to) {
+    return text.replace(text.find(from), from.size(), to);
+  };
+  struct Case {
+    const char* kind;
+    std::string content;
+    bool pty;          // standard input and output a terminal, else a socket
+    bool sysopConsole;  // QUINTARA_CONSOLE names a terminal as well
+    std::string name;
+  };
+  const Case cases[] = {
+      {"DOOR.SYS", e2e::DoorSys("Orla Fenwick", 30, "0", "GR", "COM0:"), false, false, "ORLA FENWICK"},
+      {"DORINFO1.DEF", Replace(e2e::DorInfo("orla", "fenwick", 30), "\r\nCOM1\r\n", "\r\nCOM0\r\n"), false, false,
+       "ORLA FENWICK"},
+      {"CHAIN.TXT", e2e::ChainTxt("Orla", "Orla Fenwick", 30, "KB"), true, false, "ORLA FENWICK"},
+      {"DOOR32.SYS", e2e::Door32Sys(0, 0, "Orla Fenwick", 30), false, true, "ORLA FENWICK"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    e2e::GameDir dir;
+    dir.SetConfigLine(6, c.kind);
+    dir.Write(c.kind, c.content);
+    e2e::DoorOptions options;
+    options.args = {"FOSSIL"};
+    TestPty sysop(true);
+    if (c.sysopConsole) options.env["QUINTARA_CONSOLE"] = sysop.path;
+    TestPty terminal(true);
+    e2e::SocketPair sockets;
+    int here = -1;
+    if (c.pty) {
+      options.stdin_fd = options.stdout_fd = terminal.slave;
+      here = terminal.TakeMaster();
+    } else {
+      options.stdin_fd = options.stdout_fd = sockets.door;
+      here = sockets.TakeCaller();
+    }
+    e2e::DoorProcess door;
+    door.Start(dir, options);
+    sockets.CloseDoorEnd();
+    e2e::Caller at(here, e2e::Caller::Kind::kUtf8);
+    e2e::Caller elsewhere(sysop.TakeMaster(), e2e::Caller::Kind::kUtf8);
+    at.SetCompanion(&elsewhere);
+
+    ASSERT_TRUE(at.WaitForScreen("Baud: Local F / Node 1", 10)) << at.ScreenText() << dir.Read("door.stderr");
+    EXPECT_EQ(at.Row(25).substr(0, 7 + 1 + c.name.size()), " User: [" + c.name) << at.Row(25);
+    EXPECT_EQ(at.received().find("\x1b[!"), std::string::npos);  // no RIPscrip query
+    double until = e2e::Now() + 20;
+    while (at.ScreenText().find(e2e::kMainMenuText) == std::string::npos) {
+      ASSERT_LT(e2e::Now(), until) << "no main menu:\n" << at.ScreenText();
+      at.Send(" ");
+      at.Pump(250);
+    }
+    at.Send("7");
+    ASSERT_TRUE(at.WaitForScreen(e2e::kQuitQuestionText)) << at.ScreenText();
+    at.Send("Y");
+    ASSERT_EQ(door.WaitExit(5), 0) << dir.Read("door.stderr");
+    std::vector<std::string> log = dir.LogLines();
+    ASSERT_EQ(log.size(), 3u);
+    EXPECT_THAT(log[1], ::testing::StartsWith("IN: " + c.name + " "));
+    EXPECT_THAT(log[1], ::testing::EndsWith(" Local Color"));
+    EXPECT_THAT(log[2], ::testing::EndsWith(" Quit Before Playing"));
+    EXPECT_FALSE(dir.Exists("QUINTARA.ERR")) << dir.Read("QUINTARA.ERR");
+  }
+}
+
 TEST(DropFileSession, TerminalThatAnswersTheRipscripQuery) {
   Visit visit(Mode::kFossil);
   visit.UseDropFile("DOOR.SYS", e2e::DoorSys("Ada Wren", 30));

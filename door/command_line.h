@@ -1,0 +1,25 @@
+// The words of the door's command line.
+#pragma once
+
+#include <string_view>
+
+// What the command line asks for. A word is a whole blank-separated word,
+// compared in capitals, so a path or a name holding "edit" or "local" asks
+// for nothing; a word the door does not know is ignored.
+struct CommandWords {
+  bool Setup = false;   // SETUP: run the setup program instead of the door
+  bool Edit = false;    // EDIT: run the record editor instead of the door
+  bool Local = false;   // LOCAL: the sysop plays, no drop file, no port
+  bool Fossil = false;  // FOSSIL: the caller is on standard input and output
+  bool Split = false;   // SPLIT: the split wipe at the end of start-up
+  bool Alias = false;   // ALIAS: the caller's alias; SYSOP in local mode
+  bool Utf8 = false;    // UTF8: the caller's terminal speaks UTF-8
+  bool Help = false;    // "?" and nothing else: the command-line help
+  int Socket = -1;      // SOCKET=n: the telnet socket on descriptor n
+
+  // The BBS hands its caller to the door on standard input and output, so
+  // they are not the sysop's console: FOSSIL without LOCAL.
+  bool CallerOnStandardIo() const { return Fossil && !Local; }
+};
+
+CommandWords ParseCommandLine(std::string_view commandLine);
