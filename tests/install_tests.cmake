@@ -13,3 +13,6 @@ gtest_discover_tests(install_tests DISCOVERY_TIMEOUT 60 WORKING_DIRECTORY ${CMAK
 add_test(NAME Install.DebianPackage
   COMMAND sh ${CMAKE_SOURCE_DIR}/tests/install_package_test.sh ${CMAKE_BINARY_DIR} ${CMAKE_CPACK_COMMAND}
     ${CMAKE_COMMAND})
+
+add_test(NAME Install.DocumentsEveryWordAndVariable
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tests/install_docs_test.sh ${CMAKE_SOURCE_DIR})
