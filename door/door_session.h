@@ -29,6 +29,10 @@ struct DoorSession {
   std::string ConnectSpeed;
   std::string NodeNumber;
   bool LocalMode = false;
+  // The caller's side is gone (a lost carrier, a stop signal, a local
+  // console that hung up) and the visit ends on that account: nothing more
+  // is sent, and the carrier check does not start the end a second time.
+  bool CarrierDropped = false;
   int16_t ColorMode = 0;   // 1 colour, 2 monochrome, 0 not reported
   int16_t FossilMode = 0;  // -1 requested; then the driver's status word
   bool SplitWipe = false;

@@ -146,12 +146,10 @@ void ErrorReport(int number) {
   s.ErrorReported = true;
   s.FailedProc = s.CurrentProc;
 
-  // A caller who has just hung up gets nothing more, and the report is
-  // still written (the carrier check would run the exit sequence instead).
-  if (CallerConnected()) {
-    platform::Link* link = platform::env().link;
-    if (link != nullptr && link->CarrierLost()) s.LocalMode = true;
-  }
+  // A caller who has just hung up (or a door being stopped) gets nothing
+  // more, and the report is still written (the carrier check would run the
+  // exit sequence instead).
+  NoticeCarrierLoss();
   for (int i = 0; i < 23; ++i) DisplayAt("", -1, -1, 0, 0, 1);
   DisplayAt(ErrorMessage(number), -1, -1, 15, 0, 1);
   DisplayAt("Please notify SYSOP of program failure in " + s.GameTitle, -1, -1, 15, 0, 1);

@@ -469,6 +469,9 @@ void TimeDelay(double seconds, bool keyAbort) {
   bool beforeMidnight = end >= kDaySeconds;
   if (beforeMidnight) end -= kDaySeconds;
   for (;;) {
+    // A caller who hangs up during a pause ends the visit now, not once
+    // the pause is over.
+    CheckCarrier();
     double now = Now();
     if (beforeMidnight) {
       if (now < last) beforeMidnight = false;

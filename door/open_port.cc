@@ -25,6 +25,7 @@
 #include "platform/fd_link.h"
 #include "platform/serial_link.h"
 #include "platform/stdio_link.h"
+#include "platform/stop_signal.h"
 #include "platform/system.h"
 #include "platform/telnet_link.h"
 #include "platform/utf8_link.h"
@@ -97,7 +98,7 @@ void OpenCommPort() {
   int port = HexValue(s.Node.PortAddress);
   const CommandWords words = ParseCommandLine(s.CommandLine);
   if (words.Utf8) s.Utf8Caller = true;
-  platform::InstallHangUpHandler();
+  platform::InstallStopSignalHandlers();
 
   std::unique_ptr<platform::Link> link;
   int socket = words.Socket;

@@ -5,8 +5,10 @@
 #include "door/door_session.h"
 #include "door/output.h"
 #include "platform/env.h"
+#include "platform/keyboard.h"
 #include "platform/link.h"
 #include "platform/run_time_error.h"
+#include "platform/stop_signal.h"
 #include "platform/text_screen.h"
 
 namespace {
@@ -16,15 +18,39 @@ namespace {
 std::deque<char> heldFromCaller;
 constexpr size_t kMaxHeld = 4096;
 
+// The caller's side of the visit is gone: the BBS (or the sysop) stopped
+// the door with a signal, the link lost its carrier, or, in a local
+// session, the console's terminal hung up (its keyboard reached the end of
+// its input), so nobody is left to answer.
+bool LineGone() {
+  DoorSession& s = Session;
+  if (platform::StopSignalled() != 0) return true;
+  if (CallerConnected()) {
+    platform::Link* link = platform::env().link;
+    return link != nullptr && link->CarrierLost();
+  }
+  if (s.LocalMode && !s.PortOpen) {
+    platform::Keyboard* keyboard = platform::env().keyboard;
+    return keyboard != nullptr && keyboard->Closed();
+  }
+  return false;
+}
+
 }  // namespace
+
+bool NoticeCarrierLoss() {
+  DoorSession& s = Session;
+  if (s.CarrierDropped) return true;
+  if (!LineGone()) return false;
+  s.CarrierDropped = true;
+  // From here on nothing is sent: the rest of the visit is shown locally.
+  s.LocalMode = true;
+  return true;
+}
 
 void CheckCarrier() {
   DoorSession& s = Session;
-  if (s.LocalMode || !s.PortOpen) return;
-  platform::Link* link = platform::env().link;
-  if (link == nullptr || !link->CarrierLost()) return;
-  // From here on nothing is sent: the rest of the visit is shown locally.
-  s.LocalMode = true;
+  if (s.CarrierDropped || !NoticeCarrierLoss()) return;
   platform::env().screen->SetWindow(1, 25);
   DisplayScreen(21, true);
   s.ExitReason = 8;

@@ -20,6 +20,7 @@
 #include "platform/link.h"
 #include "platform/posix_file_system.h"
 #include "platform/run_time_error.h"
+#include "platform/stop_signal.h"
 #include "platform/system.h"
 #include "platform/terminal_guard.h"
 #include "platform/terminal_keyboard.h"
@@ -109,9 +110,8 @@ SysopTerminal FindSysopTerminal(platform::System& system) {
   std::string device = system.GetEnv("QUINTARA_CONSOLE");
   if (!device.empty()) {
     // Stays open until the program ends.
-    int fd = ::open(device.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (fd >= 0 && ::isatty(fd)) return {fd, fd};
-    if (fd >= 0) ::close(fd);
+    int fd = platform::OpenTerminalDevice(device, nullptr);
+    if (fd >= 0) return {fd, fd};
     std::fprintf(stderr, "quintara: QUINTARA_CONSOLE=%s is not a terminal; the console stays in memory\n",
                  device.c_str());
     return {};
@@ -152,8 +152,11 @@ int RunDoor(std::string& failure) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // A caller who hangs up must not kill the door in the middle of a write.
-  ::signal(SIGPIPE, SIG_IGN);
+  // A caller who hangs up must not kill the door in the middle of a write,
+  // and a BBS that stops the door (SIGTERM, SIGINT, SIGQUIT, SIGHUP) ends
+  // the visit like a lost carrier. First of all, so that the terminal guard
+  // leaves these signals to the door.
+  platform::InstallStopSignalHandlers();
 
   platform::TextScreen screen;
   platform::SystemClock clock;

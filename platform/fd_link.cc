@@ -3,20 +3,17 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <string>
 
+#include "platform/stop_signal.h"
+
 namespace platform {
 
 namespace {
-
-volatile sig_atomic_t hang_up_signalled = 0;
-
-void OnHangUp(int) { hang_up_signalled = 1; }
 
 // Makes fd non-blocking and returns its previous status flags (-1 when the
 // descriptor is not usable).
@@ -34,19 +31,6 @@ double Now() {
 
 }  // namespace
 
-void InstallHangUpHandler() {
-  struct sigaction action = {};
-  action.sa_handler = OnHangUp;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = 0;  // no SA_RESTART: a wait in poll() ends at once
-  sigaction(SIGHUP, &action, nullptr);
-  signal(SIGPIPE, SIG_IGN);
-}
-
-bool HangUpSignalled() { return hang_up_signalled != 0; }
-
-void ResetHangUpSignal() { hang_up_signalled = 0; }
-
 FdLink::FdLink(int in_fd, int out_fd, bool owns) : in_fd_(in_fd), out_fd_(out_fd), owns_(owns) {
   in_flags_ = MakeNonBlocking(in_fd_);
   out_flags_ = out_fd_ == in_fd_ ? in_flags_ : MakeNonBlocking(out_fd_);
@@ -55,7 +39,7 @@ FdLink::FdLink(int in_fd, int out_fd, bool owns) : in_fd_(in_fd), out_fd_(out_fd
 
 FdLink::~FdLink() { FdLink::Close(); }
 
-bool FdLink::HungUp() const { return closed_ || hung_up_ || HangUpSignalled(); }
+bool FdLink::HungUp() const { return closed_ || hung_up_ || StopSignalled() != 0; }
 
 void FdLink::Received(std::string_view bytes) {
   for (unsigned char c : bytes) Keep(c);

@@ -7,8 +7,9 @@
 // who stops reading cannot hold the door past its time. Received bytes are
 // read whenever the link is asked about them and returned one per
 // ReadByte(). The carrier is lost on end of file, a hang-up (POLLHUP, EIO,
-// EPIPE, a reset), SIGHUP, a stalled send or, on a serial device, the modem
-// status a subclass reports.
+// EPIPE, a reset), a stop signal (SIGHUP, SIGTERM, SIGINT, SIGQUIT: see
+// platform/stop_signal.h), a stalled send or, on a serial device, the
+// modem status a subclass reports.
 #pragma once
 
 #include <cstddef>
@@ -82,13 +83,5 @@ class FdLink : public Link {
   std::function<bool()> give_up_;
   std::deque<uint8_t> in_;
 };
-
-// SIGHUP means the caller is gone: after this, every link reports the
-// carrier lost once the signal arrives. SIGPIPE is ignored. Idempotent.
-void InstallHangUpHandler();
-// True once SIGHUP arrived (after InstallHangUpHandler).
-bool HangUpSignalled();
-// Tests: forget a SIGHUP already seen.
-void ResetHangUpSignal();
 
 }  // namespace platform

@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 
+#include "platform/stop_signal.h"
 #include "platform/test_pty.h"
 
 namespace platform {
@@ -122,7 +124,7 @@ TEST(FdLink, CallerHangingUpDropsTheCarrierAndSendingReturnsAtOnce) {
   const Case cases[] = {{"socket closed", false, true},
                         {"input pipe closed", true, true},
                         {"output pipe's reader gone", true, false}};
-  InstallHangUpHandler();  // SIGPIPE must not kill the process
+  InstallStopSignalHandlers();  // SIGPIPE must not kill the process
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     if (!c.pipes) {
@@ -189,17 +191,20 @@ TEST(FdLink, GiveUpTestEndsAStalledSend) {
   EXPECT_TRUE(link.CarrierLost());
 }
 
-TEST(FdLink, HangUpSignalDropsTheCarrier) {
-  SocketPair pair;
-  FdLink link(pair.door, pair.door, false);
-  InstallHangUpHandler();
-  ResetHangUpSignal();
-  EXPECT_FALSE(link.CarrierLost());
-  raise(SIGHUP);
-  EXPECT_TRUE(HangUpSignalled());
-  EXPECT_TRUE(link.CarrierLost());
-  EXPECT_EQ(link.Fd(), -1);
-  ResetHangUpSignal();
+TEST(FdLink, EveryStopSignalDropsTheCarrier) {
+  InstallStopSignalHandlers();
+  for (int signal_number : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) {
+    SCOPED_TRACE(strsignal(signal_number));
+    SocketPair pair;
+    FdLink link(pair.door, pair.door, false);
+    ResetStopSignal();
+    EXPECT_FALSE(link.CarrierLost());
+    raise(signal_number);
+    EXPECT_EQ(StopSignalled(), signal_number);
+    EXPECT_TRUE(link.CarrierLost());
+    EXPECT_EQ(link.Fd(), -1);
+    ResetStopSignal();
+  }
 }
 
 TEST(FdLink, CloseGivesBackTheFlagsAndClosesOnlyWhatItOwns) {

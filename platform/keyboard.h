@@ -47,6 +47,9 @@ class Keyboard {
   // True when input already read from the descriptor waits in a buffer, so
   // a wait on the descriptor must not sleep over it.
   virtual bool HasBuffered() const { return false; }
+  // True once the keyboard's input has ended for good (its terminal hung
+  // up, its device or pipe reached end of file): no key will come again.
+  virtual bool Closed() const { return false; }
 };
 
 // No keyboard at all (no sysop terminal).
@@ -71,10 +74,17 @@ class FakeKeyboard : public Keyboard {
   }
   void PushScan(uint8_t scan) { keys_.push_back({0, scan}); }
   bool Empty() const { return keys_.empty(); }
-  void Clear() { keys_.clear(); }
+  void Clear() {
+    keys_.clear();
+    closed_ = false;
+  }
+  // The keyboard's terminal hangs up (keys already queued still come).
+  void Close() { closed_ = true; }
+  bool Closed() const override { return closed_; }
 
  private:
   std::deque<PcKey> keys_;
+  bool closed_ = false;
 };
 
 }  // namespace platform

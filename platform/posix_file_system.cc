@@ -46,6 +46,12 @@ bool DirectoryExists(const std::string& path) {
     case ETXTBSY:
       number = kAccessDenied;
       break;
+    case ENXIO:  // a FIFO nobody reads, a device without its hardware
+      number = kAccessDenied;
+      break;
+    case EAGAIN:  // another program holds a lease on the file
+      number = kSharingRefused;
+      break;
     case ENAMETOOLONG:
     case EINVAL:
     case ELOOP:
@@ -262,7 +268,11 @@ class PosixFile : public File {
 
 std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, Access access, Share share) {
   if (path.empty() || path.find('\0') != std::string::npos) throw RunTimeError(kBadFileName, "bad file name");
-  int flags = O_CLOEXEC;
+  // Never blocking in open(): a FIFO, a terminal or another device put in
+  // a file's place (a drop file, the configuration, a bulletin) would
+  // otherwise hold the program there for ever. Only regular files are
+  // taken; the flag is cleared again once that is known.
+  int flags = O_CLOEXEC | O_NONBLOCK;
   switch (access) {
     case Access::kRead:
       // A write lock needs a descriptor open for writing, even for a
@@ -290,7 +300,7 @@ std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, Access acce
     short exclusive_type = F_WRLCK;
     if (fd < 0 && access == Access::kRead && share == Share::kExclusive && (errno == EACCES || errno == EROFS)) {
       // A file we may only read: a read lock still keeps every writer out.
-      while ((fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC)) < 0 && errno == EINTR) {
+      while ((fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) < 0 && errno == EINTR) {
       }
       exclusive_type = F_RDLCK;
     }
@@ -300,6 +310,9 @@ std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, Access acce
     struct stat st {};
     if (::fstat(fd, &st) != 0) Fail(errno, path, "stat");
     if (S_ISDIR(st.st_mode)) throw RunTimeError(kAccessDenied, path + ": is a directory");
+    if (!S_ISREG(st.st_mode)) throw RunTimeError(kAccessDenied, path + ": not a regular file");
+    int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
 
     if (share == Share::kExclusive) {
       // Other nodes' exclusive sections are short: a refusal is retried

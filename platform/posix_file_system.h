@@ -12,9 +12,11 @@
 //    before it becomes error 70. A shared open is refused (after the same
 //    short retry) while another open holds the file exclusively.
 //  - Share::kNone takes no lock (single-node operation).
+// Only regular files are opened, and open() never blocks: a directory, a
+// FIFO, a socket or a device in a file's place is refused (75).
 // Failures are RunTimeError with the door's numbers: 53 missing file, 76
-// missing directory, 75 access denied, 64 bad name, 70 lock refused, 57 any
-// other failure.
+// missing directory, 75 access denied (and not a regular file), 64 bad
+// name, 70 lock refused, 57 any other failure.
 #pragma once
 
 #include <memory>

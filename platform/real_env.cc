@@ -1,10 +1,6 @@
 #include "platform/real_env.h"
 
-#include <errno.h>
-#include <fcntl.h>
 #include <unistd.h>
-
-#include <cstring>
 
 namespace platform {
 
@@ -20,16 +16,8 @@ RealEnv::RealEnv(int argc, char** argv, RealEnvOptions options) : system_(argc, 
 
   std::string console = system_.GetEnv("QUINTARA_CONSOLE");
   if (!console.empty()) {
-    console_fd_ = ::open(console.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
-    if (console_fd_ < 0) {
-      console_error_ = console + ": " + std::strerror(errno);
-    } else if (!::isatty(console_fd_)) {
-      console_error_ = console + ": not a terminal";
-      ::close(console_fd_);
-      console_fd_ = -1;
-    } else {
-      AttachTerminal(console_fd_, console_fd_, options.alternate_screen);
-    }
+    console_fd_ = OpenTerminalDevice(console, &console_error_);
+    if (console_fd_ >= 0) AttachTerminal(console_fd_, console_fd_, options.alternate_screen);
   } else if (!options.stdio_is_caller && ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
     AttachTerminal(STDIN_FILENO, STDOUT_FILENO, options.alternate_screen);
   }

@@ -1,5 +1,7 @@
 #include "platform/terminal_guard.h"
 
+#include <errno.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <termios.h>
 #include <unistd.h>
@@ -55,6 +57,24 @@ void OnFatalSignal(int signal_number) {
 void OnExit() { RestoreTerminal(); }
 
 }  // namespace
+
+int OpenTerminalDevice(const std::string& path, std::string* error) {
+  int fd;
+  while ((fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC | O_NONBLOCK)) < 0 && errno == EINTR) {
+  }
+  if (fd < 0) {
+    if (error) *error = path + ": " + std::strerror(errno);
+    return -1;
+  }
+  if (!::isatty(fd)) {
+    ::close(fd);
+    if (error) *error = path + ": not a terminal";
+    return -1;
+  }
+  int status = ::fcntl(fd, F_GETFL);
+  if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  return fd;
+}
 
 TerminalGuard::TerminalGuard(int fd, bool alternateScreen) {
   if (state.active || !::isatty(fd)) return;

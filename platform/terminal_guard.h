@@ -1,7 +1,16 @@
 // Raw mode on the sysop's terminal, undone on every way out.
 #pragma once
 
+#include <string>
+
 namespace platform {
+
+// Opens the terminal device `path` names for the sysop's console, for
+// reading and writing, never as the controlling terminal and without
+// waiting in open() (a serial line without its carrier, a FIFO). Returns
+// the descriptor, blocking as usual from then on, or -1 with the reason in
+// *error ("<path>: not a terminal" for anything else).
+int OpenTerminalDevice(const std::string& path, std::string* error);
 
 // Puts a terminal into raw mode (no echo, no line editing, no signals from
 // keys, bytes as they come) and, optionally, onto its alternate screen.

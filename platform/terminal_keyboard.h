@@ -24,6 +24,7 @@ class TerminalKeyboard : public Keyboard {
   std::optional<PcKey> Poll() override;
   int Fd() const override { return eof_ ? -1 : fd_; }
   bool HasBuffered() const override { return !pending_.empty(); }
+  bool Closed() const override { return eof_; }
 
  private:
   // Reads what is waiting, waiting up to timeoutMs for the first byte.

@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/env.h"
+#include "platform/run_time_error.h"
 #include "platform/waiter.h"
 
 namespace {
@@ -50,6 +51,9 @@ std::optional<platform::PcKey> NextKey() {
 int WaitForKey() {
   for (;;) {
     if (auto k = NextKey()) return KeyCode(*k);
+    // A console that has hung up sends no key again: nobody is there to
+    // finish what is on the screen, and what is not saved stays unsaved.
+    if (platform::env().keyboard->Closed()) throw platform::ProgramExit{kConsoleGoneStatus};
     platform::env().waiter->Wait(kKeyWaitSeconds);
   }
 }

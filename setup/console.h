@@ -55,8 +55,11 @@ void StepHighlight(const ScrollingList& list, int step, int& entry, int& row);
 
 // Throws away every key already typed, then waits for the next one. The
 // waits for a key sleep at most kKeyWaitSeconds at a time (they end as soon
-// as a key arrives).
+// as a key arrives, or the console hangs up). Once the console's keyboard
+// has reached the end of its input (its terminal hung up or closed), the
+// program ends: ProgramExit with kConsoleGoneStatus.
 constexpr double kKeyWaitSeconds = 60.0;
+constexpr int kConsoleGoneStatus = 1;
 int WaitKey();
 // The next key, typed ahead or not (the field editor's input).
 int ReadKey();
