@@ -160,6 +160,31 @@ TEST_F(PosixFileSystemTest, ErrnoMapping) {
   }
 }
 
+TEST_F(PosixFileSystemTest, OnlyRegularFilesAreOpenedAndOpenNeverWaits) {
+  // A FIFO nobody writes would hold a reading open() for ever, one nobody
+  // reads a writing one; a device reads without end.
+  ASSERT_EQ(mkfifo(P("fifo").c_str(), 0644), 0);
+  ASSERT_EQ(mkfifo(P("read fifo").c_str(), 0644), 0);
+  int reader = ::open(P("read fifo").c_str(), O_RDONLY | O_NONBLOCK);  // a writer's open would succeed
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(symlink("/dev/zero", P("zero").c_str()), 0);
+  ASSERT_EQ(symlink("/dev/null", P("null").c_str()), 0);
+  std::filesystem::create_directories(P("dir"));
+  for (const char* name : {"fifo", "read fifo", "zero", "null", "dir"}) {
+    for (Access access : {Access::kRead, Access::kWrite, Access::kReadWrite, Access::kAppend}) {
+      for (Share share : {Share::kNone, Share::kShared, Share::kExclusive}) {
+        EXPECT_EQ(ErrorOf([&] { fs_.Open(P(name), access, share); }), kAccessDenied)
+            << name << " access " << static_cast<int>(access) << " share " << static_cast<int>(share);
+      }
+    }
+  }
+  ::close(reader);
+  // A regular file behind a link is still taken.
+  Put("plain.txt", "x");
+  ASSERT_EQ(symlink(P("plain.txt").c_str(), P("link").c_str()), 0);
+  EXPECT_EQ(fs_.Open(P("link"), Access::kRead, Share::kNone)->ReadAt(0, 1), "x");
+}
+
 TEST_F(PosixFileSystemTest, AppendsFromManyProcessesNeverInterleave) {
   const int kProcesses = 4, kLines = 200;
   std::vector<pid_t> children;

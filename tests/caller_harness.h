@@ -111,6 +111,9 @@ inline std::string Door32Sys(int comm_type, int handle, const std::string& name,
 
 
 struct DoorOptions {
+  // The program of the build's bin directory to run: the door, or one of
+  // its companions.
+  std::string program = "quintara";
   std::vector<std::string> args;
   std::map<std::string, std::string> env;
   // Standard input and output of the door; -1 is /dev/null.
@@ -129,9 +132,10 @@ class DoorProcess {
   DoorProcess& operator=(const DoorProcess&) = delete;
   ~DoorProcess() { Kill(); }
 
-  // Starts bin/quintara in the game directory.
+  // Starts the program (bin/quintara unless the options name another) in
+  // the game directory.
   void Start(const GameDir& dir, const DoorOptions& options) {
-    std::string program = BinDir() + "/quintara";
+    std::string program = BinDir() + "/" + options.program;
     std::vector<std::string> argv;
     argv.push_back(program);
     for (const std::string& arg : options.args) argv.push_back(arg);
