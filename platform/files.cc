@@ -58,9 +58,15 @@ bool ReplaceThroughTemporary(FileSystem& fs, const std::string& path, std::strin
 // Writes `content` over the file itself, under an exclusive lock: the file
 // keeps everything but its content. Only a regular file has a length to cut.
 void RewriteInPlace(FileSystem& fs, const std::string& path, std::string_view content, bool regular = true) {
+  if (!regular) {
+    // A device (such as /dev/null) is only written to; anything else that
+    // is not a regular file (a FIFO) the file system refuses.
+    std::unique_ptr<File> device = fs.Open(path, Access::kAppend, Share::kExclusive);
+    device->Append(content);
+    return;
+  }
   std::unique_ptr<File> file = fs.Open(path, Access::kReadWrite, Share::kExclusive);
   if (!content.empty()) file->WriteAt(0, content);
-  if (!regular) return;
   file->Truncate(content.size());
   file->Sync();
 }

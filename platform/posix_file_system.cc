@@ -310,7 +310,12 @@ std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, Access acce
     struct stat st {};
     if (::fstat(fd, &st) != 0) Fail(errno, path, "stat");
     if (S_ISDIR(st.st_mode)) throw RunTimeError(kAccessDenied, path + ": is a directory");
-    if (!S_ISREG(st.st_mode)) throw RunTimeError(kAccessDenied, path + ": not a regular file");
+    // A character device (such as /dev/null in a bulletin's place) only
+    // takes what is written to it; nothing is ever read from one.
+    const bool regular = S_ISREG(st.st_mode);
+    const bool write_only = access == Access::kWrite || access == Access::kAppend;
+    if (!regular && !(write_only && S_ISCHR(st.st_mode)))
+      throw RunTimeError(kAccessDenied, path + ": not a regular file");
     int status = ::fcntl(fd, F_GETFL);
     if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
 
@@ -338,7 +343,7 @@ std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, Access acce
         ::poll(nullptr, 0, 5);
       }
     }
-    if (access == Access::kWrite) file->Truncate(0);
+    if (access == Access::kWrite && regular) file->Truncate(0);
     return file;
   }
 }

@@ -13,7 +13,9 @@
 //    short retry) while another open holds the file exclusively.
 //  - Share::kNone takes no lock (single-node operation).
 // Only regular files are opened, and open() never blocks: a directory, a
-// FIFO, a socket or a device in a file's place is refused (75).
+// FIFO, a socket or a device in a file's place is refused (75), except a
+// character device opened to be written only (kWrite, kAppend), such as
+// /dev/null in a bulletin's place.
 // Failures are RunTimeError with the door's numbers: 53 missing file, 76
 // missing directory, 75 access denied (and not a regular file), 64 bad
 // name, 70 lock refused, 57 any other failure.

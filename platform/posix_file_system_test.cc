@@ -172,8 +172,12 @@ TEST_F(PosixFileSystemTest, OnlyRegularFilesAreOpenedAndOpenNeverWaits) {
   std::filesystem::create_directories(P("dir"));
   for (const char* name : {"fifo", "read fifo", "zero", "null", "dir"}) {
     for (Access access : {Access::kRead, Access::kWrite, Access::kReadWrite, Access::kAppend}) {
+      // A device may be written to (/dev/null in a bulletin's place), never
+      // read from.
+      bool device = std::string(name) == "null" || std::string(name) == "zero";
+      bool taken = device && (access == Access::kWrite || access == Access::kAppend);
       for (Share share : {Share::kNone, Share::kShared, Share::kExclusive}) {
-        EXPECT_EQ(ErrorOf([&] { fs_.Open(P(name), access, share); }), kAccessDenied)
+        EXPECT_EQ(ErrorOf([&] { fs_.Open(P(name), access, share)->Append("x"); }), taken ? 0 : kAccessDenied)
             << name << " access " << static_cast<int>(access) << " share " << static_cast<int>(share);
       }
     }

@@ -45,7 +45,6 @@ struct Case {
   const char* text;        // the stage screen's text
   const char* keys = "";   // companion: keys typed once `ready` shows
   const char* ready = "";
-  bool replaced = false;   // the program writes a new file in the FIFO's place
   bool device = false;     // the files are links to /dev/zero instead of FIFOs
 };
 
@@ -94,7 +93,7 @@ TEST(OutsideFiles, NoProgramWaitsForAFileThatIsNotARegularFile) {
        "could not start: the configuration cannot be read"},
       {"DOOR.SYS", "quintara", {"DOOR.SYS"}, false, AtMenu::kNothing, Shows::kStageScreen, kDropScreen.c_str()},
       {"DOOR.SYS linked to a device", "quintara", {"DOOR.SYS"}, false, AtMenu::kNothing, Shows::kStageScreen,
-       kDropScreen.c_str(), "", "", false, true},
+       kDropScreen.c_str(), "", "", true},
       {"DORINFO1.DEF", "quintara", {"DORINFO1.DEF"}, false, AtMenu::kNothing, Shows::kStageScreen,
        kDropScreen.c_str()},
       {"node table", "quintara", {"DOORINFO.DAT"}, false, AtMenu::kNothing, Shows::kReport, ""},
@@ -107,8 +106,7 @@ TEST(OutsideFiles, NoProgramWaitsForAFileThatIsNotARegularFile) {
       {"monthly summary", "quintara", {"QUINTARA.RES"}, true, AtMenu::kSummary, Shows::kReport, ""},
       {"log", "quintara", {"QUINTARA.LOG"}, true, AtMenu::kQuit, Shows::kReport, ""},
       {"failure report", "quintara", {"QUINTARA.ANS", "QUINTARA.ERR"}, false, AtMenu::kNothing, Shows::kEnd, ""},
-      {"bulletins", "quintara", {"BULLETIN.ANS", "BULLETIN.ASC"}, true, AtMenu::kHangUp, Shows::kEnd, "", "", "",
-       true},
+      {"bulletins", "quintara", {"BULLETIN.ANS", "BULLETIN.ASC"}, true, AtMenu::kHangUp, Shows::kReport, ""},
       {"setup: configuration", "zv_setup", {"QUINTARA.CFG"}, false, AtMenu::kNothing, Shows::kEnd, ""},
       {"setup: node table", "zv_setup", {"DOORINFO.DAT"}, false, AtMenu::kNothing, Shows::kEnd, "",
        "\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\r", "BBS NAME"},
@@ -184,9 +182,7 @@ TEST(OutsideFiles, NoProgramWaitsForAFileThatIsNotARegularFile) {
       EXPECT_NE(visit.dir.Read("QUINTARA.ERR").find(" ERROR 75 "), std::string::npos)
           << "report: " << visit.dir.Read("QUINTARA.ERR") << "\nconsole:\n" << sysop.ScreenText();
     }
-    if (!c.replaced) {
-      for (const std::string& file : c.fifos) EXPECT_TRUE(StillOdd(visit.dir, file, c.device)) << file << " was replaced";
-    }
+    for (const std::string& file : c.fifos) EXPECT_TRUE(StillOdd(visit.dir, file, c.device)) << file << " was replaced";
   }
 }
 
