@@ -42,7 +42,7 @@ struct Case {
   bool league;                     // the league of an earlier visit is there
   AtMenu at_menu;
   Shows shows;
-  const char* text;        // the stage screen's text
+  const char* text;        // words of the stage screen
   const char* keys = "";   // companion: keys typed once `ready` shows
   const char* ready = "";
   bool device = false;     // the files are links to /dev/zero instead of FIFOs
@@ -87,10 +87,10 @@ bool StillOdd(const GameDir& dir, const std::string& name, bool device) {
 }
 
 TEST(OutsideFiles, NoProgramWaitsForAFileThatIsNotARegularFile) {
-  const std::string kDropScreen = "could not start: the drop file cannot be read";
+  const std::string kDropScreen = "the drop file cannot be read";
   const Case cases[] = {
       {"configuration", "quintara", {"QUINTARA.CFG"}, false, AtMenu::kNothing, Shows::kStageScreen,
-       "could not start: the configuration cannot be read"},
+       "QUINTARA.CFG"},
       {"DOOR.SYS", "quintara", {"DOOR.SYS"}, false, AtMenu::kNothing, Shows::kStageScreen, kDropScreen.c_str()},
       {"DOOR.SYS linked to a device", "quintara", {"DOOR.SYS"}, false, AtMenu::kNothing, Shows::kStageScreen,
        kDropScreen.c_str(), "", "", true},
@@ -176,7 +176,9 @@ TEST(OutsideFiles, NoProgramWaitsForAFileThatIsNotARegularFile) {
       EXPECT_TRUE(acted) << "the main menu never came";
     }
     if (c.shows == Shows::kStageScreen) {
-      EXPECT_NE(sysop.ScreenText().find(c.text), std::string::npos) << sysop.ScreenText();
+      std::string console_text = sysop.ScreenText();
+      EXPECT_NE(console_text.find("could not start"), std::string::npos) << console_text;
+      EXPECT_NE(console_text.find(c.text), std::string::npos) << console_text;
     }
     if (c.shows == Shows::kReport) {
       EXPECT_NE(visit.dir.Read("QUINTARA.ERR").find(" ERROR 75 "), std::string::npos)
