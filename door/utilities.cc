@@ -20,9 +20,9 @@ std::string NameOfMonth(int month) {
   return kMonthNames[month - 1];
 }
 
-// The date pieces of "MM-DD-YYYY"; a malformed date reads as 0.
+// The pieces of the visit's "MM-DD-YYYY"; a malformed date reads as 0.
 int DatePart(size_t offset, size_t length) {
-  std::string date = platform::env().clock->Date();
+  std::string date = VisitDate();
   if (date.size() < offset + length) return 0;
   return static_cast<int>(NumericValueRounded(date.substr(offset, length)));
 }
@@ -108,6 +108,11 @@ int64_t DaysBetween(const std::string& from, const std::string& to) {
   int64_t a = 0, b = 0;
   if (!DayNumberOf(from, &a) || !DayNumberOf(to, &b)) return 0;
   return b - a;
+}
+
+std::string VisitDate() {
+  if (!Session.StartDate.empty()) return Session.StartDate;
+  return platform::env().clock->Date();
 }
 
 int TodayMonth() { return DatePart(0, 2); }

@@ -7,6 +7,7 @@
 
 #include "platform/clock.h"
 
+// The length, names and symbols of the visit's month (VisitDate).
 int DaysInMonth();  // "DaysInMonth%"
 // Day 0 means today's day of the month.
 std::string DaySymbol(int day);  // "DaySymbol%"
@@ -17,7 +18,11 @@ std::string Dollar(std::string text);  // "Dollar$"
 std::string FormatRank(int rank, int lead, int trail);
 void ViewHelp(int count, int first);
 
-// Today's date pieces from the clock's "MM-DD-YYYY".
+// The visit's date, "MM-DD-YYYY": the day the session started
+// (Session.StartDate) for the whole visit, past midnight too; the clock's
+// date where no session has started (the companion programs).
+std::string VisitDate();
+// The pieces of the visit's date: its day, month and year.
 int TodayDay();
 int TodayMonth();
 int TodayYear();

@@ -16,7 +16,6 @@
 #include "game/play_loop.h"
 #include "league/league.h"
 #include "league/league_files.h"
-#include "platform/clock.h"
 #include "platform/env.h"
 #include "platform/files.h"
 #include "setup/config_file.h"
@@ -75,7 +74,7 @@ int ExtraDaysPerDay() { return League.Settings.ExtraDaysPerDay; }
 int ExtraDaysTakenToday() {
   int taken = Game.CallExtraDays;
   const PlayerRec& player = League.Player;
-  if (Trim(player.LastPlayed) == platform::env().clock->Date()) taken = std::max<int>(taken, player.ExtraDays);
+  if (Trim(player.LastPlayed) == TodayDate()) taken = std::max<int>(taken, player.ExtraDays);
   return taken;
 }
 
@@ -337,7 +336,7 @@ FlowStep MakeUpOffer() {
   player.DayPlayed[d] = true;
   // ExtraDays counts the make-up days of the date in LastPlayed: a day
   // opened today starts today's count.
-  std::string today = platform::env().clock->Date();
+  std::string today = TodayDate();
   if (Trim(player.LastPlayed) != today) {
     player.LastPlayed = today;
     player.ExtraDays = 0;

@@ -6,7 +6,6 @@
 #include "door/error_trap.h"
 #include "door/utilities.h"
 #include "league/champ_file.h"
-#include "platform/clock.h"
 #include "platform/env.h"
 
 using platform::Access;
@@ -104,7 +103,7 @@ int HalfRoundedEven(int x) {
   return lower % 2 == 0 ? lower : lower + 1;
 }
 
-std::string TodayDate() { return platform::env().clock->Date(); }
+std::string TodayDate() { return VisitDate(); }
 
 std::string FitRight(std::string_view text, size_t width) {
   if (text.size() <= width) return RightAligned(text, width);

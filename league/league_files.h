@@ -54,7 +54,8 @@ int HalfRoundedEven(int x);
 template <class Visit>
 void ForEachRecord(platform::File& file, size_t recordSize, Visit&& visit);
 
-// Today's date "MM-DD-YYYY" from the clock.
+// Today's date "MM-DD-YYYY": the visit's date (VisitDate), which a visit
+// keeps past midnight.
 std::string TodayDate();
 
 #include "door/error_trap.h"
