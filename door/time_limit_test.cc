@@ -35,6 +35,7 @@ struct Case {
   double jumpTo;               // >= 0: a pause the door makes unseen ends at this time of 07-01
   const char* prompt;          // start-up: the question the visit waits at
   double endsAt;               // on the scale of 06-30 (86400 is the next midnight)
+  bool monochrome = false;     // the console asks for no colour: the colour question
 };
 
 void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
@@ -71,6 +72,7 @@ class TimeLimitTest : public ::testing::TestWithParam<Case> {
 TEST_P(TimeLimitTest, EveryMultiNodeVisitEndsBeforeMidnight) {
   const Case& c = GetParam();
   fake.clock.Set("06-30-2026", c.start);
+  if (c.monochrome) fake.system.env["NO_COLOR"] = "1";
   size_t f1Pressed = 0;
   bool jumped = false;
   bool chatStarted = false;
@@ -145,6 +147,7 @@ TEST_P(TimeLimitTest, EveryMultiNodeVisitEndsBeforeMidnight) {
 const Case kCases[] = {
     {"StartAt235900AtTheTimeQuestion", 86340, Stage::kStartUp, 99, {}, -1, "SCREEN 3", kLatestEnd},
     {"StartAt235930AtPressAnyKey", 86370, Stage::kStartUp, 99, {}, -1, "Press Any Key", kLatestEnd},
+    {"StartAt235930AtTheColourQuestion", 86370, Stage::kStartUp, 99, {}, -1, "SCREEN 9", kLatestEnd, true},
     {"StartAt235958WithNoTimeLeft", 86398, Stage::kStartUp, 99, {}, -1, nullptr, 86398},
     {"F1TwiceAt235740", 86070, Stage::kGame, 5, {86260, 86260}, -1, nullptr, kLatestEnd},
     {"F1At235740AndAgainAt235950", 86070, Stage::kGame, 5, {86260, 86390}, -1, nullptr, kLatestEnd},
