@@ -47,7 +47,7 @@ class MemFile : public File {
   void WriteAt(uint64_t offset, std::string_view data) override {
     if (access_ != Access::kWrite && access_ != Access::kReadWrite) throw RunTimeError(kAccessDenied);
     CheckLock();
-    if (!fs_.CountWrite()) throw RunTimeError(kDeviceIoError);
+    if (!fs_.CountWrite()) throw RunTimeError(fs_.fail_number_);
     std::string& content = node_->data;
     auto end = static_cast<size_t>(offset) + data.size();
     if (content.size() < end) content.resize(end, '\0');
@@ -57,14 +57,14 @@ class MemFile : public File {
   void Append(std::string_view data) override {
     if (access_ == Access::kRead) throw RunTimeError(kAccessDenied);
     CheckLock();
-    if (!fs_.CountWrite()) throw RunTimeError(kDeviceIoError);
+    if (!fs_.CountWrite()) throw RunTimeError(fs_.fail_number_);
     node_->data.append(data);
   }
 
   void Truncate(uint64_t size) override {
     if (access_ == Access::kRead) throw RunTimeError(kAccessDenied);
     CheckLock();
-    if (!fs_.CountWrite()) throw RunTimeError(kDeviceIoError);
+    if (!fs_.CountWrite()) throw RunTimeError(fs_.fail_number_);
     node_->data.resize(static_cast<size_t>(size), '\0');
   }
 
@@ -189,7 +189,7 @@ void MemFileSystem::Rename(const std::string& from, const std::string& to) {
   if (it == files_.end()) throw RunTimeError(DirectoryExists(Parent(source)) ? kFileNotFound : kPathNotFound);
   if (!DirectoryExists(Parent(target))) throw RunTimeError(kPathNotFound, to + ": path not found");
   if (target.empty() || (files_.count(target) == 0 && DirectoryExists(target))) throw RunTimeError(kAccessDenied);
-  if (!CountWrite()) throw RunTimeError(kDeviceIoError);
+  if (!CountWrite()) throw RunTimeError(fail_number_);
   if (source == target) return;
   std::shared_ptr<Node> node = it->second;
   files_.erase(it);
@@ -203,7 +203,7 @@ void MemFileSystem::Remove(const std::string& path) {
     if (DirectoryExists(key) && !key.empty()) throw RunTimeError(kAccessDenied);
     throw RunTimeError(DirectoryExists(Parent(key)) ? kFileNotFound : kPathNotFound);
   }
-  if (!CountWrite()) throw RunTimeError(kDeviceIoError);
+  if (!CountWrite()) throw RunTimeError(fail_number_);
   files_.erase(it);
 }
 

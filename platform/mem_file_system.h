@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/files.h"
+#include "platform/run_time_error.h"
 
 namespace platform {
 
@@ -40,9 +41,12 @@ class MemFileSystem : public FileSystem {
   // The files, in name order.
   std::vector<std::string> FileNames() const;
   // Makes the n-th write from now (WriteAt, Append, Truncate, Rename,
-  // Remove) fail with error 57 and leave the file as it was; 0 turns it
-  // off.
-  void FailWriteAfter(int n) { fail_countdown_ = n; }
+  // Remove) fail with error `number` (57 unless told, 61 for a full disk)
+  // and leave the file as it was; 0 turns it off.
+  void FailWriteAfter(int n, int number = kDeviceIoError) {
+    fail_countdown_ = n;
+    fail_number_ = number;
+  }
   // Simulates another node holding `path` exclusively: opens other than
   // Share::kNone fail with 70 while the count is above 0; each refused open
   // decrements it.
@@ -70,6 +74,7 @@ class MemFileSystem : public FileSystem {
   std::set<std::string> dirs_;
   std::map<std::string, int> held_;
   int fail_countdown_ = 0;
+  int fail_number_ = kDeviceIoError;
   int writes_ = 0;
 };
 

@@ -31,35 +31,10 @@ bool DirectoryExists(const std::string& path) {
 }
 
 [[noreturn]] void Fail(int err, const std::string& path, const char* what) {
-  int number = kDeviceIoError;
-  switch (err) {
-    case ENOENT:
-      number = DirectoryExists(ParentOf(path)) ? kFileNotFound : kPathNotFound;
-      break;
-    case ENOTDIR:
-      number = kPathNotFound;
-      break;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case ETXTBSY:
-      number = kAccessDenied;
-      break;
-    case ENXIO:  // a FIFO nobody reads, a device without its hardware
-      number = kAccessDenied;
-      break;
-    case EAGAIN:  // another program holds a lease on the file
-      number = kSharingRefused;
-      break;
-    case ENAMETOOLONG:
-    case EINVAL:
-    case ELOOP:
-      number = kBadFileName;
-      break;
-    default:
-      break;
-  }
+  int number = ErrorNumberOf(err);
+  if (err == ENOENT && !DirectoryExists(ParentOf(path))) number = kPathNotFound;
+  // Another program holds a lease on the file.
+  if (err == EAGAIN) number = kSharingRefused;
   throw RunTimeError(number, path + ": " + what + ": " + std::strerror(err));
 }
 

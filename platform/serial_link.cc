@@ -5,6 +5,8 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "platform/run_time_error.h"
 
 namespace platform {
@@ -15,8 +17,8 @@ int OpenDevice(const std::string& device) {
   if (device.empty()) throw RunTimeError(kDeviceIoError, "no serial device for this port");
   int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
-    int number = (errno == ENOENT || errno == ENOTDIR) ? kFileNotFound : kDeviceIoError;
-    throw RunTimeError(number, "cannot open " + device);
+    int err = errno;
+    throw RunTimeError(ErrorNumberOf(err), "cannot open " + device + ": " + std::strerror(err));
   }
   if (!isatty(fd)) {
     close(fd);

@@ -23,8 +23,9 @@ bool MakeRawTerminal(int fd, bool flow_control);
 
 class SerialLink : public FdLink {
  public:
-  // Opens the device. Throws RunTimeError: 53 when it does not exist, 57
-  // when it is not a terminal or cannot be opened or set up.
+  // Opens the device. Throws RunTimeError: the number of the failed open
+  // (53 when it does not exist, 75 when it may not be opened, ...), 57 when
+  // it is not a terminal or cannot be set up.
   explicit SerialLink(const std::string& device);
   ~SerialLink() override;
   void Close() override;

@@ -42,7 +42,7 @@ TEST(SerialLink, DevicesThatCannotCarryACallerAreRunTimeErrors) {
                         {"/nonexistent-dir/ttyS0", kFileNotFound},
                         {"/dev/null", kDeviceIoError},
                         {file_template, kDeviceIoError},
-                        {"/tmp", kDeviceIoError}};
+                        {"/tmp", kAccessDenied}};  // a directory, as the file system numbers it
   for (const Case& c : cases) {
     SCOPED_TRACE(c.device);
     try {
