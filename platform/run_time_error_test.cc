@@ -32,7 +32,7 @@ TEST(RunTimeErrorNumbers, EachSystemFailureIsNumberedAsWhatItIs) {
   // and the serial port (a missing device, a path through a file).
   PosixFileSystem fs(20);
   EXPECT_EQ(ErrorOf([&] { fs.Open("/dev/full", Access::kAppend, Share::kNone)->Append("x"); }), kDiskFull);
-  EXPECT_EQ(ErrorOf([&] { fs.Open("/dev/full", Access::kReadWrite, Share::kNone)->WriteAt(0, "x"); }), kDiskFull);
+  EXPECT_EQ(ErrorOf([&] { fs.Open("/dev/full", Access::kWrite, Share::kExclusive)->WriteAt(0, "x"); }), kDiskFull);
   EXPECT_EQ(ErrorOf([&] { SerialLink link("/nonexistent-quintara-port"); }), kFileNotFound);
   EXPECT_EQ(ErrorOf([&] { SerialLink link("/dev/null/port"); }), kPathNotFound);
 }
