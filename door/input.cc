@@ -615,6 +615,14 @@ void TimeWarning() {
     return;
   }
   s.WarnPending = false;
+  // The warning borrows the game's message box from whatever it holds (the
+  // play keys, a question between hands, the make-up question) and gives
+  // it back as it was, the cursor where it stood.
+  platform::TextScreen& screen = Screen();
+  int keptRow = screen.CursorRow();
+  int keptCol = screen.CursorCol();
+  bool cursorShown = screen.CursorVisible();
+  SavedCells messageBox = SaveCells(16, 4, 20, 34);
   if (Hooks.ClearMessageBox) Hooks.ClearMessageBox();
   DisplayAt("Warning !", 17, 15, 12, 0, 0);
   DisplayHere("\a", -1, -1);
@@ -623,8 +631,9 @@ void TimeWarning() {
   DisplayHere(" Minutes Remaining", 15, -1);
   DisplayHere("\a", -1, -1);
   TimeDelay(3, true);
-  if (Hooks.ClearMessageBox) Hooks.ClearMessageBox();
-  DisplayScreen(28, false);
+  RestoreCells(messageBox);
+  DisplayAt("", keptRow, keptCol, -1, -1, 0);
+  screen.ShowCursor(cursorShown);
 }
 
 void ChatMode() {
@@ -638,11 +647,7 @@ void ChatMode() {
   int keptFg = s.CurFg;
   int keptBg = s.CurBg;
 
-  constexpr int kTop = 6, kBottom = 16, kLeft = 17, kRight = 64;
-  std::vector<platform::Cell> saved;
-  for (int r = kTop; r <= kBottom; ++r) {
-    for (int c = kLeft; c <= kRight; ++c) saved.push_back(screen.At(r, c));
-  }
+  SavedCells covered = SaveCells(6, 17, 16, 64);
 
   DisplayScreen(22, false);
   DisplayAt("", 12, 20, 11, 0, 0);
@@ -677,29 +682,7 @@ void ChatMode() {
     }
   }
 
-  // Put back what the chat window covered: the local cells exactly as they
-  // were, and the caller's screen a run of cells of one colour at a time.
-  std::string text;
-  size_t index = 0;
-  for (int r = kTop; r <= kBottom; ++r) {
-    text += CursorText(r, kLeft);
-    int c = kLeft;
-    while (c <= kRight) {
-      uint8_t attr = saved[index].attr;
-      std::string run;
-      while (c <= kRight && saved[index].attr == attr) {
-        run += static_cast<char>(saved[index].ch);
-        ++c;
-        ++index;
-      }
-      text += ColorChangeText(attr & 0x0F, (attr >> 4) & 0x07) + run;
-    }
-  }
-  index = 0;
-  for (int r = kTop; r <= kBottom; ++r) {
-    for (int c = kLeft; c <= kRight; ++c) screen.Set(r, c, saved[index++]);
-  }
-  SendToCaller(text);
+  RestoreCells(covered);
 
   s.ShowTimeFields = timeFieldsShown;
   DisplayAt("", keptRow, keptCol, keptFg, keptBg, 0);

@@ -473,26 +473,36 @@ TEST_F(InputTest, ForceUserOffLogsAndEndsWithoutTheExitSequence) {
 }
 
 TEST_F(InputTest, WarningBoxOncePerMinuteBelowFour) {
-  env.files.Put("QUINTARA.SLB", BuildTestLibrary({{28, Pos(20, 1) + "message area"}}));
+  env.screen.WriteDirect(20, 4, "message area", 0x1E);
   Local();
   Session.ShowTimeFields = true;
   int wipes = 0;
   Hooks.ClearMessageBox = [&] { ++wipes; };
   Budget(4 * 60 + 2);
+  // What the box shows during the warning's pause.
+  std::string warning, minutes;
+  uint8_t warningAttr = 0;
   env.waiter.on_wait = [&](double) {
+    if (env.screen.RowText(17, 15, 9) == "Warning !") {
+      warning = env.screen.RowText(17, 15, 9);
+      minutes = env.screen.RowText(18, 10, 20);
+      warningAttr = env.screen.At(17, 15).attr;
+    }
     if (env.waiter.waited >= 70 && !typed) {
       env.keyboard.PushChar('x');
       typed = true;
     }
   };
   EXPECT_EQ(GetKey(kAnyKey), "x");
-  // Two warnings, at 3 and at 2 minutes: the box is wiped before and after each.
-  EXPECT_EQ(wipes, 4);
-  EXPECT_EQ(env.screen.RowText(17, 15, 9), "Warning !");
-  EXPECT_EQ(env.screen.RowText(18, 10, 20), "2 Minutes Remaining ");
-  EXPECT_EQ(env.screen.At(17, 15).attr, 0x0C);
+  // Two warnings, at 3 and at 2 minutes: the box is wiped before each and
+  // given back as it was after it.
+  EXPECT_EQ(wipes, 2);
+  EXPECT_EQ(warning, "Warning !");
+  EXPECT_EQ(minutes, "2 Minutes Remaining ");
+  EXPECT_EQ(warningAttr, 0x0C);
   EXPECT_EQ(env.screen.Beeps(), 6);
-  EXPECT_EQ(env.screen.RowText(20, 1, 12), "message area");
+  EXPECT_EQ(env.screen.RowText(20, 4, 12), "message area");
+  EXPECT_EQ(env.screen.At(20, 4).attr, 0x1E);
   EXPECT_FALSE(Session.WarnPending);
 
   // Without the game screen's time fields the warning only clears itself.
@@ -500,7 +510,7 @@ TEST_F(InputTest, WarningBoxOncePerMinuteBelowFour) {
   Session.WarnPending = true;
   TimeWarning();
   EXPECT_FALSE(Session.WarnPending);
-  EXPECT_EQ(wipes, 4);
+  EXPECT_EQ(wipes, 2);
 }
 
 TEST_F(InputTest, ChatWritesBothAreasAndRestoresTheScreen) {

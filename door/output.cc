@@ -276,6 +276,42 @@ void ClearLine(int fromRow, int col, int toRow) {
   SendToCaller(callerText);
 }
 
+SavedCells SaveCells(int top, int left, int bottom, int right) {
+  platform::TextScreen& screen = Screen();
+  SavedCells saved{top, left, bottom, right, {}};
+  for (int r = top; r <= bottom; ++r) {
+    for (int c = left; c <= right; ++c) saved.cells.push_back(screen.At(r, c));
+  }
+  return saved;
+}
+
+void RestoreCells(const SavedCells& saved) {
+  platform::TextScreen& screen = Screen();
+  // Written straight into the cells and sent as one text, so glyphs that
+  // print as control codes cannot move the local cursor.
+  std::string text;
+  size_t index = 0;
+  for (int r = saved.top; r <= saved.bottom; ++r) {
+    text += CursorText(r, saved.left);
+    int c = saved.left;
+    while (c <= saved.right) {
+      uint8_t attr = saved.cells[index].attr;
+      std::string run;
+      while (c <= saved.right && saved.cells[index].attr == attr) {
+        run += static_cast<char>(saved.cells[index].ch);
+        ++c;
+        ++index;
+      }
+      text += ColorChangeText(attr & 0x0F, (attr >> 4) & 0x07) + run;
+    }
+  }
+  index = 0;
+  for (int r = saved.top; r <= saved.bottom; ++r) {
+    for (int c = saved.left; c <= saved.right; ++c) screen.Set(r, c, saved.cells[index++]);
+  }
+  SendToCaller(text);
+}
+
 void DisplayScreen(int number, bool clearFirst, const std::string& library) {
   DoorSession& s = Session;
   if (clearFirst) {

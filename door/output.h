@@ -3,6 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "platform/text_screen.h"
 
 // Colour arguments below 0 leave the colour as it is; foreground 16 clears.
 void ChangeColor(int fg, int bg);
@@ -24,6 +27,18 @@ struct CellInfo {
 CellInfo Attribute(int row, int col);
 
 void ClearLine(int fromRow, int col, int toRow);
+
+// A rectangle of the console's cells (rows top..bottom, columns
+// left..right), kept while something is drawn over it.
+struct SavedCells {
+  int top = 1, left = 1, bottom = 0, right = 0;
+  std::vector<platform::Cell> cells;
+};
+SavedCells SaveCells(int top, int left, int bottom, int right);
+// Puts the cells back: locally exactly as they were, and to the caller in
+// one text, a row at a time, each run of one colour after its colour. The
+// colours in force are then the last run's; callers set their own.
+void RestoreCells(const SavedCells& saved);
 // Shows screen `number` of the library GameFileName + "." + library ("SLB"
 // when library is empty or blank).
 void DisplayScreen(int number, bool clearFirst, const std::string& library = "");

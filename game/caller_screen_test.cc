@@ -213,6 +213,7 @@ enum class Act {
                // the door ends the visit
   kMark,       // the console's picture is kept ...
   kSameAsMark, // ... and is the same again now (the time fields aside)
+  kCursorAt,   // both cursors stand at (row, column) = (seconds, keys)
 };
 
 struct Step {
@@ -236,6 +237,9 @@ Step Think(double seconds) { return {Act::kThink, "", {}, seconds}; }
 Step WarnSoon(const std::string& ignoredKey) { return {Act::kWarnSoon, ignoredKey}; }
 Step PlayHand(bool useFreeCard = false) { return {Act::kPlayHand, "", {}, 0, useFreeCard}; }
 Step RunOut(const std::string& ignoredKey) { return {Act::kRunOut, ignoredKey}; }
+Step Mark() { return {Act::kMark, ""}; }
+Step SameAsMark() { return {Act::kSameAsMark, ""}; }
+Step CursorAt(int row, int col) { return {Act::kCursorAt, std::to_string(col), {}, static_cast<double>(row)}; }
 
 std::vector<Step> Then(std::initializer_list<std::vector<Step>> parts) {
   std::vector<Step> all;
@@ -408,6 +412,17 @@ class CallerScreenWalk {
       case Act::kSameAsMark:
         ExpectSameAsMark();
         return false;
+      case Act::kCursorAt: {
+        int row = static_cast<int>(step.seconds), col = std::stoi(step.keys);
+        if (fake_.screen.CursorRow() != row || fake_.screen.CursorCol() != col || caller_.CursorRow() != row ||
+            caller_.CursorCol() != col) {
+          problems_.push_back(Where() + ": the console's cursor is at " + std::to_string(fake_.screen.CursorRow()) +
+                              "," + std::to_string(fake_.screen.CursorCol()) + ", the caller's at " +
+                              std::to_string(caller_.CursorRow()) + "," + std::to_string(caller_.CursorCol()) +
+                              ", not at " + std::to_string(row) + "," + std::to_string(col));
+        }
+        return false;
+      }
     }
     return false;
   }
@@ -503,7 +518,7 @@ class CallerScreenWalk {
     for (int r = 1; r <= 23; ++r) {
       if (r == Session.TimeUsedRow) continue;
       for (int c = 1; c <= 80; ++c) {
-        if (fake_.screen.At(r, c) == mark_.At(r, c)) continue;
+        if (Looks(fake_.screen.At(r, c), mark_.At(r, c), false)) continue;
         problems_.push_back(Where() + ": row " + std::to_string(r) + " is not as it was\n  before: |" +
                             platform::Cp437ToUtf8(mark_.RowText(r)) + "|\n  now:    |" +
                             platform::Cp437ToUtf8(fake_.screen.RowText(r)) + "|");
@@ -653,6 +668,42 @@ TEST(CallerScreen, EqualsTheConsoleThroughEveryMenuAndPrompt) {
        }},
       {"the first visit of a month: the last month closed", Keys(" 5 x7Y"), kQuitBeforePlaying,
        [](platform::FakeEnv& fake) { fake.clock.Set("07-02-2026", kNoon); }},
+  };
+  for (const Walk& walk : walks) {
+    CallerScreenWalk run(walk);
+    std::vector<std::string> problems = run.Run();
+    for (const std::string& problem : problems) ADD_FAILURE() << walk.name << ": " << problem;
+  }
+}
+
+// The time warning borrows the game's message box: whatever it interrupts
+// (play, a question between hands, the make-up questions, a day half typed)
+// is on the screen again afterwards, and the prompt's keys still work.
+TEST(TimeWarning, GivesTheMessageAreaBackAsItWas) {
+  // Warned while waiting at the point where the walk marks the screen.
+  auto warnedAt = [](std::vector<Step> before, std::vector<Step> after) {
+    return Then({before, One(Mark()), One(WarnSoon("!")), One(SameAsMark()), after});
+  };
+  auto longer = [](int minutes, std::function<void(platform::FakeEnv&)> also = nullptr) {
+    return [=](platform::FakeEnv& fake) {
+      fake.files.Put("DOOR.SYS", DoorSys(minutes));
+      if (also) also(fake);
+    };
+  };
+  const Walk walks[] = {
+      {"in play", warnedAt(Keys(" 1"), Keys("DQN")), kNormalExit, longer(12)},
+      {"a hand not won, hands left", warnedAt(Keys(" 1D"), Keys("PDQN")), kNormalExit, longer(12)},
+      {"a hand won, hands left", warnedAt(Then({Keys(" 1"), One(PlayHand())}), Keys("QN")), kNormalExit, longer(25)},
+      {"the last hand not won", warnedAt(Then({Keys(" 1"), ThreeHandsEnded()}), Keys("QNN")), kNormalExit, longer(12)},
+      {"the last hand won", warnedAt(Then({Keys(" 1"), One(PlayHand())}), Keys("QNN")), kNormalExit,
+       longer(25, CallerHasPlayed(9, 10, 0))},
+      {"the make-up question", warnedAt(Then({Keys(" 1"), ThreeHandsEnded(), Keys("Q")}), Keys("NN")), kNormalExit,
+       longer(12)},
+      {"the calendar's question", warnedAt(Then({Keys(" 1"), ThreeHandsEnded(), Keys("QY")}), Keys("NN")),
+       kNormalExit, longer(12)},
+      {"a make-up day half typed",
+       warnedAt(Then({Keys(" 1"), ThreeHandsEnded(), Keys("QYY1")}), Then({One(CursorAt(22, 68)), Keys("\b3\rDQN")})),
+       kNormalExit, longer(12)},
   };
   for (const Walk& walk : walks) {
     CallerScreenWalk run(walk);
