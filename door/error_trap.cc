@@ -1,5 +1,7 @@
 #include "door/error_trap.h"
 
+#include <exception>
+
 #include "door/door_session.h"
 #include "door/input.h"
 #include "door/output.h"
@@ -17,6 +19,31 @@ namespace {
 // failure to show it ends the program instead of trying the screen again.
 bool showingStageScreen = false;
 
+// Guarded operations under way (they nest: a read inside a save).
+int guardedDepth = 0;
+
+// The pause of a sharing retry stands outside the refused operation: what
+// the pause does (a screen it shows, the exit sequence of a caller who hangs
+// up meanwhile) runs as operations of its own, with retries of their own,
+// and the refused operation keeps its count.
+class PauseOutsideOperation {
+ public:
+  PauseOutsideOperation() : retries_(Session.ShareRetries), depth_(guardedDepth) {
+    Session.ShareRetries = 0;
+    guardedDepth = 0;
+  }
+  ~PauseOutsideOperation() {
+    Session.ShareRetries = retries_;
+    guardedDepth = depth_;
+  }
+  PauseOutsideOperation(const PauseOutsideOperation&) = delete;
+  PauseOutsideOperation& operator=(const PauseOutsideOperation&) = delete;
+
+ private:
+  int16_t retries_;
+  int depth_;
+};
+
 std::string TimeOfDay() { return platform::TimeText(platform::env().clock->SecondsSinceMidnight()); }
 
 // Appends text to one of the door's own files in one write. In multi-node
@@ -28,7 +55,6 @@ void AppendWhole(const std::string& path, const std::string& text) {
     std::unique_ptr<platform::File> file = platform::env().files->Open(path, platform::Access::kAppend, share);
     file->Append(text);
   });
-  Session.ShareRetries = 0;
 }
 
 void LocalDefaultColor() { platform::env().screen->SetColor(7, 0); }
@@ -89,6 +115,13 @@ std::string ErrorMessage(int number) {
 
 }  // namespace
 
+GuardedOperation::GuardedOperation() : exceptions_(std::uncaught_exceptions()) { ++guardedDepth; }
+
+GuardedOperation::~GuardedOperation() {
+  --guardedDepth;
+  if (guardedDepth == 0 && std::uncaught_exceptions() == exceptions_) Session.ShareRetries = 0;
+}
+
 std::string ExitReasonText(int reason) {
   switch (reason) {
     case 2:
@@ -129,7 +162,10 @@ void ErrorTrap(int number) {
     // again, up to 25 times. The pause must not take the place of the
     // failed procedure's name, which a report gives.
     std::string failing = Session.CurrentProc;
-    TimeDelay(1, false);
+    {
+      PauseOutsideOperation pause;
+      TimeDelay(1, false);
+    }
     Session.CurrentProc = failing;
     ++Session.ShareRetries;
     if (Session.ShareRetries <= 25) return;

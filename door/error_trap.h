@@ -23,10 +23,29 @@ void ErrorTrap();
 // alone might reach nobody.
 void WriteFailureReport(int number);
 
+// Marks a guarded operation under way. The sharing retries count the
+// refusals of one operation: when the outermost guarded operation has gone
+// through (the file it used is closed again, or its one read or write is
+// done), the next one starts with all of them. One that ends in an
+// exception (the end of the program) gives nothing back, and a close inside
+// a larger operation does not either, so a refusal later in that operation
+// keeps counting instead of starting over for ever.
+class GuardedOperation {
+ public:
+  GuardedOperation();
+  ~GuardedOperation();
+  GuardedOperation(const GuardedOperation&) = delete;
+  GuardedOperation& operator=(const GuardedOperation&) = delete;
+
+ private:
+  int exceptions_;
+};
+
 // Runs a file operation under the error handler: a run-time error goes to
 // ErrorTrap and, when it returns, the operation is tried again.
 template <class F>
 auto Guarded(F&& operation) -> decltype(operation()) {
+  GuardedOperation underWay;
   for (;;) {
     try {
       return operation();

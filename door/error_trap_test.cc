@@ -114,6 +114,28 @@ TEST_F(ErrorTrapTest, TwentyFiveRetriesThenOneReport) {
             "Quintarra ERROR 70 on 06-15-2026 at 14:07:57\r\nLast Precedure Was: SavePlayer\r\n");
 }
 
+// An operation whose own inner steps go through (a file read and closed
+// inside it) and which is then refused for good still ends after its 25
+// waits: only the outermost operation gives the retries back.
+TEST_F(ErrorTrapTest, RetriesOfAnOperationCountAcrossItsInnerSteps) {
+  Session.MultiNodeOn = true;
+  env.files.Put("QUINTARA.DAT", "x");
+  env.files.Put("QUINTARA.CHP", "y");
+  env.files.HoldLock("QUINTARA.DAT", 1000);
+  Session.CurrentProc = "SavePlayer";
+  int tries = 0;
+  int status = Ends([&] {
+    Guarded([&] {
+      ++tries;
+      Guarded([&] { env.files.Open("QUINTARA.CHP", platform::Access::kRead, platform::Share::kShared); });
+      env.files.Open("QUINTARA.DAT", platform::Access::kReadWrite, platform::Share::kShared);
+    });
+  });
+  EXPECT_EQ(status, 0);
+  EXPECT_EQ(tries, 26);
+  EXPECT_NE(env.files.Get("QUINTARA.ERR").find("ERROR 70"), std::string::npos);
+}
+
 TEST_F(ErrorTrapTest, SharingRefusalInSingleNodeIsReportedAtOnce) {
   double start = env.clock.SecondsSinceMidnight();
   Session.CurrentProc = "UpdateChamps";

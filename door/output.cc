@@ -323,7 +323,6 @@ void DisplayScreen(int number, bool clearFirst, const std::string& library) {
   std::string path = s.GameFileName + "." + extension;
   bool shared = s.MultiNodeOn;
   std::optional<std::string> data = Guarded([&] { return ReadScreen(path, number, shared); });
-  s.ShareRetries = 0;
   if (!data) return;
 
   const std::string& bytes = *data;
@@ -427,7 +426,6 @@ void DisplayAnsAsc() {
   DisplayAt(1, 1, 16, 0, 0);
 
   std::string text = Guarded([&] { return platform::ReadWholeFile(files, path, ReadShare()); });
-  s.ShareRetries = 0;
   // The last byte is the end-of-file mark.
   if (!text.empty()) text.pop_back();
   // The screen has just been cleared on both sides.

@@ -107,7 +107,6 @@ void ReadNodeRecord() {
   int16_t stage = s.ErrorStage;
   s.ErrorStage = 0;
   s.Node = Guarded([&] { return ReadNodeEntry(files, path, *node, ReadShare()); });
-  s.ShareRetries = 0;
   s.ErrorStage = stage;
 }
 
@@ -218,7 +217,6 @@ void ParaInitialize() {
   s.ErrorStage = 4;
   std::vector<std::string> lines =
       Guarded([&] { return ReadDropFileLines(files, s.DropFilePath, ReadShare()); });
-  s.ShareRetries = 0;
   if (lines.size() > kMaxDropFileLines) EndAtStage(4);
 
   DropFileKind kind = DropFileKindOf(s.Config.DropFileName);

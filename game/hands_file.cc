@@ -44,7 +44,6 @@ std::string ReadDayRecord(int day) {
     std::unique_ptr<platform::File> file = files.Open(path, platform::Access::kRead, ReadShare());
     return platform::ReadRecord(*file, static_cast<uint64_t>(day), kHandsRecordSize);
   });
-  Session.ShareRetries = 0;
   return record;
 }
 
@@ -73,7 +72,6 @@ DayHands RepairDayRecord(int day) {
     if (changed) platform::WriteRecord(*file, static_cast<uint64_t>(day), EncodeDayHands(stored));
     return stored;
   });
-  Session.ShareRetries = 0;
   return hands;
 }
 
@@ -164,7 +162,6 @@ void ShuffleMonthWith(std::mt19937& rng) {
   // Written whole through a temporary file: a crash never leaves half a month.
   Guarded([&] { platform::ReplaceWholeFile(files, path, content); });
   lock.reset();
-  Session.ShareRetries = 0;
 
   DisplayAt("Finished...", 18, 35, 15, -1);
   TimeDelay(1, true);

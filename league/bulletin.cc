@@ -147,5 +147,4 @@ void WriteBulletin(const PlayerRec& player, ChampRec& champs) {
   platform::FileSystem& files = *platform::env().files;
   Guarded([&] { platform::ReplaceSysopFile(files, files.ResolveDosName(ansiPath), texts.Ansi); });
   Guarded([&] { platform::ReplaceSysopFile(files, files.ResolveDosName(plainPath), texts.Plain); });
-  Session.ShareRetries = 0;
 }

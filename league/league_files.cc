@@ -24,10 +24,7 @@ std::unique_ptr<File> OpenLeagueFile(const std::string& path, Access access, Sha
   return Guarded([&] { return platform::env().files->Open(path, access, share); });
 }
 
-void CloseLeagueFile(std::unique_ptr<File>& file) {
-  file.reset();
-  Session.ShareRetries = 0;
-}
+void CloseLeagueFile(std::unique_ptr<File>& file) { file.reset(); }
 
 bool LeagueFileExists(const std::string& path) {
   return Guarded([&] { return platform::env().files->Exists(path); });

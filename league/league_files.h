@@ -22,7 +22,8 @@ platform::Share ExclusiveMode();
 // Opens a league file under the error handler (a refusal is retried).
 std::unique_ptr<platform::File> OpenLeagueFile(const std::string& path, platform::Access access,
                                                platform::Share share);
-// Closes `file` and starts the next operation with fresh sharing retries.
+// Closes `file` (the sharing retries of its operations are given back as
+// each one goes through: see Guarded).
 void CloseLeagueFile(std::unique_ptr<platform::File>& file);
 bool LeagueFileExists(const std::string& path);
 // Removes the file when it exists.

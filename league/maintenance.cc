@@ -115,7 +115,6 @@ void ShuffleHands() {
 
 void WriteClosingMark(const std::string& month) {
   Guarded([&] { platform::ReplaceWholeFile(Files(), ClosingMarkFileName(), month + "\r\n"); });
-  Session.ShareRetries = 0;
 }
 
 // The records of a player file's bytes, a torn last one dropped.
@@ -250,7 +249,6 @@ void SummariseMonth(ChampRec& champs) {
   }
 
   Guarded([&] { platform::ReplaceWholeFile(Files(), SummaryFile(), summary); });
-  Session.ShareRetries = 0;
 
   const std::string today = TodayDate();
   if (anyPlayer) {

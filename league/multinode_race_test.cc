@@ -595,7 +595,6 @@ TEST_F(MultiNode, WholeFilesRewrittenBySixteenNodesAtOnce) {
       const std::string mine(20000 + n, static_cast<char>('A' + n));
       for (int i = 0; i < 40; ++i) {
         Guarded([&] { platform::ReplaceWholeFile(files, "SHARED.TXT", mine); });
-        Session.ShareRetries = 0;
         if (i % 4 == 0) WriteBulletin(League.Player, League.Champs);
       }
       return std::string();

@@ -44,7 +44,6 @@ void WriteSlot(const PlayerRec& player, OnlineRec& slot, int16_t status) {
   std::string bytes = EncodeOnline(slot);
   File& file = *League.OnlineFile;
   Guarded([&] { platform::WriteRecord(file, static_cast<uint64_t>(n), bytes); });
-  Session.ShareRetries = 0;
 }
 
 void ShowSlotLine(int n, int row, const OnlineRec& slot) {
@@ -120,7 +119,6 @@ void OnLineLogIn(PlayerRec& player, OnlineRec& slot) {
   }
   Session.CurrentProc = "OnLineLogIn";
   League.OnlineFile = OpenLeagueFile(OnlineFileName(), Access::kReadWrite, SharedMode());
-  Session.ShareRetries = 0;
   WriteSlot(player, slot, 1);
 }
 
@@ -133,7 +131,6 @@ void OnLineLogOut(PlayerRec& player, OnlineRec& slot) {
   Session.CurrentProc = "OnLineLogOut";
   WriteSlot(player, slot, 2);
   League.OnlineFile.reset();
-  Session.ShareRetries = 0;
 }
 
 void OnLineDisplay(OnlineRec& slot) {
@@ -154,12 +151,10 @@ void OnLineDisplay(OnlineRec& slot) {
     ShowSlotLine(n, row, slot);
     if (n % 13 == 0 && n < kOnlineSlots) {
       if (Upper(GetKey(kLettersDigits)) == "A") {
-        Session.ShareRetries = 0;
         return;
       }
       BlankSlotLines();
     }
   }
   GetKey(kLettersDigits);
-  Session.ShareRetries = 0;
 }

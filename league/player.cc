@@ -115,7 +115,6 @@ void StoreCaller() {
     platform::WriteRecord(*file, recNo, bytes);
     League.PlayerRecNo = static_cast<int32_t>(recNo);
   });
-  Session.ShareRetries = 0;
 }
 
 }  // namespace
