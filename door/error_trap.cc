@@ -186,9 +186,12 @@ void ErrorReport(int number) {
   // more, and the report is still written (the carrier check would run the
   // exit sequence instead).
   NoticeCarrierLoss();
-  for (int i = 0; i < 23; ++i) DisplayAt("", -1, -1, 0, 0, 1);
-  DisplayAt(ErrorMessage(number), -1, -1, 15, 0, 1);
-  DisplayAt("Please notify SYSOP of program failure in " + s.GameTitle, -1, -1, 15, 0, 1);
+  // Both screens blanked in black and the two lines put at the foot of the
+  // text window: empty lines scrolled through the console's 23 rows would
+  // leave rows of the old picture on the caller's taller screen.
+  DisplayAt("", 1, 1, 16, 0, 0);
+  DisplayAt(ErrorMessage(number), 21, 1, 15, 0, 1);
+  DisplayAt("Please notify SYSOP of program failure in " + s.GameTitle, 22, 1, 15, 0, 1);
 
   WriteFailureReport(number);
   CloseCommPort();

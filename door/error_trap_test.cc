@@ -193,11 +193,11 @@ TEST_F(ErrorTrapTest, ReportMessages) {
     SetUp();
     Session.CurrentProc = "ShuffleMonth";
     EXPECT_EQ(Ends([&] { ErrorTrap(c.number); }), 0);
-    // 23 blank lines in black, then the two messages in white.
-    std::string expected;
-    for (int i = 0; i < 23; ++i) expected += "\x1b[0;30m\x1b[40m\r\n";
-    expected += std::string("\x1b[1;37m\x1b[40m") + c.message + "\r\n";
-    expected += "\x1b[1;37m\x1b[40mPlease notify SYSOP of program failure in Quintarra\r\n";
+    // Both screens cleared in black, then the two messages in white on the
+    // last rows of the text window.
+    std::string expected = "\x1b[40m\x1b[2J\x1b[1;1H";
+    expected += std::string("\x1b[1;37m\x1b[40m\x1b[21;1H") + c.message + "\r\n";
+    expected += "\x1b[1;37m\x1b[40m\x1b[22;1HPlease notify SYSOP of program failure in Quintarra\r\n";
     EXPECT_EQ(env.link.sent(), expected) << c.number;
     EXPECT_EQ(env.files.Get("QUINTARA.ERR"), "Quintarra ERROR " + std::to_string(c.number) +
                                                  " on 06-15-2026 at 14:07:31\r\nLast Precedure Was: ShuffleMonth\r\n");

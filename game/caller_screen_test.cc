@@ -34,6 +34,7 @@
 #include "platform/keyboard.h"
 #include "platform/link.h"
 #include "platform/run_time_error.h"
+#include "platform/utf8.h"
 #include "setup/node_table.h"
 
 namespace {
@@ -214,6 +215,7 @@ enum class Act {
   kMark,       // the console's picture is kept ...
   kSameAsMark, // ... and is the same again now (the time fields aside)
   kCursorAt,   // both cursors stand at (row, column) = (seconds, keys)
+  kFailWrite,  // the next write to a file fails (a disk error)
 };
 
 struct Step {
@@ -239,6 +241,7 @@ Step PlayHand(bool useFreeCard = false) { return {Act::kPlayHand, "", {}, 0, use
 Step RunOut(const std::string& ignoredKey) { return {Act::kRunOut, ignoredKey}; }
 Step Mark() { return {Act::kMark, ""}; }
 Step SameAsMark() { return {Act::kSameAsMark, ""}; }
+Step FailNextWrite() { return {Act::kFailWrite, ""}; }
 Step CursorAt(int row, int col) { return {Act::kCursorAt, std::to_string(col), {}, static_cast<double>(row)}; }
 
 std::vector<Step> Then(std::initializer_list<std::vector<Step>> parts) {
@@ -331,6 +334,7 @@ class CallerScreenWalk {
     fake_.files.Put("QUINTARA.RES", SummaryFileBytes());
     fake_.files.Put("QUINTARA.HND", EasyMonth());
     if (walk_.setUp) walk_.setUp(fake_);
+    utf8_ = fake_.system.command_line.find("UTF8") != std::string::npos;
     fake_.waiter.on_wait = [this](double seconds) { OnWait(seconds); };
 
     try {
@@ -346,8 +350,10 @@ class CallerScreenWalk {
     } catch (const platform::RunTimeError& e) {
       problems_.push_back("run-time error " + std::to_string(e.number()) + " in " + Session.CurrentProc);
     }
+    // The last picture of the visit, which no wait follows.
     Drain();
-    if (Session.ExitReason != walk_.exitReason) {
+    Compare();
+    if (walk_.exitReason >= 0 && Session.ExitReason != walk_.exitReason) {
       problems_.push_back("the visit ended with reason " + std::to_string(Session.ExitReason) + ", not " +
                           std::to_string(walk_.exitReason));
     }
@@ -412,6 +418,9 @@ class CallerScreenWalk {
       case Act::kSameAsMark:
         ExpectSameAsMark();
         return false;
+      case Act::kFailWrite:
+        fake_.files.FailWriteAfter(1);
+        return false;
       case Act::kCursorAt: {
         int row = static_cast<int>(step.seconds), col = std::stoi(step.keys);
         if (fake_.screen.CursorRow() != row || fake_.screen.CursorCol() != col || caller_.CursorRow() != row ||
@@ -469,7 +478,13 @@ class CallerScreenWalk {
     char buffer[65536];
     ssize_t n;
     while ((n = ::read(peer_, buffer, sizeof buffer)) > 0) {
+      std::string decoded;
       std::string_view bytes(buffer, static_cast<size_t>(n));
+      if (utf8_) {
+        // A caller whose terminal speaks UTF-8 is sent the CP437 glyphs in it.
+        decoded = platform::Utf8ToCp437(bytes, decoder_);
+        bytes = decoded;
+      }
       got_bytes_ = true;
       if (cleared_) {
         terminal_.Feed(bytes);
@@ -551,6 +566,8 @@ class CallerScreenWalk {
   platform::FakeEnv fake_;
   platform::TextScreen caller_;
   platform::TextScreen mark_;
+  bool utf8_ = false;
+  platform::Utf8Decoder decoder_;
   platform::AnsiInterpreter terminal_{caller_};
   std::vector<int> fds_;
   int peer_ = -1;
@@ -571,6 +588,7 @@ using platform::scan::kF10;
 using platform::scan::kF2;
 using platform::scan::kF7;
 
+constexpr int kAnyReason = -1;
 constexpr int kQuitBeforePlaying = 3, kNormalExit = 4, kAlreadyPlayed = 2, kIdle = 7, kTimeUp = 9, kForcedOff = 10;
 
 // The caller's record holds today: `played` of `allowed` hands, `extra`
@@ -645,7 +663,7 @@ TEST(CallerScreen, EqualsTheConsoleThroughEveryMenuAndPrompt) {
       {"an idle caller", Then({Keys(" 1"), One(Think(301))}), kIdle, nullptr},
       {"the sysop's chat in the menu and in the game",
        Then({Keys(" "), One(SysopScan(kF7)), One(SysopChar('H')), One(SysopChar('i')), One(SysopChar('\r')),
-             Keys("yo\bu"), One(SysopChar(27)), Keys("1"), One(SysopScan(kF7)), Keys("ok\r!"),
+             Keys("yo\bu"), Keys("\r\r\r\rwrapped"), One(SysopChar(27)), Keys("1"), One(SysopScan(kF7)), Keys("ok\r!"),
              One(SysopChar('\b')), One(SysopChar(27)), Keys("DQN")}),
        kNormalExit, nullptr},
       {"the sysop's time keys and force-off",
@@ -660,11 +678,17 @@ TEST(CallerScreen, EqualsTheConsoleThroughEveryMenuAndPrompt) {
          fake.clock.SetSeconds(23 * 3600 + 40 * 60);
          fake.system.command_line = "FOSSIL SPLIT";
        }},
+      {"a disk error after start-up: the failure report", Then({Keys(" 1D"), One(FailNextWrite()), Keys("P")}),
+       kAnyReason, nullptr},
+      {"a caller whose terminal speaks UTF-8", Then({Keys(" 2 x1W A"), One(PlayHand()), Keys("QN")}), kNormalExit,
+       [](platform::FakeEnv& fake) { fake.system.command_line = "FOSSIL UTF8"; }},
       {"colour chosen at start-up", Keys("C7Y"), kQuitBeforePlaying,
        [](platform::FakeEnv& fake) { fake.files.Put("DOOR.SYS", DoorSys(60, "NG")); }},
-      {"the first visit: hands shuffled, no summary yet", Keys(" 5x7Y"), kQuitBeforePlaying,
+      {"the first visit: hands shuffled, empty lists, no summary yet", Keys(" 2x3\rx4x5x7Y"), kQuitBeforePlaying,
        [](platform::FakeEnv& fake) {
-         for (const char* file : {"QUINTARA.CHP", "QUINTARA.DAT", "QUINTARA.RES", "QUINTARA.HND"}) fake.files.Remove(file);
+         for (const char* file : {"QUINTARA.CHP", "QUINTARA.DAT", "QUINTARA.RES", "QUINTARA.HND"}) {
+           fake.files.Remove(file);
+         }
        }},
       {"the first visit of a month: the last month closed", Keys(" 5 x7Y"), kQuitBeforePlaying,
        [](platform::FakeEnv& fake) { fake.clock.Set("07-02-2026", kNoon); }},
