@@ -654,6 +654,17 @@ TEST(CallerScreen, EqualsTheConsoleThroughEveryMenuAndPrompt) {
       {"the make-up calendar declined", Then({Keys(" 1"), ThreeHandsEnded(), Keys("QYNN")}), kNormalExit, nullptr},
       {"make-up days offered at the start", Keys(" 1Y2\rDQN"), kNormalExit, CallerHasPlayed(3, 3, 0)},
       {"today played, no extra day left", Keys(" 1"), kAlreadyPlayed, CallerHasPlayed(3, 3, 2)},
+      {"days ahead offered at the start", Keys(" 1Y20\rDQN"), kNormalExit,
+       [](platform::FakeEnv& fake) {
+         CallerRecord caller;
+         caller.present = true;
+         caller.handsPlayedToday = 3;
+         caller.missedDays = false;
+         fake.files.Put("QUINTARA.DAT", PlayerFileBytes(caller));
+         Site site;
+         site.aheadDay = "10";
+         fake.files.Put("QUINTARA.CFG", ConfigFile(site));
+       }},
       {"the tenth hand of the day won", Then({Keys(" 1"), One(PlayHand()), Keys("QNN")}), kNormalExit,
        CallerHasPlayed(9, 10, 0)},
       {"the time warning between hands and in play",
