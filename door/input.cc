@@ -13,6 +13,7 @@
 #include "door/utilities.h"
 #include "platform/clock.h"
 #include "platform/env.h"
+#include "platform/key_sequence.h"
 #include "platform/text_screen.h"
 #include "platform/waiter.h"
 
@@ -25,6 +26,15 @@ constexpr int32_t kIdleLimit = 300;
 // Local keys taken off the keyboard during a pause, oldest first.
 std::deque<platform::PcKey> heldLocalKeys;
 constexpr size_t kMaxHeldKeys = 256;
+
+// The caller's escape sequences, read whole across pauses, prompts and
+// screens: every place that reads the caller's keys reads them through
+// CallerKey().
+platform::KeySequenceReader callerSequences;
+// The last byte taken from the caller was a carriage return: a NUL right
+// after it belongs to that Enter (telnet's CR NUL, passed on by a BBS that
+// relays a telnet caller to the door's standard input).
+bool afterCallerCr = false;
 
 double Now() { return platform::env().clock->SecondsSinceMidnight(); }
 
@@ -252,85 +262,108 @@ std::string LocalCharKey() {
 void ClearTypeAhead() {
   heldLocalKeys.clear();
   ClearHeldCallerInput();
+  callerSequences.Reset();
+  afterCallerCr = false;
 }
 
 namespace {
 
-// How long the rest of an escape sequence may take to follow its ESC before
-// the ESC counts as a key of its own.
+// How long the next byte of an escape sequence may take to follow the one
+// before (the ESC first) before the sequence counts as cut short, and a
+// lone ESC as the ESC key.
 constexpr double kEscapeWait = 0.05;
+// Bytes one look at the caller's input takes at most: a sequence that never
+// ends is read on at the next look, after the input loop has kept the clock
+// and checked the carrier.
+constexpr int kMaxBytesPerLook = 4096;
 
-// The caller's next byte, waiting a moment for it when none is there yet.
-std::string CallerByteSoon() {
-  std::string c = SerialPort();
-  if (!c.empty()) return c;
-  WaitForInput(kEscapeWait);
-  return SerialPort();
+// Waits up to `seconds` for a byte from the caller; keys the sysop types
+// meanwhile are held for later. True when one has arrived.
+bool CallerByteWithin(double seconds) {
+  double start = Now();
+  for (;;) {
+    HoldWaitingInput();
+    if (CallerInputHeld()) return true;
+    double elapsed = Now() - start;
+    if (elapsed < 0) elapsed += kDaySeconds;  // across midnight
+    double left = seconds - elapsed;
+    if (left <= 0) return false;
+    platform::env().waiter->Wait(left);
+  }
 }
 
-// The key name for the final byte of a caller's escape sequence; empty for
-// sequences that are no key the door knows.
-std::string CallerSequenceName(char final) {
-  switch (final) {
-    case 'D': case 'K': return "ARROW_LF";
-    case 'C': case 'M': return "ARROW_RT";
-    case 'A': case 'H': return "ARROW_UP";
-    case 'B': case 'P': return "ARROW_DN";
-    case 'G': return "HOME";
-    case 'O': return "END";
-    case 'I': return "PAGE_UP";
-    case 'Q': return "PAGE_DN";
-    case 'S': return "DELETE";
-    case 'R': return "INSERT";
+// The key name of an arrow key's sequence (ESC [ A, ESC O A, ESC [ 1 ; 5 A
+// with a modifier); empty for every other sequence: function keys, Home,
+// End, PgUp, PgDn, Insert, Delete, reports and colours are no keys of the
+// caller's.
+std::string ArrowName(const platform::KeySequence& sequence) {
+  const std::string& params = sequence.params;
+  if (!params.empty()) {
+    if (params.size() < 3 || params.compare(0, 2, "1;") != 0) return "";
+    for (size_t i = 2; i < params.size(); ++i) {
+      if (params[i] < '0' || params[i] > '9') return "";
+    }
+  }
+  switch (sequence.final) {
+    case 'A': return "ARROW_UP";
+    case 'B': return "ARROW_DN";
+    case 'C': return "ARROW_RT";
+    case 'D': return "ARROW_LF";
     default: return "";
   }
 }
 
-// Reads the rest of a sequence after ESC [ or ESC O: parameters and
-// intermediates up to the final byte, within a bound so an endless sequence
-// cannot hold the door. The key name of the final byte, or empty.
-std::string CallerSequenceRest() {
-  for (int i = 0; i < 16; ++i) {
-    std::string c = CallerByteSoon();
-    if (c.empty()) return "";
-    auto b = static_cast<unsigned char>(c[0]);
-    if (b >= 0x40 && b <= 0x7e) return CallerSequenceName(c[0]);
-    if (b < 0x20 || b > 0x3f) {
-      UnreadCallerByte(c[0]);
-      return "";
-    }
-  }
-  return "";
-}
-
-// One key from the caller. A terminal sends its cursor keys as escape
-// sequences (ESC [ A, or ESC O A in application mode); they are gathered
-// into the key names the sysop's keyboard gives, so the caller's arrows
-// work as the sysop's do. A lone ESC, or ESC before an ordinary character,
-// is the ESC key. A sequence of no known key, or one cut off, gives nothing.
-// Returns true in *named when the result is a key name.
-std::string CallerKey(bool* named) {
-  *named = false;
-  // A sequence that is dropped is followed at once by the next key, so the
-  // bytes behind it never wait for a pause to pass.
-  for (;;) {
-    std::string key = SerialPort();
-    if (key != "\x1b") return key;
-    std::string next = CallerByteSoon();
-    if (next.empty()) return key;
-    if (next != "[" && next != "O") {
-      UnreadCallerByte(next[0]);
-      return key;
-    }
-    std::string name = CallerSequenceRest();
-    if (!name.empty()) {
-      *named = true;
-      return name;
-    }
+// The key a token of the caller's input makes, or empty.
+std::string CallerKeyOf(const platform::KeyToken& token) {
+  using Kind = platform::KeyToken::Kind;
+  if (token.kind == Kind::kNone) return "";
+  bool crBefore = afterCallerCr;
+  afterCallerCr = false;
+  switch (token.kind) {
+    case Kind::kByte:
+      if (token.byte == 0 && crBefore) return "";
+      if (token.byte == '\r') afterCallerCr = true;
+      // DEL is what most terminals send for Backspace.
+      if (token.byte == 127) return "\b";
+      return std::string(1, static_cast<char>(token.byte));
+    case Kind::kEsc:
+      return std::string(1, kEsc);
+    case Kind::kEscThen:
+      // ESC before an ordinary character: the ESC key, then that character.
+      UnreadCallerByte(static_cast<char>(token.byte));
+      return std::string(1, kEsc);
+    case Kind::kSequence:
+      return ArrowName(token.sequence);
+    default:
+      return "";  // a sequence cut short
   }
 }
 
 }  // namespace
+
+std::string CallerKey() {
+  if (!CallerConnected()) return "";
+  for (int n = 0; n < kMaxBytesPerLook; ++n) {
+    std::string c = SerialPort();
+    platform::KeyToken token;
+    if (!c.empty()) {
+      token = callerSequences.Feed(static_cast<uint8_t>(c[0]));
+    } else if (!callerSequences.Pending()) {
+      return "";
+    } else if (CallerByteWithin(kEscapeWait)) {
+      continue;
+    } else {
+      token = callerSequences.Timeout();
+    }
+    // A sequence that is dropped is followed at once by the next key, so
+    // the bytes behind it never wait for a pause to pass.
+    std::string key = CallerKeyOf(token);
+    if (!key.empty()) return key;
+  }
+  return "";
+}
+
+bool IsKeyName(const std::string& key) { return key.size() > 1; }
 
 void KeyBrd(int row, int col, int fg, int bg, int maxLen, int inputClass, int echo) {
   DoorSession& s = Session;
@@ -395,30 +428,28 @@ void KeyBrd(int row, int col, int fg, int bg, int maxLen, int inputClass, int ec
     std::string key;
     if (std::optional<platform::PcKey> local = LocalKey()) {
       if (local->extended()) {
-        if (!ServeSysopKey(local->scan, true) && !CallerConnected()) {
-          std::string name = KeyName(local->scan);
-          if (!name.empty()) {
-            s.LastKey = name;
-            return;
-          }
-        }
+        // In local mode the sysop's cursor keys are keys; with a caller
+        // connected they are not.
+        if (!ServeSysopKey(local->scan, true) && !CallerConnected()) key = KeyName(local->scan);
       } else {
         key = std::string(1, static_cast<char>(local->ch));
       }
     }
-    bool named = false;
-    if (key.empty() && CallerConnected()) key = CallerKey(&named);
-    if (named) {
-      s.LastActivity = ClockSecond();
-      s.LastKey = key;
-      return;
-    }
+    if (key.empty()) key = CallerKey();
     if (key.empty()) {
       WaitForInput(TimeToNextSecond());
       continue;
     }
 
     s.LastActivity = ClockSecond();
+    if (IsKeyName(key)) {
+      // A cursor key ends a single-key wait whatever its class; a line
+      // field of letters or digits refuses it like any other key that is
+      // none of them.
+      if (lineMode && inputClass != kAnyKey) continue;
+      s.LastKey = key;
+      return;
+    }
     if (lineMode && (key == "\b" || key == "\a")) {
       untouched = false;
       if (!line.empty()) {
@@ -482,10 +513,8 @@ void TimeDelay(double seconds, bool keyAbort) {
     if (!beforeMidnight && now >= end) return;
     if (keyAbort) {
       std::string key = LocalCharKey();
-      if (CallerConnected()) {
-        std::string remote = SerialPort();
-        if (!remote.empty()) key = remote;
-      }
+      std::string remote = CallerKey();
+      if (!remote.empty()) key = remote;
       if (!key.empty()) {
         Session.LastKey = key;
         return;
@@ -502,7 +531,7 @@ void FlushKeys() {
     Session.LastKey.clear();
     CheckCarrier();
     bool any = LocalKey().has_value();
-    if (CallerConnected() && !SerialPort().empty()) any = true;
+    if (!CallerKey().empty()) any = true;
     if (!any) break;
   }
   Session.LastKey.clear();
@@ -658,13 +687,13 @@ void ChatMode() {
     UpdateTimeLeft(false, false);
     CheckCarrier();
     std::optional<platform::PcKey> local = LocalKey();
-    std::string remote = CallerConnected() ? SerialPort() : std::string();
+    std::string remote = CallerKey();
     if (!local && remote.empty()) {
       Pause(TimeToNextSecond());
       continue;
     }
     if (local && !local->extended() && local->ch == kEsc) break;
-    if (!remote.empty()) {
+    if (!remote.empty() && !IsKeyName(remote)) {
       char c = remote[0];
       if ((c >= ' ' && c <= '~') || c == '\r') {
         ChatWrite(caller, c);

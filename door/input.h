@@ -44,6 +44,15 @@ constexpr int32_t kLatestMultiNodeEnd = 86400 - 5;
 std::optional<platform::PcKey> LocalKey();
 // The next local key as its character; empty for none and for extended keys.
 std::string LocalCharKey();
+// The caller's next key, whole: a character, or the name of an arrow key
+// ("ARROW_UP", "ARROW_DN", "ARROW_LF", "ARROW_RT"); empty when none is
+// waiting or no caller is connected. An escape sequence is read to its
+// final byte and gives an arrow's name or nothing; DEL comes as BS; a NUL
+// right after a carriage return is part of that Enter. Every place that
+// reads the caller's keys reads them here.
+std::string CallerKey();
+// True for a key name (a cursor key) rather than a character.
+bool IsKeyName(const std::string& key);
 // Empties the keys held back for the keyboard and the caller (a fresh
 // session, and FlushKeys).
 void ClearTypeAhead();

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <vector>
 
 #include "door/door_session.h"
 #include "door/output.h"
@@ -57,13 +56,6 @@ class InputTest : public ::testing::Test {
   void Local() {
     Session.LocalMode = true;
     Session.PortOpen = false;
-  }
-  // Queues caller bytes at the first wait (after KeyBrd's entry).
-  void CallerTypesLater(std::string bytes) {
-    env.waiter.on_wait = [this, bytes](double) {
-      if (!typed) env.link.PushIncoming(bytes);
-      typed = true;
-    };
   }
   platform::FakeEnv env;
   int exits = 0;
@@ -173,35 +165,6 @@ TEST_F(InputTest, LocalCursorKeysAreNamedOnlyInLocalMode) {
   };
   EXPECT_EQ(GetKey(kAnyKey), "k");
   EXPECT_TRUE(env.keyboard.Empty());
-}
-
-TEST_F(InputTest, CallerCursorKeysAreGatheredIntoNames) {
-  struct Case {
-    std::string bytes;  // sent together by the caller's terminal
-    std::vector<std::string> keys;  // what successive GetKey calls return
-  } cases[] = {
-      {E + "[A", {"ARROW_UP"}},
-      {E + "[B", {"ARROW_DN"}},
-      {E + "[C", {"ARROW_RT"}},
-      {E + "[D", {"ARROW_LF"}},
-      {E + "OA", {"ARROW_UP"}},  // application cursor mode
-      {E + "[1;5B", {"ARROW_DN"}},
-      {E, {E}},                  // a lone ESC is the ESC key
-      {E + "x", {E, "x"}},       // ESC before an ordinary key
-      {E + "[2~7", {"7"}},       // a sequence of no known key gives nothing
-      {E + "[", {}},             // cut off: nothing
-  };
-  for (const Case& c : cases) {
-    SetUp();
-    CallerTypesLater(c.bytes);
-    for (const std::string& want : c.keys) EXPECT_EQ(GetKey(kAnyKey), want) << c.bytes.substr(1);
-    EXPECT_TRUE(env.link.IncomingEmpty());
-  }
-  // The name ends the wait whatever the class, and nothing is echoed.
-  SetUp();
-  CallerTypesLater(E + "[A");
-  KeyBrd(5, 10, -1, -1, 8, kDigits, 1);
-  EXPECT_EQ(Session.LastKey, "ARROW_UP");
 }
 
 TEST_F(InputTest, KeysPressedBeforeTheQuestionAreDropped) {

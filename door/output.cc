@@ -49,7 +49,7 @@ int LocalMonoForeground(int fg) {
 
 // A key polled without waiting while a screen is shown: the local keyboard
 // in local mode, the caller otherwise. Extended keys give an empty text.
-std::string PollOneKey() { return CallerConnected() ? SerialPort() : LocalCharKey(); }
+std::string PollOneKey() { return CallerConnected() ? CallerKey() : LocalCharKey(); }
 
 // While a screen of the library is shown, what it sends is gathered here
 // and goes to the caller in one write when the screen ends (or stops at an
@@ -443,10 +443,8 @@ void DisplayAnsAsc() {
     console.Feed(part);
     SendToCaller(part);
     std::string key = LocalCharKey();
-    if (CallerConnected()) {
-      std::string remote = SerialPort();
-      if (!remote.empty()) key = remote;
-    }
+    std::string remote = CallerKey();
+    if (!remote.empty()) key = remote;
     if (key == "S" || key == "s") return;
   }
   TimeDelay(5, true);

@@ -122,6 +122,8 @@ void TelnetLink::Received(std::string_view bytes) {
       case State::kData:
         if (b == kIac) {
           state_ = State::kIac;
+        } else if (b == '\n') {
+          Keep('\r');  // a bare LF is Enter: raw TCP clients end lines with it
         } else {
           Keep(b);
           if (b == '\r') state_ = State::kCr;

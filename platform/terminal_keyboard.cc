@@ -2,7 +2,6 @@
 
 #include <errno.h>
 #include <poll.h>
-#include <time.h>
 #include <unistd.h>
 
 #include "platform/text_screen.h"
@@ -11,14 +10,7 @@ namespace platform {
 
 namespace {
 
-constexpr char kEsc = 27;
 constexpr uint8_t kShiftTab = 15;
-
-double NowMs() {
-  struct timespec t {};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 
 PcKey Extended(uint8_t scan) { return PcKey{0, scan}; }
 
@@ -96,6 +88,47 @@ uint8_t LetterKey(char final) {
   }
 }
 
+// The first parameter of a sequence: its number, 0 when there is none, -1
+// when it is not a number (private sequences such as "?1;2"). A modifier
+// after ";" is ignored.
+int FirstParameter(const std::string& params, bool& digits) {
+  int first = 0;
+  digits = false;
+  for (char c : params) {
+    if (c == ';') break;
+    if (c < '0' || c > '9') return -1;
+    first = first * 10 + (c - '0');
+    digits = true;
+    if (first > 999) first = 999;
+  }
+  return first;
+}
+
+// The key of a whole sequence, or nothing for one of no known key.
+std::optional<PcKey> SequenceKey(const KeySequence& sequence) {
+  char final = sequence.final;
+  if (sequence.params == "[") {
+    // The Linux console's F1..F5: ESC [ [ A .. E.
+    if (final >= 'A' && final <= 'E') return Extended(static_cast<uint8_t>(scan::kF1 + (final - 'A')));
+    return std::nullopt;
+  }
+  bool digits = false;
+  int first = FirstParameter(sequence.params, digits);
+  uint8_t code = 0;
+  if (sequence.introducer == 'O') {
+    if (final == 'M' && sequence.params.empty()) return PcKey{13, 0};  // keypad Enter
+    if (first >= 0) code = LetterKey(final);
+  } else if (final == '~') {
+    if (digits) code = TildeKey(first);
+  } else if (final == 'Z') {
+    code = kShiftTab;
+  } else if (first >= 0) {
+    code = LetterKey(final);
+  }
+  if (code == 0) return std::nullopt;
+  return Extended(code);
+}
+
 }  // namespace
 
 bool TerminalKeyboard::Fill(int timeoutMs) {
@@ -116,122 +149,69 @@ bool TerminalKeyboard::Fill(int timeoutMs) {
   return false;
 }
 
-size_t TerminalKeyboard::Decode(bool complete, std::optional<PcKey>& key) const {
-  const std::string& in = pending_;
-  auto b = static_cast<unsigned char>(in[0]);
-  if (b == 127) {
-    key = PcKey{8, 0};
-    return 1;
-  }
-  if (b >= 0x80) {
-    size_t length = (b & 0xE0) == 0xC0 ? 2 : (b & 0xF0) == 0xE0 ? 3 : (b & 0xF8) == 0xF0 ? 4 : 1;
-    if (in.size() < length && !complete) return 0;
-    size_t take = 1;
-    while (take < length && take < in.size() && (static_cast<unsigned char>(in[take]) & 0xC0) == 0x80) ++take;
-    std::string cp437 = Utf8ToCp437(in.substr(0, take));
-    if (cp437.size() == 1) key = PcKey{static_cast<uint8_t>(cp437[0]), 0};
-    return take;
-  }
-  if (b != kEsc) {
-    key = PcKey{b, 0};
-    return 1;
-  }
-
-  if (in.size() == 1) {
-    if (!complete) return 0;
-    key = PcKey{27, 0};
-    return 1;
-  }
-  char second = in[1];
-  if (second == '[') {
-    // CSI: parameter bytes, intermediate bytes, one final byte.
-    size_t i = 2;
-    // The Linux console's F1..F5: ESC [ [ A .. E.
-    if (i < in.size() && in[i] == '[') {
-      if (in.size() < 4) {
-        if (complete) return in.size();
-        return 0;
+void TerminalKeyboard::Take(const KeyToken& token) {
+  switch (token.kind) {
+    case KeyToken::Kind::kByte:
+      ready_.push_back(PcKey{token.byte == 127 ? uint8_t{8} : token.byte, 0});
+      return;
+    case KeyToken::Kind::kEsc:
+      ready_.push_back(PcKey{27, 0});
+      return;
+    case KeyToken::Kind::kEscThen:
+      if (uint8_t alt = scan::AltScan(static_cast<char>(token.byte))) {
+        ready_.push_back(Extended(alt));
+        return;
       }
-      char f = in[3];
-      if (f >= 'A' && f <= 'E') key = Extended(static_cast<uint8_t>(scan::kF1 + (f - 'A')));
-      return 4;
-    }
-    while (i < in.size() && static_cast<unsigned char>(in[i]) >= 0x20 && static_cast<unsigned char>(in[i]) <= 0x3F) ++i;
-    if (i >= in.size()) return complete ? in.size() : 0;
-    auto final = static_cast<unsigned char>(in[i]);
-    if (final < 0x40 || final > 0x7E) return i;  // broken off: drop what came
-    std::string params = in.substr(2, i - 2);
-    // Only the first parameter counts; a modifier after ";" is ignored.
-    int first = 0;
-    bool digits = false;
-    for (char c : params) {
-      if (c == ';') break;
-      if (c < '0' || c > '9') {
-        digits = false;
-        first = -1;
-        break;
+      // The Esc key, and the next byte on its own.
+      ready_.push_back(PcKey{27, 0});
+      Take(sequences_.Feed(token.byte));
+      return;
+    case KeyToken::Kind::kSequence:
+      if (std::optional<PcKey> key = SequenceKey(token.sequence)) ready_.push_back(*key);
+      return;
+    case KeyToken::Kind::kCut:
+      // ESC O and nothing after it: Alt-O. Any other cut sequence is dropped.
+      if (token.sequence.introducer == 'O' && token.sequence.params.empty()) {
+        ready_.push_back(Extended(scan::AltScan('O')));
       }
-      first = first * 10 + (c - '0');
-      digits = true;
-      if (first > 999) first = 999;
-    }
-    uint8_t code = 0;
-    if (final == '~' && digits) {
-      code = TildeKey(first);
-    } else if (final == 'Z') {
-      code = kShiftTab;
-    } else if (final != '~' && first >= 0) {
-      code = LetterKey(static_cast<char>(final));
-    }
-    if (code) key = Extended(code);
-    return i + 1;
+      return;
+    case KeyToken::Kind::kNone:
+      return;
   }
-  if (second == 'O') {
-    if (in.size() < 3) {
-      if (!complete) return 0;
-      key = Extended(scan::AltScan('O'));  // nothing followed: Alt-O
-      return 2;
-    }
-    char final = in[2];
-    if (final == 'M') {
-      key = PcKey{13, 0};  // keypad Enter
-    } else if (uint8_t code = LetterKey(final)) {
-      key = Extended(code);
-    }
-    return 3;
-  }
-  if (uint8_t alt = scan::AltScan(second)) {
-    key = Extended(alt);
-    return 2;
-  }
-  // ESC then something else: the Esc key, and the next byte on its own.
-  key = PcKey{27, 0};
-  return 1;
 }
 
 std::optional<PcKey> TerminalKeyboard::Poll() {
-  for (;;) {
-    if (pending_.empty() && !Fill(0)) return std::nullopt;
-    while (Fill(0)) {
-    }
-    std::optional<PcKey> key;
-    size_t used = Decode(false, key);
-    if (used == 0) {
-      // Perhaps the start of a sequence: give the rest a moment to arrive.
-      double deadline = NowMs() + pause_ms_;
-      while (used == 0) {
-        int left = static_cast<int>(deadline - NowMs());
-        if (left <= 0 || !Fill(left)) {
-          used = Decode(true, key);
-          break;
+  while (ready_.empty()) {
+    if (next_ >= pending_.size()) {
+      pending_.clear();
+      next_ = 0;
+      if (!Fill(0)) {
+        if (!sequences_.Pending() && !utf8_.Pending()) return std::nullopt;
+        // Inside a sequence or a character: give the rest a moment to arrive.
+        if (!Fill(pause_ms_)) {
+          utf8_.Reset();
+          Take(sequences_.Timeout());
+          continue;
         }
-        used = Decode(false, key);
       }
     }
-    pending_.erase(0, used);
-    if (key) return key;
-    // A dropped sequence or character: look at what follows.
+    auto b = static_cast<uint8_t>(pending_[next_++]);
+    std::optional<char32_t> cp = utf8_.Take(b);
+    if (!cp) continue;
+    if (*cp < 0x80) {
+      Take(sequences_.Feed(static_cast<uint8_t>(*cp)));
+      continue;
+    }
+    int ch = UnicodeToCp437(*cp);
+    if (ch < 0) continue;
+    // A character beyond ASCII ends any sequence before it; it is never
+    // fed to the reader, where its CP437 code could pass for ESC.
+    if (sequences_.Pending()) Take(sequences_.Timeout());
+    ready_.push_back(PcKey{static_cast<uint8_t>(ch), 0});
   }
+  PcKey key = ready_.front();
+  ready_.pop_front();
+  return key;
 }
 
 }  // namespace platform

@@ -20,6 +20,8 @@ class Utf8Decoder {
   std::optional<char32_t> Take(uint8_t byte);
   // Forgets a half-received character.
   void Reset() { needed_ = 0; }
+  // True while a character is half received.
+  bool Pending() const { return needed_ > 0; }
 
  private:
   char32_t partial_ = 0;
