@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "door/utilities.h"
+#include "setup/node_table.h"
 
 namespace {
 
@@ -35,6 +36,29 @@ int SocketNumber(const std::string& word) {
   return static_cast<int>(value);
 }
 
+// The number of a "NODE=n" word: n in digits only, from 1 to 250; 0 for
+// anything else.
+int NodeNumberOf(const std::string& word, size_t prefix) {
+  if (word.size() == prefix) return 0;
+  int value = 0;
+  for (size_t i = prefix; i < word.size(); ++i) {
+    if (word[i] < '0' || word[i] > '9') return 0;
+    value = value * 10 + (word[i] - '0');
+    if (value > 1000) return 0;
+  }
+  return IsTableNode(value) ? value : 0;
+}
+
+void TakeNodeWord(const std::string& word, CommandWords& c) {
+  static const std::string kPrefix = "NODE=";
+  int node = NodeNumberOf(word, kPrefix.size());
+  if (node == 0 || (c.Node != 0 && node != c.Node)) {
+    if (c.BadNode.empty()) c.BadNode = word;
+    return;
+  }
+  c.Node = node;
+}
+
 }  // namespace
 
 CommandWords ParseCommandLine(std::string_view commandLine) {
@@ -49,6 +73,8 @@ CommandWords ParseCommandLine(std::string_view commandLine) {
     else if (word == "SPLIT") c.Split = true;
     else if (word == "ALIAS") c.Alias = true;
     else if (word == "UTF8") c.Utf8 = true;
+    else if (word == "RAW") c.Raw = true;
+    else if (word.compare(0, 5, "NODE=") == 0) TakeNodeWord(word, c);
     else if (int socket = SocketNumber(word); socket >= 0) c.Socket = socket;
   }
   return c;

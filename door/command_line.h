@@ -1,6 +1,7 @@
 // The words of the door's command line.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // What the command line asks for. A word is a whole blank-separated word,
@@ -14,8 +15,14 @@ struct CommandWords {
   bool Split = false;   // SPLIT: the split wipe at the end of start-up
   bool Alias = false;   // ALIAS: the caller's alias; SYSOP in local mode
   bool Utf8 = false;    // UTF8: the caller's terminal speaks UTF-8
+  bool Raw = false;     // RAW: the caller's socket carries bytes, not telnet
   bool Help = false;    // "?" and nothing else: the command-line help
   int Socket = -1;      // SOCKET=n: the telnet socket on descriptor n
+  int Node = 0;         // NODE=n: the node number, 1 to 250; 0 when none
+  // A NODE= word that names no node (NODE=0, NODE=251, NODE=X, NODE=, a
+  // second NODE= naming another node), as written; empty when none. The
+  // door refuses to start on it rather than guess a node.
+  std::string BadNode;
 
   // The BBS hands its caller to the door on standard input and output, so
   // they are not the sysop's console: FOSSIL without LOCAL.

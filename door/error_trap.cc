@@ -208,3 +208,26 @@ void WriteFailureReport(int number) {
   s.ShareRetries = 0;
   AppendWhole(s.GameFileName + ".ERR", report);
 }
+
+void WriteDoorNote(const std::string& text) {
+  DoorSession& s = Session;
+  std::string note =
+      s.GameTitle + " NOTE on " + platform::env().clock->Date() + " at " + TimeOfDay() + ": " + text + "\r\n";
+  platform::Share share = s.MultiNodeOn ? platform::Share::kExclusive : platform::Share::kNone;
+  for (int retries = 0;; ++retries) {
+    try {
+      std::unique_ptr<platform::File> file =
+          platform::env().files->Open(s.GameFileName + ".ERR", platform::Access::kAppend, share);
+      file->Append(note);
+      return;
+    } catch (const platform::RunTimeError& e) {
+      // The note is for the sysop: a visit never ends because it could not
+      // be written. Another node's append is waited for, like any sharing
+      // refusal.
+      if (e.number() != platform::kSharingRefused || retries >= 25) return;
+    }
+    std::string proc = s.CurrentProc;
+    TimeDelay(1, false);
+    s.CurrentProc = proc;
+  }
+}

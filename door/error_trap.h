@@ -22,6 +22,10 @@ void ErrorTrap();
 // progress), without ending anything: for a start-up failure whose screen
 // alone might reach nobody.
 void WriteFailureReport(int number);
+// Appends one line to QUINTARA.ERR for the sysop, "<title> NOTE on <date>
+// at <time>: <text>": something the door did that the sysop should know of
+// (a node number it had to assume, a command-line word it refused).
+void WriteDoorNote(const std::string& text);
 
 // Marks a guarded operation under way. The sharing retries count the
 // refusals of one operation: when the outermost guarded operation has gone

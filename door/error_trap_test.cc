@@ -241,3 +241,47 @@ TEST_F(ErrorTrapTest, CallerWhoHungUpDoesNotStopTheReport) {
 }
 
 }  // namespace
+
+namespace {
+
+// A note for the sysop is one whole line appended to the failure report;
+// another node's append is waited for, and a note that cannot be written
+// is dropped: it never ends the visit, in single- or multi-node operation.
+TEST_F(ErrorTrapTest, DoorNoteIsOneLineAndNeverEndsTheVisit) {
+  const std::string note = "Quintarra NOTE on 06-15-2026 at 14:07:31: this door takes node 1\r\n";
+  struct Case {
+    const char* why;
+    bool multiNode;
+    int refusals;      // opens another node refuses first
+    bool failedWrite;  // the write itself fails
+    std::string before;
+    std::string after;
+    double waited;
+  } cases[] = {
+      {"appended", false, 0, false, "", note, 0},
+      {"after an earlier report", true, 0, false, "earlier\r\n", "earlier\r\n" + note, 0},
+      {"another node appends", true, 3, false, "", note, 3},
+      {"another node never lets go", true, 100, false, "", "", 25},
+      {"the write fails", false, 0, true, "", "", 0},
+      {"the write fails, several nodes", true, 0, true, "", "", 0},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    Session.MultiNodeOn = c.multiNode;
+    Session.CurrentProc = "ParaInitialize";
+    if (!c.before.empty()) env.files.Put("QUINTARA.ERR", c.before);
+    env.files.HoldLock("QUINTARA.ERR", c.refusals);
+    env.files.FailWriteAfter(c.failedWrite ? 1 : 0);
+    double waited = 0;
+    env.waiter.on_wait = [&](double seconds) { waited += seconds; };
+    WriteDoorNote("this door takes node 1");
+    env.files.FailWriteAfter(0);
+    env.files.HoldLock("QUINTARA.ERR", 0);
+    EXPECT_EQ(env.files.Get("QUINTARA.ERR"), c.after) << c.why;
+    EXPECT_EQ(waited, c.waited) << c.why;
+    EXPECT_EQ(Session.CurrentProc, "ParaInitialize") << c.why;
+    EXPECT_TRUE(env.screen.RowText(1).find_first_not_of(' ') == std::string::npos) << c.why;
+  }
+}
+
+}  // namespace

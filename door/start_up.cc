@@ -180,6 +180,13 @@ void ParaInitialize() {
     RunCompanion(words.Setup ? "SETUP" : "EDIT");
   }
   if (words.Help) EndAtStage(1);
+  if (!words.BadNode.empty()) {
+    // A node number the BBS got wrong must not become another node's: the
+    // door would read that node's drop file and play as its caller.
+    WriteDoorNote(words.BadNode + " names no node: NODE=n takes a node number from 1 to " +
+                  std::to_string(kNodeTableRecords));
+    RefuseAtStage(words, 1, platform::kRaisedByDoor);
+  }
 
   std::string configPath = s.GameFileName + ".CFG";
   if (!files.Exists(configPath)) {
@@ -198,9 +205,22 @@ void ParaInitialize() {
   s.MultiNodeOn = s.Config.MultiNode == "Y";
   s.LocalMode = words.Local;
 
+  // The node number: NODE=n on the command line, else the variable that
+  // configuration line 10 names, else node 1.
   s.NodeNumber.clear();
-  if (!s.Config.NodeEnvVar.empty()) s.NodeNumber = Trim(BlankControls(env.system->GetEnv(s.Config.NodeEnvVar)));
-  if (s.NodeNumber.empty()) s.NodeNumber = "1";
+  if (words.Node != 0) {
+    s.NodeNumber = std::to_string(words.Node);
+  } else if (!s.Config.NodeEnvVar.empty()) {
+    s.NodeNumber = Trim(BlankControls(env.system->GetEnv(s.Config.NodeEnvVar)));
+  }
+  const bool nodeGiven = !s.NodeNumber.empty();
+  if (!nodeGiven) s.NodeNumber = "1";
+  if (!nodeGiven && s.MultiNodeOn && !s.LocalMode) {
+    // Every node that is not told its number takes node 1's drop file and
+    // slot; the sysop reads here why a caller became another node's.
+    WriteDoorNote("no node number (NODE=n on the command line, or the variable of configuration line 10); "
+                  "this door takes node 1");
+  }
   ReadNodeRecord();
 
   if (s.LocalMode) {
@@ -231,7 +251,8 @@ void ParaInitialize() {
   s.UserName = info->UserName;
   s.Door32CommType = info->Door32CommType;
   s.Door32Handle = info->Door32Handle;
-  if (kind == DropFileKind::kDoor32 && s.Config.NodeEnvVar.empty() && info->Door32Node != s.NodeNumber) {
+  if (kind == DropFileKind::kDoor32 && words.Node == 0 && s.Config.NodeEnvVar.empty() &&
+      info->Door32Node != s.NodeNumber) {
     // The BBS names the node in the drop file itself.
     s.NodeNumber = info->Door32Node;
     ReadNodeRecord();

@@ -4,6 +4,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
@@ -622,6 +623,130 @@ TEST_F(StartUpTest, Door32NamesTheNodeWhenTheConfigurationDoesNot) {
   EXPECT_EQ(Run(ParaInitialize), -1);
   EXPECT_EQ(Session.NodeNumber, "2");
   EXPECT_EQ(Session.Node.PortAddress, "02F8");
+}
+
+// A node table whose nodes 1 to 4 and 250 each have a drop-file directory
+// of their own, NODEn/, holding a drop file for "CALLER n" of `kind` that
+// reports a local session (so that no link is needed); a DOOR32.SYS names
+// node 4 on its line 11.
+void PutNodesWithTheirDropFiles(platform::MemFileSystem& files, const std::string& kind) {
+  std::string table = NewNodeTableBytes();
+  for (int n : {1, 2, 3, 4, 250}) {
+    NodeEntry node = DefaultNodeEntry(n);
+    node.DropFileDir = "NODE" + std::to_string(n) + "\\";
+    table.replace(static_cast<size_t>(n - 1) * 46, 46, EncodeNodeEntry(node));
+    std::string name = "Caller " + std::to_string(n);
+    std::string file = kind == "DOOR32.SYS"
+                           ? CfgText({"0", "0", "115200", "Lantern", "1", name, name, "30", "50", "1", "4"})
+                           : DoorSysText({{1, "COM0:"}, {10, name}});
+    files.Put("NODE" + std::to_string(n) + "/" + kind, file);
+  }
+  files.Put("DOORINFO.DAT", table);
+}
+
+// Where the node number comes from: NODE=n on the command line wins over
+// the variable of configuration line 10 (and over the node of a
+// DOOR32.SYS), the variable over the drop file, and without any of them
+// the door takes node 1, saying so in QUINTARA.ERR when several nodes
+// share the directory. Each node then reads its own record and drop file.
+// A NODE= word that names no node stops the start-up with the list of
+// words (screen 10, sent to the caller too on a FOSSIL line), a note of the
+// word and the failure report, before any drop file is read.
+TEST_F(StartUpTest, NodeNumberFromTheCommandLineTheVariableOrNodeOne) {
+  struct Case {
+    const char* command;
+    const char* multiNode;  // configuration line 3
+    const char* envVar;     // configuration line 10
+    std::optional<std::string> value;  // of PCBNODE
+    const char* kind;       // configuration line 6
+    int status;             // -1 start-up went on, 0 it ended (screen 10)
+    const char* node;       // NodeNumber ("" when refused)
+    const char* note;       // the start of the note in QUINTARA.ERR, "" none
+  } cases[] = {
+      {"NODE=2", "Y", "PCBNODE", std::nullopt, "DOOR.SYS", -1, "2", ""},
+      {"NODE=2", "Y", "PCBNODE", "3", "DOOR.SYS", -1, "2", ""},
+      {"node=002", "Y", "PCBNODE", "3", "DOOR.SYS", -1, "2", ""},
+      {"NODE=250", "Y", "", std::nullopt, "DOOR.SYS", -1, "250", ""},
+      {"NODE=3 NODE=3", "N", "", std::nullopt, "DOOR.SYS", -1, "3", ""},
+      {"NODE=3 LOCAL", "Y", "", std::nullopt, "DOOR.SYS", -1, "3", ""},
+      {"", "Y", "PCBNODE", "3", "DOOR.SYS", -1, "3", ""},
+      // NODE= beats the node a DOOR32.SYS names; without NODE= and line 10
+      // the drop file's node is taken.
+      {"NODE=2", "Y", "", std::nullopt, "DOOR32.SYS", -1, "2", ""},
+      {"NODE=2", "Y", "PCBNODE", "3", "DOOR32.SYS", -1, "2", ""},
+      // Words that are no NODE= word change nothing.
+      {"NODE 2", "Y", "PCBNODE", "3", "DOOR.SYS", -1, "3", ""},
+      {"XNODE=2 NODES=2", "Y", "PCBNODE", "3", "DOOR.SYS", -1, "3", ""},
+      // No node number: node 1, and a note where several nodes run.
+      {"", "Y", "PCBNODE", std::nullopt, "DOOR.SYS", -1, "1", "no node number"},
+      {"", "Y", "PCBNODE", " ", "DOOR.SYS", -1, "1", "no node number"},
+      {"", "Y", "", std::nullopt, "DOOR.SYS", -1, "1", "no node number"},
+      {"FOSSIL", "Y", "", std::nullopt, "DOOR.SYS", -1, "1", "no node number"},
+      {"", "N", "PCBNODE", std::nullopt, "DOOR.SYS", -1, "1", ""},
+      {"LOCAL", "Y", "", std::nullopt, "DOOR.SYS", -1, "1", ""},
+      // A NODE= word that names no node.
+      {"NODE=0", "Y", "PCBNODE", "3", "DOOR.SYS", 0, "", "NODE=0 names no node"},
+      {"NODE=251", "Y", "", std::nullopt, "DOOR.SYS", 0, "", "NODE=251 names no node"},
+      {"NODE=x", "Y", "", std::nullopt, "DOOR.SYS", 0, "", "NODE=X names no node"},
+      {"NODE={node}", "Y", "", std::nullopt, "DOOR.SYS", 0, "", "NODE={NODE} names no node"},
+      {"NODE=", "N", "", std::nullopt, "DOOR.SYS", 0, "", "NODE= names no node"},
+      {"NODE=-1", "Y", "", std::nullopt, "DOOR.SYS", 0, "", "NODE=-1 names no node"},
+      {"NODE=+2", "Y", "", std::nullopt, "DOOR.SYS", 0, "", "NODE=+2 names no node"},
+      {"NODE=2.0", "Y", "", std::nullopt, "DOOR.SYS", 0, "", "NODE=2.0 names no node"},
+      {"NODE=99999999999999999999", "Y", "", std::nullopt, "DOOR.SYS", 0, "",
+       "NODE=99999999999999999999 names no node"},
+      {"NODE=2 NODE=3", "Y", "", std::nullopt, "DOOR.SYS", 0, "", "NODE=3 names no node"},
+      {"NODE=0 LOCAL", "Y", "", std::nullopt, "DOOR.SYS", 0, "", "NODE=0 names no node"},
+      {"FOSSIL NODE=0", "Y", "", std::nullopt, "DOOR.SYS", 0, "", "NODE=0 names no node"},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    std::string why = std::string(c.command) + " line 3 " + c.multiNode + " line 10 " + c.envVar + " = " +
+                      c.value.value_or("(unset)") + " " + c.kind;
+    std::vector<std::string> lines = SiteLines();
+    lines[2] = c.multiNode;
+    lines[5] = c.kind;
+    lines[9] = c.envVar;
+    fake.files.Put("QUINTARA.CFG", CfgText(lines));
+    PutNodesWithTheirDropFiles(fake.files, c.kind);
+    if (c.value) fake.system.env["PCBNODE"] = *c.value;
+    fake.system.command_line = c.command;
+    int stdio[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, stdio), 0);
+    SetCallerStdio(stdio[0], stdio[0]);
+
+    EXPECT_EQ(Run(ParaInitialize), c.status) << why;
+    std::string report = fake.files.Has("QUINTARA.ERR") ? fake.files.Get("QUINTARA.ERR") : "";
+    if (*c.note) {
+      EXPECT_EQ(report.rfind(std::string("Quintarra NOTE on 06-15-2026 at 14:07:00: ") + c.note, 0), 0u)
+          << why << "\n" << report;
+    }
+    if (c.status == 0) {
+      EXPECT_EQ(Session.ErrorStage, 1) << why;
+      EXPECT_EQ(Row(1), "SCREEN 10") << why;
+      EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 3) << why << "\n" << report;
+      EXPECT_NE(report.find("\r\nQuintarra ERROR 255 on 06-15-2026 at 14:07:00\r\n"), std::string::npos)
+          << why << "\n" << report;
+      EXPECT_TRUE(Session.DropFilePath.empty()) << why;
+      bool onTheLine = std::string(c.command).find("FOSSIL") != std::string::npos;
+      EXPECT_EQ(ReadAvailable(stdio[1], 0).find("SCREEN 10") != std::string::npos, onTheLine) << why;
+    } else {
+      if (!*c.note) EXPECT_EQ(report, "") << why;
+      else EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << why << "\n" << report;
+      std::string node = c.node;
+      std::string dir = "NODE" + node + "\\";
+      EXPECT_EQ(Session.NodeNumber, node) << why;
+      EXPECT_EQ(Session.Node.DropFileDir, dir + std::string(40 - dir.size(), ' ')) << why;
+      if (std::string(c.command).find("LOCAL") == std::string::npos) {
+        EXPECT_EQ(Session.DropFilePath, "NODE" + node + "/" + c.kind) << why;
+        EXPECT_EQ(Session.UserName, "CALLER " + node) << why;
+      }
+    }
+    if (platform::Link* opened = OpenedLink()) opened->Close();
+    SetCallerStdio(0, 1);
+    close(stdio[0]);
+    close(stdio[1]);
+  }
 }
 
 // ---- SetTimes ----

@@ -99,7 +99,7 @@ TEST_F(SharingRetry, EachFileOperationHasAllTwentyFiveWaits) {
        [] { ParaInitialize(); }},
       {"DropFile", "DOOR.SYS", false,
        [this] {
-         env.system.command_line = "";
+         env.system.command_line = "NODE=1";  // a multi-node door told its node
          env.files.Put("DOOR.SYS", DoorSysText());
        },
        [] { ParaInitialize(); }},
