@@ -18,20 +18,6 @@
 
 namespace {
 
-size_t WordOffset(int position, int hand) { return 2 * (static_cast<size_t>(position) * (kHandsPerDay + 1) + static_cast<size_t>(hand)); }
-
-// Seeded from the time of day, to the microsecond, mixed with the system's
-// entropy source: a whole month of deals must not be guessable from the
-// second at which it was shuffled.
-std::mt19937 SeededGenerator() {
-  double now = platform::env().clock->SecondsSinceMidnight();
-  auto micro = static_cast<uint64_t>(now * 1e6);
-  std::random_device device;
-  std::seed_seq seed{static_cast<uint32_t>(micro), static_cast<uint32_t>(micro >> 32), device(), device(), device(),
-                     device()};
-  return std::mt19937(seed);
-}
-
 platform::Share WriteShare() { return Session.MultiNodeOn ? platform::Share::kExclusive : platform::Share::kNone; }
 
 // The record of `day` as stored, or an empty text when the file or the
@@ -58,7 +44,7 @@ DayHands RepairDayRecord(int day) {
     std::unique_ptr<platform::File> file = files.Open(path, platform::Access::kReadWrite, WriteShare());
     DayHands stored = DecodeDayHands(platform::ReadRecord(*file, static_cast<uint64_t>(day), kHandsRecordSize));
     bool changed = false;
-    std::mt19937 rng = SeededGenerator();
+    std::mt19937 rng = SeededHandsGenerator();
     DayHands fresh = OrderedHands();
     for (int h = 1; h <= kHandsPerDay; ++h) {
       if (IsCompleteHand(stored, h)) continue;
@@ -77,70 +63,10 @@ DayHands RepairDayRecord(int day) {
 
 }  // namespace
 
-std::string EncodeDayHands(const DayHands& day) {
-  std::string record(kHandsRecordSize, '\0');
-  for (int p = 0; p < kDealPositions; ++p) {
-    for (int h = 0; h <= kHandsPerDay; ++h) {
-      platform::PutInt16(record, WordOffset(p, h), day.Cards[static_cast<size_t>(h)][static_cast<size_t>(p)]);
-    }
-  }
-  return record;
-}
-
-DayHands DecodeDayHands(std::string_view record) {
-  DayHands day;
-  for (int p = 0; p < kDealPositions; ++p) {
-    for (int h = 0; h <= kHandsPerDay; ++h) {
-      size_t offset = WordOffset(p, h);
-      if (offset + 2 > record.size()) return day;
-      day.Cards[static_cast<size_t>(h)][static_cast<size_t>(p)] = platform::GetInt16(record, offset);
-    }
-  }
-  return day;
-}
-
-bool IsCompleteHand(const DayHands& day, int hand) {
-  if (hand < 1 || hand > kHandsPerDay) return false;
-  std::array<bool, kCardsInPack + 1> seen{};
-  for (int p = 1; p <= kCardsInPack; ++p) {
-    int card = day.Cards[static_cast<size_t>(hand)][static_cast<size_t>(p)];
-    if (!IsCardNumber(card) || seen[static_cast<size_t>(card)]) return false;
-    seen[static_cast<size_t>(card)] = true;
-  }
-  return true;
-}
-
-int HandNumberFor(int handsPlayed) {
-  int wrapped = (handsPlayed - 1) % kHandsPerDay;
-  if (wrapped < 0) wrapped += kHandsPerDay;
-  return wrapped + 1;
-}
-
 std::string HandsFileName() { return Session.GameFileName + ".HND"; }
 
-DayHands OrderedHands() {
-  DayHands hands;
-  for (int h = 1; h <= kHandsPerDay; ++h) {
-    for (int p = 1; p <= kCardsInPack; ++p) hands.Cards[static_cast<size_t>(h)][static_cast<size_t>(p)] = static_cast<int16_t>(p);
-  }
-  return hands;
-}
-
-void ShuffleDay(DayHands& hands, std::mt19937& rng) {
-  std::uniform_int_distribution<int> draw(0, kCardsInPack - 1);
-  for (int h = 1; h <= kHandsPerDay; ++h) {
-    auto& hand = hands.Cards[static_cast<size_t>(h)];
-    for (int pass = 0; pass < 3; ++pass) {
-      for (int l = 1; l <= kCardsInPack; ++l) {
-        int r = draw(rng) + 1;
-        std::swap(hand[static_cast<size_t>(l)], hand[static_cast<size_t>(r)]);
-      }
-    }
-  }
-}
-
 void ShuffleMonth() {
-  std::mt19937 rng = SeededGenerator();
+  std::mt19937 rng = SeededHandsGenerator();
   ShuffleMonthWith(rng);
 }
 
