@@ -1,0 +1,106 @@
+#include "net/ftn_address.h"
+
+#include <gtest/gtest.h>
+
+#include "net/net_month.h"
+#include "net/sha256.h"
+
+namespace {
+
+TEST(FtnAddress, ReadAndWritten) {
+  struct Case {
+    const char* text;
+    std::optional<FtnAddress> address;
+    const char* written;
+  };
+  const Case cases[] = {
+      {"1:2/3", FtnAddress{1, 2, 3, 0}, "1:2/3"},
+      {"21:1/101.7", FtnAddress{21, 1, 101, 7}, "21:1/101.7"},
+      {"2:5020/0.0", FtnAddress{2, 5020, 0, 0}, "2:5020/0"},
+      {"32767:32767/32767.32767", FtnAddress{32767, 32767, 32767, 32767}, "32767:32767/32767.32767"},
+      {"0:1/1", std::nullopt, ""},
+      {"1:1/32768", std::nullopt, ""},
+      {"1:1", std::nullopt, ""},
+      {"1/1:1", std::nullopt, ""},
+      {"1:1/1.", std::nullopt, ""},
+      {"1:-1/1", std::nullopt, ""},
+      {" 1:1/1", std::nullopt, ""},
+      {"1:1/1@fidonet", std::nullopt, ""},
+      {"", std::nullopt, ""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ParseFtnAddress(c.text), c.address) << c.text;
+    if (c.address) {
+      EXPECT_EQ(FtnAddressText(*c.address), c.written) << c.text;
+    }
+  }
+}
+
+// binkd's BinkleyTerm-style outbound: net and node in hex, other zones in
+// their own outbound, points in the node's point directory.
+TEST(FtnAddress, OutboundNames) {
+  struct Case {
+    FtnAddress address;
+    int defaultZone;
+    const char* flo;
+    const char* bsy;
+  };
+  const Case cases[] = {
+      {{1, 1, 2, 0}, 1, "/out/00010002.flo", "/out/00010002.bsy"},
+      {{2, 5020, 52, 0}, 2, "/out/139c0034.flo", "/out/139c0034.bsy"},
+      {{21, 1, 101, 0}, 2, "/out.015/00010065.flo", "/out.015/00010065.bsy"},
+      {{1, 1, 2, 3}, 1, "/out/00010002.pnt/00000003.flo", "/out/00010002.pnt/00000003.bsy"},
+      {{3, 255, 65, 16}, 1, "/out.003/00ff0041.pnt/00000010.flo", "/out.003/00ff0041.pnt/00000010.bsy"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(FloPath("/out/", c.defaultZone, c.address), c.flo) << FtnAddressText(c.address);
+    EXPECT_EQ(BusyPath("/out", c.defaultZone, c.address), c.bsy) << FtnAddressText(c.address);
+  }
+}
+
+TEST(NetMonth, ReadFromDatesAndCounted) {
+  EXPECT_EQ(MonthOfDate("06-15-2026"), (NetMonth{2026, 6}));
+  EXPECT_EQ(MonthOfDate("13-15-2026"), std::nullopt);
+  EXPECT_EQ(MonthOfDate("06-00-2026"), std::nullopt);
+  EXPECT_EQ(MonthOfDate("06/15/2026"), std::nullopt);
+  EXPECT_EQ(MonthOfDate("          "), std::nullopt);
+  EXPECT_EQ(ParseNetMonth("2026-06"), (NetMonth{2026, 6}));
+  EXPECT_EQ(ParseNetMonth("2026-6"), std::nullopt);
+  EXPECT_EQ(ParseNetMonth("2026-00"), std::nullopt);
+  EXPECT_EQ(NetMonthText(NetMonth{987, 3}), "0987-03");
+  EXPECT_EQ(NextMonth(NetMonth{2026, 12}), (NetMonth{2027, 1}));
+  EXPECT_EQ(PreviousMonth(NetMonth{2026, 1}), (NetMonth{2025, 12}));
+  EXPECT_EQ(DaysOf(NetMonth{2028, 2}), 29);
+  EXPECT_EQ(DaysOf(NetMonth{2100, 2}), 28);
+}
+
+// Known digests (FIPS 180 examples and RFC 4231's HMAC cases).
+TEST(Sha256, KnownDigests) {
+  EXPECT_EQ(Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+  EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+  EXPECT_EQ(Sha256Hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+            "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+  EXPECT_EQ(Sha256Hex(std::string(1000000, 'a')), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+  // Fed in pieces of every size, the same digest.
+  std::string text(300, '\0');
+  for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(i * 7);
+  for (size_t piece = 1; piece <= 130; piece += 3) {
+    Sha256 sha;
+    for (size_t at = 0; at < text.size(); at += piece) sha.Update(std::string_view(text).substr(at, piece));
+    Sha256 whole;
+    whole.Update(text);
+    EXPECT_EQ(sha.Finish(), whole.Finish()) << piece;
+  }
+  EXPECT_EQ(HmacSha256Hex(std::string(20, '\x0b'), "Hi There"),
+            "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7");
+  EXPECT_EQ(HmacSha256Hex("Jefe", "what do ya want for nothing?"),
+            "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
+  EXPECT_EQ(HmacSha256Hex(std::string(131, '\xaa'), "Test Using Larger Than Block-Size Key - Hash Key First"),
+            "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54");
+  EXPECT_EQ(HmacSha256Hex("Jefe", "what do ya ", "want for nothing?"), HmacSha256Hex("Jefe", "what do ya want for nothing?"));
+  EXPECT_TRUE(SameDigest("abc", "abc"));
+  EXPECT_FALSE(SameDigest("abc", "abd"));
+  EXPECT_FALSE(SameDigest("abc", "ab"));
+}
+
+}  // namespace
