@@ -41,8 +41,11 @@ StdioLink::~StdioLink() { StdioLink::Close(); }
 void StdioLink::Close() {
   if (!restored_) {
     restored_ = true;
-    for (SavedTty& saved : saved_) {
-      if (saved.fd >= 0) tcsetattr(saved.fd, TCSANOW, &saved.state);
+    // Last saved first: when standard input and output are one terminal,
+    // the second save holds the raw settings the first one made, and the
+    // first save, restored last, the terminal as the BBS left it.
+    for (int i = 1; i >= 0; --i) {
+      if (saved_[i].fd >= 0) tcsetattr(saved_[i].fd, TCSANOW, &saved_[i].state);
     }
   }
   FdLink::Close();

@@ -46,34 +46,42 @@ TEST(StdioLink, StatusIsTheSignatureOnlyForTerminalsSocketsAndPipes) {
 }
 
 TEST(StdioLink, TerminalIsRawWhileOpenAndRestoredAfter) {
-  TestPty pty(true);
-  ASSERT_TRUE(pty.made);
-  const int master = pty.master, slave = pty.slave;
-  termios before;
-  ASSERT_EQ(tcgetattr(slave, &before), 0);
-  {
-    StdioLink link(slave, slave);
-    termios raw;
-    ASSERT_EQ(tcgetattr(slave, &raw), 0);
-    EXPECT_FALSE(raw.c_lflag & (ECHO | ICANON | ISIG));
-    EXPECT_FALSE(raw.c_oflag & OPOST);
-    // A key arrives at once, not at the end of a line, and is not echoed.
-    ASSERT_EQ(write(master, "k", 1), 1);
-    pollfd p = {link.Fd(), POLLIN, 0};
-    ASSERT_EQ(poll(&p, 1, 1000), 1);
-    ASSERT_TRUE(link.DataWaiting());
-    EXPECT_EQ(link.ReadByte(), 'k');
-    pollfd echo = {master, POLLIN, 0};
-    EXPECT_EQ(poll(&echo, 1, 50), 0);
-    link.Send("\r\n");
-    char out[8];
-    ASSERT_EQ(read(master, out, sizeof out), 2);  // no LF to CR LF expansion
+  // Standard input and output one descriptor, or two (0 and 1, as a BBS
+  // leaves them) of the one terminal.
+  for (bool two : {false, true}) {
+    SCOPED_TRACE(two ? "two descriptors" : "one descriptor");
+    TestPty pty(true);
+    ASSERT_TRUE(pty.made);
+    const int master = pty.master, slave = pty.slave;
+    const int output = two ? dup(slave) : slave;
+    termios before;
+    ASSERT_EQ(tcgetattr(slave, &before), 0);
+    {
+      StdioLink link(slave, output);
+      termios raw;
+      ASSERT_EQ(tcgetattr(slave, &raw), 0);
+      EXPECT_FALSE(raw.c_lflag & (ECHO | ICANON | ISIG));
+      EXPECT_FALSE(raw.c_oflag & OPOST);
+      // A key arrives at once, not at the end of a line, and is not echoed.
+      ASSERT_EQ(write(master, "k", 1), 1);
+      pollfd p = {link.Fd(), POLLIN, 0};
+      ASSERT_EQ(poll(&p, 1, 1000), 1);
+      ASSERT_TRUE(link.DataWaiting());
+      EXPECT_EQ(link.ReadByte(), 'k');
+      pollfd echo = {master, POLLIN, 0};
+      EXPECT_EQ(poll(&echo, 1, 50), 0);
+      link.Send("\r\n");
+      char out[8];
+      ASSERT_EQ(read(master, out, sizeof out), 2);  // no LF to CR LF expansion
+    }
+    termios after;
+    ASSERT_EQ(tcgetattr(slave, &after), 0);
+    EXPECT_EQ(after.c_lflag, before.c_lflag);
+    EXPECT_EQ(after.c_oflag, before.c_oflag);
+    EXPECT_EQ(after.c_iflag, before.c_iflag);
+    EXPECT_GE(fcntl(slave, F_GETFD), 0);  // standard input and output stay open
+    if (two) close(output);
   }
-  termios after;
-  ASSERT_EQ(tcgetattr(slave, &after), 0);
-  EXPECT_EQ(after.c_lflag, before.c_lflag);
-  EXPECT_EQ(after.c_oflag, before.c_oflag);
-  EXPECT_GE(fcntl(slave, F_GETFD), 0);  // standard input and output stay open
 }
 
 }  // namespace

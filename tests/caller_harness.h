@@ -231,8 +231,12 @@ class Caller {
  public:
   enum class Kind { kPlain, kTelnet, kUtf8, kTelnetUtf8 };
 
-  Caller(int fd, Kind kind = Kind::kPlain) : fd_(fd), kind_(kind), ansi_(screen) {
+  // Reads and writes `fd`; with a `write_fd` (a pair of pipes) writes that
+  // one instead.
+  Caller(int fd, Kind kind = Kind::kPlain, int write_fd = -1)
+      : fd_(fd), write_fd_(write_fd), kind_(kind), ansi_(screen) {
     fcntl(fd_, F_SETFL, fcntl(fd_, F_GETFL) | O_NONBLOCK);
+    if (write_fd_ >= 0) fcntl(write_fd_, F_SETFL, fcntl(write_fd_, F_GETFL) | O_NONBLOCK);
   }
   ~Caller() { HangUp(); }
   Caller(const Caller&) = delete;
@@ -241,8 +245,9 @@ class Caller {
   void Send(const std::string& keys) {
     size_t at = 0;
     double until = Now() + 5;
+    int out = write_fd_ >= 0 ? write_fd_ : fd_;
     while (at < keys.size() && fd_ >= 0 && Now() < until) {
-      ssize_t n = write(fd_, keys.data() + at, keys.size() - at);
+      ssize_t n = write(out, keys.data() + at, keys.size() - at);
       if (n > 0) at += static_cast<size_t>(n);
       else Pump(10);
     }
@@ -334,7 +339,8 @@ class Caller {
 
   void HangUp() {
     if (fd_ >= 0) close(fd_);
-    fd_ = -1;
+    if (write_fd_ >= 0) close(write_fd_);
+    fd_ = write_fd_ = -1;
   }
   int fd() const { return fd_; }
 
@@ -374,6 +380,7 @@ class Caller {
   }
 
   int fd_;
+  int write_fd_ = -1;
   Kind kind_;
   platform::AnsiInterpreter ansi_;
   std::string raw_, received_, commands_;
@@ -420,7 +427,20 @@ inline const std::string kHandLostText = "This hand was not won.";
 inline const std::string kStandingsFirstText = "Look at the standings";
 
 // How the BBS hands the caller to the door.
-enum class Mode { kUart, kFossil, kTelnet };
+enum class Mode {
+  kUart,         // a serial line (a pseudo-terminal QUINTARA_COMDEV names)
+  kFossil,       // FOSSIL: standard input and output a socket
+  kFossilPty,    // FOSSIL: standard input and output a pseudo-terminal
+  kFossilPipes,  // FOSSIL: standard input and output a pair of pipes
+  kTelnet,       // the telnet socket of a DOOR32.SYS (comm type 2)
+  kSocketWord,   // the telnet socket named by SOCKET=n on the command line
+  kLocalPty,     // LOCAL, the sysop on a terminal on standard input and output
+  kLocalOnStdio, // FOSSIL with a drop file of a local session: the console on
+                 // standard input and output (a socket)
+};
+
+// A local session: no RIPscrip query, the caller's end shows the console.
+inline bool IsLocal(Mode mode) { return mode == Mode::kLocalPty || mode == Mode::kLocalOnStdio; }
 
 // One remote visit: a game directory, a drop file, the door and its caller.
 class Visit {
@@ -440,29 +460,61 @@ class Visit {
     for (std::string& word : words) o.args.push_back(word);
     if (utf8_) o.args.push_back("UTF8");
     Caller::Kind kind = utf8_ ? Caller::Kind::kUtf8 : Caller::Kind::kPlain;
-    int caller_fd = -1;
-    if (mode_ == Mode::kUart) {
-      o.env["QUINTARA_COMDEV"] = pty_.path;
-      caller_fd = pty_.TakeMaster();
-    } else if (mode_ == Mode::kFossil) {
-      o.args.push_back("FOSSIL");
-      o.stdin_fd = o.stdout_fd = sockets_.door;
-      caller_fd = sockets_.TakeCaller();
-    } else {
-      o.pass_fds.push_back({kTelnetFd, sockets_.door});
-      caller_fd = sockets_.TakeCaller();
-      kind = utf8_ ? Caller::Kind::kTelnetUtf8 : Caller::Kind::kTelnet;
+    int caller_fd = -1, caller_write_fd = -1;
+    int pipe_in[2] = {-1, -1}, pipe_out[2] = {-1, -1};
+    switch (mode_) {
+      case Mode::kUart:
+        o.env["QUINTARA_COMDEV"] = pty_.path;
+        caller_fd = pty_.TakeMaster();
+        break;
+      case Mode::kFossil:
+      case Mode::kLocalOnStdio:
+        o.args.push_back("FOSSIL");
+        o.stdin_fd = o.stdout_fd = sockets_.door;
+        door_end_ = dup(sockets_.door);
+        caller_fd = sockets_.TakeCaller();
+        break;
+      case Mode::kFossilPty:
+      case Mode::kLocalPty:
+        o.args.push_back(mode_ == Mode::kLocalPty ? "LOCAL" : "FOSSIL");
+        o.stdin_fd = o.stdout_fd = pty_.slave;
+        caller_fd = pty_.TakeMaster();
+        break;
+      case Mode::kFossilPipes:
+        o.args.push_back("FOSSIL");
+        if (pipe(pipe_in) != 0 || pipe(pipe_out) != 0) ADD_FAILURE() << "no pipes";
+        o.stdin_fd = pipe_in[0];
+        o.stdout_fd = pipe_out[1];
+        door_end_ = dup(pipe_in[0]);
+        caller_fd = pipe_out[0];
+        caller_write_fd = pipe_in[1];
+        break;
+      case Mode::kTelnet:
+      case Mode::kSocketWord:
+        if (mode_ == Mode::kSocketWord) o.args.push_back("SOCKET=" + std::to_string(kTelnetFd));
+        o.pass_fds.push_back({kTelnetFd, sockets_.door});
+        door_end_ = dup(sockets_.door);
+        caller_fd = sockets_.TakeCaller();
+        kind = utf8_ ? Caller::Kind::kTelnetUtf8 : Caller::Kind::kTelnet;
+        break;
     }
+    // The console of a local session is drawn in UTF-8.
+    if (IsLocal(mode_)) kind = Caller::Kind::kUtf8;
     door.Start(dir, o);
     sockets_.CloseDoorEnd();
-    caller = std::make_unique<Caller>(caller_fd, kind);
+    for (int fd : {pipe_in[0], pipe_out[1]}) {
+      if (fd >= 0) close(fd);
+    }
+    caller = std::make_unique<Caller>(caller_fd, kind, caller_write_fd);
   }
 
   // Start-up as far as the main menu: the RIPscrip query, then a blank
   // every quarter second for the opening screen's key and the intro file's
   // pause, until the menu stands (the menu ignores a blank).
   void ThroughStartUp() {
-    ASSERT_TRUE(caller->WaitForBytes("\x1b[!", 10)) << "no RIPscrip query";
+    if (!IsLocal(mode_)) {
+      ASSERT_TRUE(caller->WaitForBytes("\x1b[!", 10)) << "no RIPscrip query";
+    }
     double until = Now() + 20;
     while (caller->ScreenText().find(kMainMenuText) == std::string::npos) {
       ASSERT_LT(Now(), until) << "no main menu:\n" << caller->ScreenText();
@@ -482,6 +534,18 @@ class Visit {
   // The door's exit status once it has ended within `seconds`.
   std::optional<int> Ended(double seconds = 5) { return door.WaitExit(seconds); }
 
+  // A copy the test keeps of the descriptor the door reads its caller from
+  // (a socket or a pipe; -1 on a pseudo-terminal, see line()): its file
+  // status flags are the door's.
+  int door_end() const { return door_end_; }
+  // The pseudo-terminal of the serial line, or of standard input and output.
+  const TestPty& line() const { return pty_; }
+  Mode mode() const { return mode_; }
+
+  ~Visit() {
+    if (door_end_ >= 0) close(door_end_);
+  }
+
   static constexpr int kTelnetFd = 5;
   GameDir dir;
   DoorOptions options;
@@ -491,6 +555,7 @@ class Visit {
  private:
   Mode mode_;
   bool utf8_;
+  int door_end_ = -1;
   // The door opens its path; the test keeps the terminal's other side open
   // too: while no one has it open, reading the master fails as if the line
   // had dropped.
