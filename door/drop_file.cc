@@ -7,6 +7,7 @@
 #include "platform/files.h"
 #include "platform/run_time_error.h"
 #include "setup/config_file.h"
+#include "setup/node_table.h"
 
 namespace {
 
@@ -114,6 +115,14 @@ DropFileKind DropFileKindOf(std::string_view dropFileName) {
   if (name == "DOOR32.SYS") return DropFileKind::kDoor32;
   if (dropFileName.substr(0, 7) == "DORINFO") return DropFileKind::kDorInfo;
   return DropFileKind::kUnknown;
+}
+
+std::vector<std::string> NodeDorInfoNames(int node) {
+  if (!IsTableNode(node)) return {};
+  std::vector<std::string> names;
+  if (node >= 10 && node <= 35) names.push_back(std::string("DORINFO") + char('A' + (node - 10)) + ".DEF");
+  names.push_back("DORINFO" + std::to_string(node) + ".DEF");
+  return names;
 }
 
 std::string CleanCallerName(std::string_view name) { return Upper(Trim(BlankControls(name))); }

@@ -20,6 +20,13 @@ enum class DropFileKind { kUnknown, kCallInfo, kSfDoors, kDoorSys, kChainTxt, kD
 // name whose first seven characters are "DORINFO" in capitals.
 DropFileKind DropFileKindOf(std::string_view dropFileName);
 
+// The names BBS packages give node n's own DORINFO file, in the order the
+// door looks for them: DORINFO1.DEF to DORINFO9.DEF for nodes 1 to 9; for
+// nodes 10 to 35 a letter, DORINFOA.DEF (10) to DORINFOZ.DEF (35), then the
+// number written out (DORINFO10.DEF); from node 36 on the number only
+// (DORINFO36.DEF to DORINFO250.DEF). None outside nodes 1 to 250.
+std::vector<std::string> NodeDorInfoNames(int node);
+
 // A drop file holds at most this many lines.
 constexpr size_t kMaxDropFileLines = 60;
 // Larger files are not drop files; they are refused before being read.

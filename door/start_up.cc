@@ -110,6 +110,29 @@ void ReadNodeRecord() {
   s.ErrorStage = stage;
 }
 
+// The path of the node's drop file in the directory of its record: the name
+// of configuration line 6. BBS packages write a DORINFO file under the
+// node's own name (DORINFO2.DEF on node 2) while line 6, one for all nodes,
+// says DORINFO1.DEF, so for a DORINFO kind the node's own names count too:
+// after the configured name on a single node, and before it in multi-node
+// operation, where the configured name may be another node's file in a
+// directory the nodes share. The configured path when none exists.
+std::string FindDropFile(platform::FileSystem& files) {
+  const DoorSession& s = Session;
+  std::string dir = platform::WithDirSeparator(Trim(s.Node.DropFileDir));
+  std::string configured = files.ResolveDosName(dir + s.Config.DropFileName);
+  std::optional<int> node = TableNode(s.NodeNumber);
+  if (DropFileKindOf(s.Config.DropFileName) != DropFileKind::kDorInfo || !node) return configured;
+  std::vector<std::string> paths;
+  if (!s.MultiNodeOn) paths.push_back(configured);
+  for (const std::string& name : NodeDorInfoNames(*node)) paths.push_back(files.ResolveDosName(dir + name));
+  if (s.MultiNodeOn) paths.push_back(configured);
+  for (const std::string& path : paths) {
+    if (files.Exists(path)) return path;
+  }
+  return configured;
+}
+
 // Text at (row, col) of the status rows, cut at column 80, never moving the
 // cursor or scrolling.
 void StatusText(int row, int col, const std::string& text) {
@@ -230,8 +253,7 @@ void ParaInitialize() {
     return;
   }
 
-  s.DropFilePath =
-      files.ResolveDosName(platform::WithDirSeparator(Trim(s.Node.DropFileDir)) + s.Config.DropFileName);
+  s.DropFilePath = FindDropFile(files);
   if (s.Config.DropFileName.empty() || !files.Exists(s.DropFilePath)) EndAtStage(3);
 
   s.ErrorStage = 4;

@@ -749,6 +749,78 @@ TEST_F(StartUpTest, NodeNumberFromTheCommandLineTheVariableOrNodeOne) {
   }
 }
 
+// Which DORINFO file a node reads: the configured name of line 6 in the
+// node's directory, or the node's own name there (DORINFOn.DEF; DORINFOA.DEF
+// to DORINFOZ.DEF or the number written out for nodes 10 to 35; the number
+// from 36 on), its own first in multi-node operation, where the configured
+// name may be another node's in a directory they share. Never another
+// node's own name, never another directory, never for other kinds.
+TEST_F(StartUpTest, DorInfoFileUnderTheNodesOwnName) {
+  struct Case {
+    const char* multiNode;  // configuration line 3
+    const char* command;
+    const char* line6;
+    std::vector<std::string> files;  // drop files on disk
+    const char* read;                // the one read; "" none (stage 3)
+  } cases[] = {
+      {"N", "", "DORINFO1.DEF", {"NODE1/DORINFO1.DEF"}, "NODE1/DORINFO1.DEF"},
+      {"Y", "NODE=2", "DORINFO1.DEF", {"NODE2/DORINFO2.DEF"}, "NODE2/DORINFO2.DEF"},
+      {"N", "NODE=2", "DORINFO1.DEF", {"NODE2/DORINFO2.DEF"}, "NODE2/DORINFO2.DEF"},
+      {"N", "NODE=2", "DORINFO1.DEF", {"NODE2/DORINFO1.DEF", "NODE2/DORINFO2.DEF"}, "NODE2/DORINFO1.DEF"},
+      {"Y", "NODE=2", "DORINFO1.DEF", {"NODE2/DORINFO1.DEF", "NODE2/DORINFO2.DEF"}, "NODE2/DORINFO2.DEF"},
+      {"Y", "NODE=2", "DORINFO1.DEF", {"NODE2/DORINFO1.DEF"}, "NODE2/DORINFO1.DEF"},
+      {"Y", "NODE=2", "DORINFO.DEF", {"NODE2/DORINFO2.DEF"}, "NODE2/DORINFO2.DEF"},
+      {"Y", "NODE=9", "DORINFO1.DEF", {"NODE9/dorinfo9.def"}, "NODE9/dorinfo9.def"},
+      {"Y", "NODE=10", "DORINFO1.DEF", {"NODE10/DORINFOA.DEF"}, "NODE10/DORINFOA.DEF"},
+      {"Y", "NODE=10", "DORINFO1.DEF", {"NODE10/DORINFO10.DEF"}, "NODE10/DORINFO10.DEF"},
+      {"Y", "NODE=10", "DORINFO1.DEF", {"NODE10/DORINFO10.DEF", "NODE10/DorInfoA.Def"}, "NODE10/DorInfoA.Def"},
+      {"Y", "NODE=35", "DORINFO1.DEF", {"NODE35/DORINFOZ.DEF"}, "NODE35/DORINFOZ.DEF"},
+      {"Y", "NODE=36", "DORINFO1.DEF", {"NODE36/DORINFO36.DEF"}, "NODE36/DORINFO36.DEF"},
+      {"Y", "NODE=250", "DORINFO1.DEF", {"NODE250/DORINFO250.DEF"}, "NODE250/DORINFO250.DEF"},
+      // The nodes' files in one directory (node 3's record is blank: the
+      // game directory).
+      {"Y", "NODE=3", "DORINFO1.DEF", {"DORINFO1.DEF", "DORINFO3.DEF"}, "DORINFO3.DEF"},
+      {"Y", "", "DORINFO1.DEF", {"DORINFO1.DEF", "DORINFO3.DEF"}, ""},
+      // Nothing of another node, nothing elsewhere, no other kind.
+      {"Y", "NODE=2", "DORINFO1.DEF", {"NODE2/DORINFO3.DEF", "NODE2/DORINFOB.DEF"}, ""},
+      {"Y", "NODE=2", "DORINFO1.DEF", {"NODE1/DORINFO2.DEF", "DORINFO2.DEF"}, ""},
+      {"Y", "NODE=11", "DORINFO1.DEF", {"NODE11/DORINFOA.DEF", "NODE11/DORINFO1.1.DEF"}, ""},
+      {"Y", "NODE=36", "DORINFO1.DEF", {"NODE36/DORINFO[.DEF"}, ""},
+      {"Y", "NODE=2", "DOOR.SYS", {"NODE2/DORINFO2.DEF", "NODE2/DOOR2.SYS"}, ""},
+      {"Y", "NODE=2", "dorinfo1.def", {"NODE2/DORINFO2.DEF"}, ""},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    std::string why = std::string(c.multiNode) + " " + c.command + " " + c.line6 + " " + c.files.front();
+    std::vector<std::string> lines = SiteLines();
+    lines[2] = c.multiNode;
+    lines[5] = c.line6;
+    fake.files.Put("QUINTARA.CFG", CfgText(lines));
+    std::string table = NewNodeTableBytes();
+    for (int n : {1, 2, 9, 10, 11, 35, 36, 250}) {
+      NodeEntry node = DefaultNodeEntry(n);
+      node.DropFileDir = "NODE" + std::to_string(n) + "\\";
+      table.replace(static_cast<size_t>(n - 1) * 46, 46, EncodeNodeEntry(node));
+    }
+    fake.files.Put("DOORINFO.DAT", table);
+    for (const std::string& path : c.files) {
+      // A local session's DORINFO file naming the caller after its path.
+      fake.files.Put(path, LinesText(13, {{4, "COM0"}, {5, "0 BAUD,N,8,1"}, {7, "from"}, {8, path}, {12, "40"}}));
+    }
+    fake.system.command_line = c.command;
+
+    if (*c.read) {
+      ASSERT_EQ(Run(ParaInitialize), -1) << why;
+      EXPECT_EQ(Session.DropFilePath, c.read) << why;
+      EXPECT_EQ(Session.UserName, "FROM " + Upper(c.read)) << why;
+    } else {
+      EXPECT_EQ(Run(ParaInitialize), 0) << why;
+      EXPECT_EQ(Session.ErrorStage, 3) << why;
+      EXPECT_EQ(Row(1), "SCREEN 15") << why;
+    }
+  }
+}
+
 // ---- SetTimes ----
 
 TEST_F(StartUpTest, SetTimesAroundMidnight) {
