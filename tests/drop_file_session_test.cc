@@ -127,6 +127,8 @@ TEST(DropFileSession, LocalSessionOnAStdioDoorIsPlayedOnStandardInputAndOutput) 
     at.SetCompanion(&elsewhere);
 
     ASSERT_TRUE(at.WaitForScreen("Baud: Local F / Node 1", 10)) << at.ScreenText() << dir.Read("door.stderr");
+    // Row 25 may still be on its way when row 24 stands.
+    at.WaitUntil([&] { return !at.Row(25).empty(); }, 5);
     EXPECT_EQ(at.Row(25).substr(0, 7 + 1 + c.name.size()), " User: [" + c.name) << at.Row(25);
     EXPECT_EQ(at.received().find("\x1b[!"), std::string::npos);  // no RIPscrip query
     double until = e2e::Now() + 20;
