@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "league/online_file.h"
+#include "platform/test_pty.h"
 #include "league/player_file.h"
 #include "tests/caller_harness.h"
 
@@ -189,5 +190,64 @@ const Row kRows[] = {
 
 INSTANTIATE_TEST_SUITE_P(EveryModeAndStage, SessionEnd, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& row) { return std::string(row.param.name); });
+
+// The companion programs on the sysop's console: when that terminal goes
+// (the device QUINTARA_CONSOLE names closes, or the terminal on standard
+// input and output hangs up) while the program waits for a key, it ends
+// within a second, saving nothing, instead of waiting for keys that never
+// come.
+struct CompanionRow {
+  const char* name;
+  const char* program;
+  bool console_device;  // QUINTARA_CONSOLE, else standard input and output
+  const char* waiting;  // on the screen while it waits for a key
+};
+
+void PrintTo(const CompanionRow& row, std::ostream* out) { *out << row.name; }
+
+class CompanionEnd : public ::testing::TestWithParam<CompanionRow> {};
+
+TEST_P(CompanionEnd, AConsoleThatGoesEndsTheProgramWithinASecond) {
+  const CompanionRow& row = GetParam();
+  e2e::GameDir dir;
+  PlayerRec player;
+  player.PlayerName = "ADA WREN";
+  dir.Write("QUINTARA.DAT", EncodePlayer(player));
+  std::string config = dir.Read("QUINTARA.CFG");
+  TestPty console(true);
+  ASSERT_TRUE(console.made);
+  e2e::DoorOptions options;
+  options.program = row.program;
+  if (row.console_device) {
+    options.env["QUINTARA_CONSOLE"] = console.path;
+  } else {
+    options.stdin_fd = options.stdout_fd = console.slave;
+  }
+  e2e::DoorProcess program;
+  program.Start(dir, options);
+  e2e::Caller sysop(console.TakeMaster(), e2e::Caller::Kind::kUtf8);
+  ASSERT_TRUE(sysop.WaitForScreen(row.waiting, 10)) << sysop.ScreenText() << dir.Read("door.stderr");
+  sysop.Settle(200);
+
+  double gone_at = e2e::Now();
+  sysop.HangUp();
+  std::optional<int> status = program.WaitExit(kGoneWithin);
+  ASSERT_TRUE(status.has_value()) << row.program << " still waits for a key";
+  EXPECT_LT(e2e::Now() - gone_at, kGoneWithin);
+  EXPECT_NE(*status, 0);
+  EXPECT_EQ(ProcessesOfSession(program.pid()), std::vector<int>{});
+  EXPECT_EQ(dir.Read("QUINTARA.CFG"), config);
+  EXPECT_EQ(dir.Read("QUINTARA.DAT"), EncodePlayer(player));
+}
+
+const CompanionRow kCompanionRows[] = {
+    {"SetupOnAConsoleDevice", "zv_setup", true, "BBS NAME"},
+    {"SetupOnAStdioTerminal", "zv_setup", false, "BBS NAME"},
+    {"EditorOnAConsoleDevice", "zv_edit", true, "ADA WREN"},
+    {"EditorOnAStdioTerminal", "zv_edit", false, "ADA WREN"},
+};
+
+INSTANTIATE_TEST_SUITE_P(OnTheSysopsConsole, CompanionEnd, ::testing::ValuesIn(kCompanionRows),
+                         [](const ::testing::TestParamInfo<CompanionRow>& row) { return std::string(row.param.name); });
 
 }  // namespace
