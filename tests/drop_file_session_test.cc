@@ -137,6 +137,7 @@ TEST(DropFileSession, LocalSessionOnAStdioDoorIsPlayedOnStandardInputAndOutput) 
       at.Send(" ");
       at.Pump(250);
     }
+    at.Settle(100);  // the menu reads its key once it stands
     at.Send("7");
     ASSERT_TRUE(at.WaitForScreen(e2e::kQuitQuestionText)) << at.ScreenText();
     at.Send("Y");
