@@ -37,6 +37,19 @@ std::string MakeTempDir(const char* stem) {
   return name;
 }
 
+// A fresh directory under /tmp, removed with everything in it at the end,
+// whether the test passes or not.
+struct ScratchDir {
+  explicit ScratchDir(const char* stem) : path(MakeTempDir(stem)) {}
+  ~ScratchDir() {
+    std::error_code ignored;
+    if (!path.empty()) fs::remove_all(path, ignored);
+  }
+  ScratchDir(const ScratchDir&) = delete;
+  ScratchDir& operator=(const ScratchDir&) = delete;
+  std::string path;
+};
+
 // What a directory holds: each file's name (relative to it) and bytes.
 std::map<std::string, std::string> Contents(const std::string& dir) {
   std::map<std::string, std::string> files;
@@ -106,19 +119,15 @@ Finished RunProgram(const std::vector<std::string>& argv, const std::string& dir
 // with prefix /usr, as a package build installs it; removed at the end.
 class Installed {
  public:
-  Installed() {
-    stage = MakeTempDir("quintara_stage");
+  Installed() : stage_dir("quintara_stage"), stage(stage_dir.path) {
     install = RunProgram({QUINTARA_CMAKE_COMMAND, "--install", QUINTARA_BUILD_DIR, "--prefix", "/usr"}, "/",
                          {{"DESTDIR", stage}});
-  }
-  ~Installed() {
-    std::error_code ignored;
-    fs::remove_all(stage, ignored);
   }
   std::string Bin(const std::string& name) const { return stage + "/usr/bin/" + name; }
   std::string Data(const std::string& name) const { return stage + "/usr/share/quintara/" + name; }
 
-  std::string stage;
+  ScratchDir stage_dir;  // removed at the end
+  const std::string& stage;
   Finished install;
 };
 
@@ -213,7 +222,8 @@ TEST(Install, NewGameMakesTheDirectoryAndNeverReplacesAFile) {
   };
   for (const NewGameCase& c : cases) {
     SCOPED_TRACE(c.name);
-    std::string scratch = MakeTempDir("quintara_newgame");
+    ScratchDir scratch_dir("quintara_newgame");
+    const std::string& scratch = scratch_dir.path;
     std::string dir = c.prepare(scratch);
     std::map<std::string, std::string> before = Contents(scratch);
     std::vector<std::string> argv = {installed.Bin("quintara-newgame")};
@@ -235,8 +245,6 @@ TEST(Install, NewGameMakesTheDirectoryAndNeverReplacesAFile) {
         EXPECT_EQ(st.st_mode & 0777, 0664u) << name << ": the mode the umask 002 gives";
       }
     }
-    std::error_code ignored;
-    fs::remove_all(scratch, ignored);
   }
 }
 
@@ -244,13 +252,11 @@ TEST(Install, NewGameFromAnIncompleteInstallationMakesNothing) {
   Installed installed;
   ASSERT_INSTALLED(installed);
   fs::remove(installed.Data("QUINTARA.SLB"));
-  std::string scratch = MakeTempDir("quintara_newgame");
-  Finished run = RunProgram({installed.Bin("quintara-newgame"), scratch + "/game"}, scratch);
+  ScratchDir scratch("quintara_newgame");
+  Finished run = RunProgram({installed.Bin("quintara-newgame"), scratch.path + "/game"}, scratch.path);
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("QUINTARA.SLB is missing"), std::string::npos) << run.err;
-  EXPECT_FALSE(fs::exists(scratch + "/game"));
-  std::error_code ignored;
-  fs::remove_all(scratch, ignored);
+  EXPECT_FALSE(fs::exists(scratch.path + "/game"));
 }
 
 // ---- A game directory made on a terminal, then a visit ----
@@ -374,7 +380,8 @@ class InstalledDoor {
 TEST(Install, NewGameRunsSetupAndTheInstalledDoorPlaysAVisitThere) {
   Installed installed;
   ASSERT_INSTALLED(installed);
-  std::string scratch = MakeTempDir("quintara_newgame");
+  ScratchDir scratch_dir("quintara_newgame");
+  const std::string& scratch = scratch_dir.path;
   std::string game = scratch + "/doors/quintara";
 
   // The sysop makes the directory and fills in the form: the board, the
@@ -449,8 +456,6 @@ TEST(Install, NewGameRunsSetupAndTheInstalledDoorPlaysAVisitThere) {
   Finished again = RunProgram({installed.Bin("quintara-newgame"), game}, scratch);
   EXPECT_EQ(again.status, 1) << again.out << again.err;
   EXPECT_EQ(Contents(game), before);
-  std::error_code ignored;
-  fs::remove_all(scratch, ignored);
 }
 
 }  // namespace
