@@ -87,6 +87,8 @@ const SequenceCase kSequences[] = {
     {"F1 of the Linux console", E + "[[A", {}, {}},
     {"terminal report", E + "[?1;2c", {}, {}},
     {"cursor report", E + "[24;80R", {}, {}},
+    {"16-byte Up with a modifier", E + "[1;00000000005A", {"ARROW_UP"}, {"ARROW_UP"}},
+    {"17-byte Up with a modifier", E + "[1;000000000005A", {}, {}},
     {"20-byte sequence", E + "[5;5;5;5;5;5;5;5;1A", {}, {}},
     {"300-byte colour sequence", E + "[" + Repeat("1;", 149) + "0m", {}, {}},
     {"sequence broken off by Enter", E + "[1\r", {"\r"}, {"\r"}},

@@ -48,7 +48,8 @@ KeyToken KeySequenceReader::Feed(uint8_t b) {
         return Token(KeyToken::Kind::kNone);
       }
       if (IsParameterOrIntermediate(b)) {
-        if (sequence_.params.size() >= kMaxKept) {
+        // ESC, the introducer and the final byte come on top.
+        if (sequence_.params.size() + 3 >= kMaxLength) {
           state_ = State::kOverLong;
         } else {
           sequence_.params.push_back(static_cast<char>(b));

@@ -33,14 +33,14 @@ struct KeyToken {
   KeySequence sequence;
 };
 
-// Fed one byte at a time. A sequence is kept up to kMaxKept parameter and
-// intermediate bytes; a longer one is read on to its final byte and dropped
-// whole, so none of it is ever taken for keys. A byte that cannot belong to
+// Fed one byte at a time. A sequence of up to kMaxLength bytes, ESC and
+// final byte included, is kept; a longer one is read on to its final byte
+// and dropped whole, so none of it is ever taken for keys. A byte that cannot belong to
 // a sequence (a control character, DEL, a byte above 127) drops the
 // sequence it interrupts and is taken on its own.
 class KeySequenceReader {
  public:
-  static constexpr size_t kMaxKept = 16;
+  static constexpr size_t kMaxLength = 16;
 
   KeyToken Feed(uint8_t byte);
   // Nothing more arrived within the pause that tells a lone ESC from a
