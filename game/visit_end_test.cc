@@ -119,6 +119,8 @@ class VisitEndRun {
     for (int fd : fds_) close(fd);
     ResetDoorSession();
     platform::ResetStopSignal();
+    // The test program itself stops on these again.
+    for (int signal_number : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) ::signal(signal_number, SIG_DFL);
   }
 
   Outcome Run() {

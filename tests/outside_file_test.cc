@@ -54,7 +54,8 @@ const char* const kLeagueFiles[] = {"QUINTARA.DAT", "QUINTARA.CHP", "QUINTARA.RE
 // A game directory holding the league one visit leaves: the caller opened
 // the day's play and hung up at the first hand. Made once.
 const GameDir& SeedLeague() {
-  static GameDir* seed = [] {
+  static GameDir seed;
+  static const bool made = [] {
     Visit visit(Mode::kFossil);
     visit.UseDropFile("DOOR.SYS", e2e::DoorSys("Ada Wren", 30));
     visit.Start();
@@ -62,13 +63,13 @@ const GameDir& SeedLeague() {
     EXPECT_TRUE(visit.Answer("1", "Hands Played"));
     visit.caller->HangUp();
     EXPECT_TRUE(visit.Ended(10).has_value());
-    auto* dir = new GameDir;
     for (const char* file : kLeagueFiles) {
-      if (visit.dir.Exists(file)) dir->Write(file, visit.dir.Read(file));
+      if (visit.dir.Exists(file)) seed.Write(file, visit.dir.Read(file));
     }
-    return dir;
+    return true;
   }();
-  return *seed;
+  (void)made;
+  return seed;
 }
 
 // A FIFO (which blocks an open() for reading until a writer comes), or a
@@ -86,106 +87,112 @@ bool StillOdd(const GameDir& dir, const std::string& name, bool device) {
   return device ? S_ISLNK(st.st_mode) : S_ISFIFO(st.st_mode);
 }
 
-TEST(OutsideFiles, NoProgramWaitsForAFileThatIsNotARegularFile) {
-  const std::string kDropScreen = "the drop file cannot be read";
-  const Case cases[] = {
-      {"configuration", "quintara", {"QUINTARA.CFG"}, false, AtMenu::kNothing, Shows::kStageScreen,
-       "QUINTARA.CFG"},
-      {"DOOR.SYS", "quintara", {"DOOR.SYS"}, false, AtMenu::kNothing, Shows::kStageScreen, kDropScreen.c_str()},
-      {"DOOR.SYS linked to a device", "quintara", {"DOOR.SYS"}, false, AtMenu::kNothing, Shows::kStageScreen,
-       kDropScreen.c_str(), "", "", true},
-      {"DORINFO1.DEF", "quintara", {"DORINFO1.DEF"}, false, AtMenu::kNothing, Shows::kStageScreen,
-       kDropScreen.c_str()},
-      {"node table", "quintara", {"DOORINFO.DAT"}, false, AtMenu::kNothing, Shows::kReport, ""},
-      {"screen library", "quintara", {"QUINTARA.SLB"}, false, AtMenu::kNothing, Shows::kEnd, ""},
-      {"intro screen file", "quintara", {"QUINTARA.ANS"}, false, AtMenu::kNothing, Shows::kReport, ""},
-      {"champions file", "quintara", {"QUINTARA.CHP"}, true, AtMenu::kNothing, Shows::kReport, ""},
-      {"player file", "quintara", {"QUINTARA.DAT"}, true, AtMenu::kNothing, Shows::kReport, ""},
-      {"hands file", "quintara", {"QUINTARA.HND"}, true, AtMenu::kNothing, Shows::kReport, ""},
-      {"who-is-online file", "quintara", {"QUINTARA.OLN"}, true, AtMenu::kPlay, Shows::kReport, ""},
-      {"monthly summary", "quintara", {"QUINTARA.RES"}, true, AtMenu::kSummary, Shows::kReport, ""},
-      {"log", "quintara", {"QUINTARA.LOG"}, true, AtMenu::kQuit, Shows::kReport, ""},
-      {"failure report", "quintara", {"QUINTARA.ANS", "QUINTARA.ERR"}, false, AtMenu::kNothing, Shows::kEnd, ""},
-      {"bulletins", "quintara", {"BULLETIN.ANS", "BULLETIN.ASC"}, true, AtMenu::kHangUp, Shows::kReport, ""},
-      {"setup: configuration", "zv_setup", {"QUINTARA.CFG"}, false, AtMenu::kNothing, Shows::kEnd, ""},
-      {"setup: node table", "zv_setup", {"DOORINFO.DAT"}, false, AtMenu::kNothing, Shows::kEnd, "",
-       "\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\r", "BBS NAME"},
-      {"setup: screen library", "zv_setup", {"QUINTARA.SLB"}, false, AtMenu::kNothing, Shows::kEnd, ""},
-      {"editor: player file", "zv_edit", {"QUINTARA.DAT"}, true, AtMenu::kNothing, Shows::kEnd, ""},
-      {"editor: screen library", "zv_edit", {"QUINTARA.SLB"}, true, AtMenu::kNothing, Shows::kEnd, ""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    const bool door = std::string(c.program) == "quintara";
-    Visit visit(Mode::kFossil);
-    if (c.fifos[0] == "DORINFO1.DEF") {
-      visit.UseDropFile("DORINFO1.DEF", e2e::DorInfo("Ada", "Wren", 30));
-    } else {
-      visit.UseDropFile("DOOR.SYS", e2e::DoorSys("Ada Wren", 30));
-    }
-    if (c.league) {
-      for (const char* file : kLeagueFiles) {
-        if (SeedLeague().Exists(file)) visit.dir.Write(file, SeedLeague().Read(file));
-      }
-    }
-    for (const std::string& file : c.fifos) MakeOddFile(visit.dir, file, c.device);
+const char* const kDropScreen = "the drop file cannot be read";
 
-    // The console is a terminal the test reads: the start-up screens are
-    // shown there, and the companion programs run on it.
-    TestPty console(true);
-    ASSERT_TRUE(console.made);
-    visit.options.env["QUINTARA_CONSOLE"] = console.path;
-    visit.options.program = c.program;
-    Caller sysop(console.TakeMaster(), Caller::Kind::kUtf8);
-    if (door) {
-      visit.Start();
-      visit.caller->SetCompanion(&sysop);
-    } else {
-      visit.door.Start(visit.dir, visit.options);
-    }
+const Case kCases[] = {
+    {"Configuration", "quintara", {"QUINTARA.CFG"}, false, AtMenu::kNothing, Shows::kStageScreen, "QUINTARA.CFG"},
+    {"DoorSys", "quintara", {"DOOR.SYS"}, false, AtMenu::kNothing, Shows::kStageScreen, kDropScreen},
+    {"DoorSysLinkedToADevice", "quintara", {"DOOR.SYS"}, false, AtMenu::kNothing, Shows::kStageScreen,
+     kDropScreen, "", "", true},
+    {"DorInfo", "quintara", {"DORINFO1.DEF"}, false, AtMenu::kNothing, Shows::kStageScreen, kDropScreen},
+    {"NodeTable", "quintara", {"DOORINFO.DAT"}, false, AtMenu::kNothing, Shows::kReport, ""},
+    {"ScreenLibrary", "quintara", {"QUINTARA.SLB"}, false, AtMenu::kNothing, Shows::kEnd, ""},
+    {"IntroScreenFile", "quintara", {"QUINTARA.ANS"}, false, AtMenu::kNothing, Shows::kReport, ""},
+    {"ChampionsFile", "quintara", {"QUINTARA.CHP"}, true, AtMenu::kNothing, Shows::kReport, ""},
+    {"PlayerFile", "quintara", {"QUINTARA.DAT"}, true, AtMenu::kNothing, Shows::kReport, ""},
+    {"HandsFile", "quintara", {"QUINTARA.HND"}, true, AtMenu::kNothing, Shows::kReport, ""},
+    {"WhoIsOnlineFile", "quintara", {"QUINTARA.OLN"}, true, AtMenu::kPlay, Shows::kReport, ""},
+    {"MonthlySummary", "quintara", {"QUINTARA.RES"}, true, AtMenu::kSummary, Shows::kReport, ""},
+    {"Log", "quintara", {"QUINTARA.LOG"}, true, AtMenu::kQuit, Shows::kReport, ""},
+    {"FailureReport", "quintara", {"QUINTARA.ANS", "QUINTARA.ERR"}, false, AtMenu::kNothing, Shows::kEnd, ""},
+    {"Bulletins", "quintara", {"BULLETIN.ANS", "BULLETIN.ASC"}, true, AtMenu::kHangUp, Shows::kReport, ""},
+    {"SetupConfiguration", "zv_setup", {"QUINTARA.CFG"}, false, AtMenu::kNothing, Shows::kEnd, ""},
+    {"SetupNodeTable", "zv_setup", {"DOORINFO.DAT"}, false, AtMenu::kNothing, Shows::kEnd, "",
+     "\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\r", "BBS NAME"},
+    {"SetupScreenLibrary", "zv_setup", {"QUINTARA.SLB"}, false, AtMenu::kNothing, Shows::kEnd, ""},
+    {"EditorPlayerFile", "zv_edit", {"QUINTARA.DAT"}, true, AtMenu::kNothing, Shows::kEnd, ""},
+    {"EditorScreenLibrary", "zv_edit", {"QUINTARA.SLB"}, true, AtMenu::kNothing, Shows::kEnd, ""},
+};
 
-    bool acted = false;
-    double until = e2e::Now() + kPatience;
-    while (visit.door.Running() && e2e::Now() < until) {
-      if (!door) {
-        sysop.Pump(100);
-        if (!acted && *c.keys && sysop.ScreenText().find(c.ready) != std::string::npos) {
-          sysop.Send(c.keys);
-          acted = true;
-        }
-        continue;
-      }
-      if (!acted && visit.caller->ScreenText().find(e2e::kMainMenuText) != std::string::npos) {
-        acted = true;
-        if (c.at_menu == AtMenu::kPlay) visit.caller->Send("1");
-        if (c.at_menu == AtMenu::kSummary) visit.caller->Send("5");
-        if (c.at_menu == AtMenu::kQuit) visit.caller->Send("7Y");
-        if (c.at_menu == AtMenu::kHangUp) visit.caller->HangUp();
-        if (c.at_menu != AtMenu::kNothing) continue;
-      }
-      if (!visit.caller->hung_up() && visit.caller->fd() >= 0) visit.caller->Send(" ");
-      visit.caller->Pump(250);
-    }
-    std::optional<int> status = visit.Ended(0);
-    ASSERT_TRUE(status.has_value()) << c.program << " still waits; its console shows\n" << sysop.ScreenText();
-    sysop.Pump(100);
-    if (!door) {
-      EXPECT_NE(*status, 0);
-    }
-    if (c.at_menu != AtMenu::kNothing) {
-      EXPECT_TRUE(acted) << "the main menu never came";
-    }
-    if (c.shows == Shows::kStageScreen) {
-      std::string console_text = sysop.ScreenText();
-      EXPECT_NE(console_text.find("could not start"), std::string::npos) << console_text;
-      EXPECT_NE(console_text.find(c.text), std::string::npos) << console_text;
-    }
-    if (c.shows == Shows::kReport) {
-      EXPECT_NE(visit.dir.Read("QUINTARA.ERR").find(" ERROR 75 "), std::string::npos)
-          << "report: " << visit.dir.Read("QUINTARA.ERR") << "\nconsole:\n" << sysop.ScreenText();
-    }
-    for (const std::string& file : c.fifos) EXPECT_TRUE(StillOdd(visit.dir, file, c.device)) << file << " was replaced";
+// Printed by name in test reports.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+class OutsideFiles : public ::testing::TestWithParam<Case> {};
+
+TEST_P(OutsideFiles, NoProgramWaitsForAFileThatIsNotARegularFile) {
+  const Case& c = GetParam();
+  const bool door = std::string(c.program) == "quintara";
+  Visit visit(Mode::kFossil);
+  if (c.fifos[0] == "DORINFO1.DEF") {
+    visit.UseDropFile("DORINFO1.DEF", e2e::DorInfo("Ada", "Wren", 30));
+  } else {
+    visit.UseDropFile("DOOR.SYS", e2e::DoorSys("Ada Wren", 30));
   }
+  if (c.league) {
+    for (const char* file : kLeagueFiles) {
+      if (SeedLeague().Exists(file)) visit.dir.Write(file, SeedLeague().Read(file));
+    }
+  }
+  for (const std::string& file : c.fifos) MakeOddFile(visit.dir, file, c.device);
+
+  // The console is a terminal the test reads: the start-up screens are
+  // shown there, and the companion programs run on it.
+  TestPty console(true);
+  ASSERT_TRUE(console.made);
+  visit.options.env["QUINTARA_CONSOLE"] = console.path;
+  visit.options.program = c.program;
+  Caller sysop(console.TakeMaster(), Caller::Kind::kUtf8);
+  if (door) {
+    visit.Start();
+    visit.caller->SetCompanion(&sysop);
+  } else {
+    visit.door.Start(visit.dir, visit.options);
+  }
+
+  bool acted = false;
+  double until = e2e::Now() + kPatience;
+  while (visit.door.Running() && e2e::Now() < until) {
+    if (!door) {
+      sysop.Pump(100);
+      if (!acted && *c.keys && sysop.ScreenText().find(c.ready) != std::string::npos) {
+        sysop.Send(c.keys);
+        acted = true;
+      }
+      continue;
+    }
+    if (!acted && visit.caller->ScreenText().find(e2e::kMainMenuText) != std::string::npos) {
+      acted = true;
+      if (c.at_menu == AtMenu::kPlay) visit.caller->Send("1");
+      if (c.at_menu == AtMenu::kSummary) visit.caller->Send("5");
+      if (c.at_menu == AtMenu::kQuit) visit.caller->Send("7Y");
+      if (c.at_menu == AtMenu::kHangUp) visit.caller->HangUp();
+      if (c.at_menu != AtMenu::kNothing) continue;
+    }
+    if (!visit.caller->hung_up() && visit.caller->fd() >= 0) visit.caller->Send(" ");
+    visit.caller->Pump(250);
+  }
+  std::optional<int> status = visit.Ended(0);
+  ASSERT_TRUE(status.has_value()) << c.program << " still waits; its console shows\n" << sysop.ScreenText();
+  sysop.Pump(100);
+  if (!door) {
+    EXPECT_NE(*status, 0);
+  }
+  if (c.at_menu != AtMenu::kNothing) {
+    EXPECT_TRUE(acted) << "the main menu never came";
+  }
+  if (c.shows == Shows::kStageScreen) {
+    std::string console_text = sysop.ScreenText();
+    EXPECT_NE(console_text.find("could not start"), std::string::npos) << console_text;
+    EXPECT_NE(console_text.find(c.text), std::string::npos) << console_text;
+  }
+  if (c.shows == Shows::kReport) {
+    EXPECT_NE(visit.dir.Read("QUINTARA.ERR").find(" ERROR 75 "), std::string::npos)
+        << "report: " << visit.dir.Read("QUINTARA.ERR") << "\nconsole:\n" << sysop.ScreenText();
+  }
+  for (const std::string& file : c.fifos) EXPECT_TRUE(StillOdd(visit.dir, file, c.device)) << file << " was replaced";
 }
+
+INSTANTIATE_TEST_SUITE_P(EveryFileOpened, OutsideFiles, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<Case>& row) { return std::string(row.param.name); });
 
 }  // namespace
