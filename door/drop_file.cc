@@ -89,7 +89,9 @@ std::optional<DropFileInfo> Door32Info(const std::vector<std::string>& L, bool a
   std::optional<int> node = PlainInteger(Line(L, 11));
   if (!comm || !handle || !minutes || !emulation || !node) return std::nullopt;
   if (*comm < 0 || *comm > 2 || *emulation < 0) return std::nullopt;
-  if (*comm != 0 && *handle < 0) return std::nullopt;
+  // -1 is the handle of no socket, which a BBS writes when the caller is
+  // on standard input and output; any other negative handle is garbage.
+  if (*comm != 0 && *handle < -1) return std::nullopt;
   DropFileInfo info;
   info.Door32CommType = static_cast<int16_t>(*comm);
   info.Door32Handle = *handle;

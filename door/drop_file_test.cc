@@ -239,6 +239,10 @@ TEST(DropFileTest, Door32) {
             {"comm type -1", With(Door32(), {{1, "-1"}}), false, std::nullopt},
             {"comm type not a number", With(Door32(), {{1, "telnet"}}), false, std::nullopt},
             {"handle not a number", With(Door32(), {{2, "5x"}}), false, std::nullopt},
+            {"no socket: handle -1 (a stdio door's)", With(Door32(), {{2, "-1"}}), false,
+             Expect{"WANDA TESTER", 50, 1, false, "115200"}},
+            {"serial, handle -1", With(Door32(), {{1, "1"}, {2, "-1"}}), false,
+             Expect{"WANDA TESTER", 50, 1, false, "115200"}},
             {"negative handle", With(Door32(), {{2, "-5"}}), false, std::nullopt},
             {"handle too large", With(Door32(), {{2, "99999999999"}}), false, std::nullopt},
             {"minutes missing", With(Door32(), {{9, ""}}), false, std::nullopt},
@@ -251,6 +255,7 @@ TEST(DropFileTest, Door32) {
   EXPECT_EQ(info.Door32CommType, 2);
   EXPECT_EQ(info.Door32Handle, 5);
   EXPECT_EQ(info.Door32Node, "3");
+  EXPECT_EQ(InterpretDropFile(DropFileKind::kDoor32, With(Door32(), {{2, "-1"}}), false)->Door32Handle, -1);
 }
 
 TEST(DropFileTest, UnknownKindIsNeverUsable) {

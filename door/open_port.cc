@@ -3,12 +3,16 @@
 // Which link a remote session gets:
 //   - a "SOCKET=n" word on the command line: the telnet socket on
 //     descriptor n;
-//   - a DOOR32.SYS of comm type 2: the telnet socket of its line 2;
 //   - "FOSSIL" on the command line: the caller on standard input and
-//     output, the BBS playing the driver's part;
+//     output, the BBS playing the driver's part, whatever comm type a
+//     DOOR32.SYS says (a BBS with stdio doors may still write comm type 2
+//     and a handle of -1 there);
+//   - a DOOR32.SYS of comm type 2: the telnet socket of its line 2;
 //   - otherwise (a DOOR32.SYS of comm type 1 included) UART mode: the
 //     serial device of the node's port, or the one QUINTARA_COMDEV names.
-// "UTF8" on the command line puts the UTF-8 translation around any of them.
+// "RAW" on the command line opens either socket without telnet: the BBS
+// relays the caller's bytes as they are. "UTF8" puts the UTF-8 translation
+// around any link.
 #include <cctype>
 #include <memory>
 #include <string>
@@ -23,6 +27,7 @@
 #include "door/utilities.h"
 #include "platform/env.h"
 #include "platform/fd_link.h"
+#include "platform/raw_socket_link.h"
 #include "platform/serial_link.h"
 #include "platform/stdio_link.h"
 #include "platform/stop_signal.h"
@@ -55,8 +60,11 @@ std::string EnvVar(const char* name) {
   return system ? system->GetEnv(name) : std::string();
 }
 
-std::unique_ptr<platform::Link> OpenTelnet(int fd) {
-  return Guarded([&] { return std::make_unique<platform::TelnetLink>(fd); });
+std::unique_ptr<platform::Link> OpenSocket(int fd, bool raw) {
+  return Guarded([&]() -> std::unique_ptr<platform::Link> {
+    if (raw) return std::make_unique<platform::RawSocketLink>(fd);
+    return std::make_unique<platform::TelnetLink>(fd);
+  });
 }
 
 std::unique_ptr<platform::Link> OpenFossil() {
@@ -102,9 +110,10 @@ void OpenCommPort() {
 
   std::unique_ptr<platform::Link> link;
   int socket = words.Socket;
-  if (socket < 0 && s.Door32CommType == 2) socket = s.Door32Handle;
-  if (socket >= 0 || s.Door32CommType == 2) {
-    link = OpenTelnet(socket);
+  bool onSocket = socket >= 0 || (s.Door32CommType == 2 && s.FossilMode == 0);
+  if (socket < 0 && onSocket) socket = s.Door32Handle;
+  if (onSocket) {
+    link = OpenSocket(socket, words.Raw);
     if (s.FossilMode != 0) s.FossilMode = platform::kFossilSignature;
   } else if (s.FossilMode != 0) {
     link = OpenFossil();

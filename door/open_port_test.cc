@@ -12,9 +12,12 @@
 #include "door/door_session.h"
 #include "door/remote.h"
 #include "door/test_screen_library.h"
+#include "door/utilities.h"
 #include "platform/fake_env.h"
 #include "platform/link.h"
+#include "platform/raw_socket_link.h"
 #include "platform/run_time_error.h"
+#include "platform/stdio_link.h"
 #include "platform/telnet_link.h"
 #include "platform/test_pty.h"
 #include "platform/terminal_renderer.h"
@@ -189,36 +192,101 @@ TEST_F(PortTest, FossilModeTakesTheCallerOnStandardInputAndOutput) {
   EXPECT_EQ(SerialPort(), "");
 }
 
-TEST_F(PortTest, TelnetSocketFromDoor32OrTheCommandLine) {
+// Which end of the caller's link the door takes, and whether it speaks
+// telnet there. SOCKET=n names the socket whatever else is said; FOSSIL
+// puts the caller on standard input and output whatever a DOOR32.SYS says
+// (comm type 2 with the handle of no socket, -1, a closed descriptor or a
+// pipe included); otherwise a DOOR32.SYS of comm type 2 names the socket.
+// On a socket the door offers echo and suppress-go-ahead, doubles 255 and
+// takes the caller's telnet commands out; with RAW it does none of that,
+// like standard input and output.
+TEST_F(PortTest, SocketOrStandardIoAndTelnetOrRaw) {
+  enum Handle { kNone, kSocket, kMinusOne, kClosed, kPipe };
   struct Case {
-    const char* name;
-    int comm_type;
-    bool socket_word;
-    bool fossil;
+    const char* command;  // '#' the socket's descriptor
+    int comm_type;        // of a DOOR32.SYS, -1 no DOOR32.SYS
+    Handle handle;        // its line 2
+    char link;            // 'T' telnet socket, 'R' raw socket, 'F' standard input and output
   };
-  const Case cases[] = {{"DOOR32.SYS comm type 2", 2, false, false},
-                        {"SOCKET= word", -1, true, false},
-                        {"SOCKET= word wins over FOSSIL", -1, true, true},
-                        {"DOOR32.SYS with FOSSIL too", 2, false, true}};
+  const Case cases[] = {
+      {"", 2, kSocket, 'T'},
+      {"SOCKET=#", -1, kNone, 'T'},
+      {"SOCKET=# FOSSIL", -1, kNone, 'T'},
+      {"SOCKET=#", 1, kMinusOne, 'T'},
+      {"RAWX", 2, kSocket, 'T'},
+      {"FOSSIL", 2, kSocket, 'F'},
+      {"FOSSIL", 2, kMinusOne, 'F'},
+      {"FOSSIL", 2, kClosed, 'F'},
+      {"FOSSIL", 2, kPipe, 'F'},
+      {"FOSSIL", 1, kMinusOne, 'F'},
+      {"FOSSIL", -1, kNone, 'F'},
+      {"RAW", 2, kSocket, 'R'},
+      {"raw", 2, kSocket, 'R'},
+      {"SOCKET=# RAW", -1, kNone, 'R'},
+      {"RAW SOCKET=# FOSSIL", 2, kMinusOne, 'R'},
+      {"FOSSIL RAW", 2, kSocket, 'F'},
+      {"FOSSIL RAW", -1, kNone, 'F'},
+  };
+  int pipe_fds[2];
+  ASSERT_EQ(pipe(pipe_fds), 0);
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+    SCOPED_TRACE(std::string(c.command) + " comm type " + std::to_string(c.comm_type) + " handle " +
+                 std::to_string(c.handle));
     MakeSocketPair();
+    int stdio[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, stdio), 0);
+    SetCallerStdio(stdio[0], stdio[0]);
+    std::string command = c.command;
+    if (size_t at = command.find('#'); at != std::string::npos) command.replace(at, 1, std::to_string(door_end));
+    Session.CommandLine = Upper(command);
+    Session.FossilMode = command.find("FOSSIL") != std::string::npos ? -1 : 0;
     Session.PortOpen = false;
     Session.Door32CommType = static_cast<int16_t>(c.comm_type);
-    Session.Door32Handle = c.comm_type == 2 ? door_end : -1;
-    Session.CommandLine = c.socket_word ? "SOCKET=" + std::to_string(door_end) : "";
-    Session.FossilMode = c.fossil ? -1 : 0;
+    const int handles[] = {-1, door_end, -1, 999, pipe_fds[0]};
+    Session.Door32Handle = handles[c.handle];
+
     OpenCommPort();
-    EXPECT_TRUE(Session.PortOpen);
-    EXPECT_EQ(Session.FossilMode, c.fossil ? 6484 : 0);
-    EXPECT_EQ(ReadAvailable(caller_end, 1000, 20), "\xff\xfb\x01\xff\xfb\x03");
-    platform::env().link->Send("\xff");
-    EXPECT_EQ(ReadAvailable(caller_end, 1000, 20), "\xff\xff");
-    OpenedLink()->Close();  // the link owned the door's end
-    door_end = -1;
-    close(caller_end);
-    caller_end = -1;
+    ASSERT_TRUE(Session.PortOpen);
+    platform::Link* link = platform::env().link;
+    char kind = dynamic_cast<platform::TelnetLink*>(link)         ? 'T'
+                : dynamic_cast<platform::RawSocketLink*>(link)    ? 'R'
+                : dynamic_cast<platform::StdioLink*>(link)        ? 'F'
+                                                                  : '?';
+    EXPECT_EQ(kind, c.link);
+    EXPECT_EQ(Session.FossilMode, command.find("FOSSIL") != std::string::npos ? 6484 : 0);
+    int caller = c.link == 'F' ? stdio[1] : caller_end;
+    int other = c.link == 'F' ? caller_end : stdio[1];
+    bool telnet = c.link == 'T';
+
+    // What the door sends at the start, and a 255 of its own.
+    link->Send("\xff");
+    EXPECT_EQ(ReadAvailable(caller, 1000, 20), telnet ? "\xff\xfb\x01\xff\xfb\x03\xff\xff" : "\xff");
+    // The caller's telnet command, a key and an escaped 255.
+    const std::string typed("\xff\xfb\x18" "a\xff\xff", 6);
+    ASSERT_EQ(write(caller, typed.data(), typed.size()), 6);
+    pollfd p = {link->Fd(), POLLIN, 0};
+    ASSERT_EQ(poll(&p, 1, 1000), 1);
+    std::string keys;
+    for (int i = 0; i < 100 && keys.size() < (telnet ? 2u : 6u); ++i) {
+      while (link->DataWaiting()) keys.push_back(static_cast<char>(link->ReadByte()));
+      if (keys.size() < (telnet ? 2u : 6u)) poll(&p, 1, 10);
+    }
+    EXPECT_EQ(keys, telnet ? std::string("a\xff") : typed);
+    // The telnet link refuses the option; nothing else answers.
+    link->Send("");
+    EXPECT_EQ(ReadAvailable(caller, telnet ? 1000 : 50, 20), telnet ? "\xff\xfe\x18" : "");
+    EXPECT_EQ(ReadAvailable(other, 0), "");  // the other end got nothing
+
+    OpenedLink()->Close();
+    if (c.link != 'F') door_end = -1;  // a socket link closes its socket itself
+    for (int fd : {door_end, caller_end, stdio[0], stdio[1]}) {
+      if (fd >= 0) close(fd);
+    }
+    door_end = caller_end = -1;
+    SetCallerStdio(0, 1);
   }
+  close(pipe_fds[0]);
+  close(pipe_fds[1]);
 }
 
 TEST_F(PortTest, TelnetHandleThatIsNoSocketIsAStartUpError) {
