@@ -293,11 +293,3 @@ std::string ScoreDigits(int64_t fixedPoint) {
   return std::to_string(whole);
 }
 
-std::string BlankControls(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    auto u = static_cast<unsigned char>(c);
-    if (u < 32 || u == 127) c = ' ';
-  }
-  return out;
-}

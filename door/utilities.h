@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/clock.h"
+#include "platform/coding.h"
 
 // The length, names and symbols of the visit's month (VisitDate).
 int DaysInMonth();  // "DaysInMonth%"
@@ -46,6 +47,6 @@ std::string Upper(std::string_view text);
 std::string NumberText(int64_t value);
 // A score (value times 10,000) as the digits of its whole part.
 std::string ScoreDigits(int64_t fixedPoint);
-// Control characters (below 32 and 127) become blanks, so a name taken from
+// Control characters (below 32 and 127) become blanks, so a text taken from
 // outside never carries control codes to a screen or a file.
-std::string BlankControls(std::string_view text);
+using platform::BlankControls;

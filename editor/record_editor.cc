@@ -9,6 +9,7 @@
 #include "door/screen_library.h"
 #include "door/utilities.h"
 #include "league/player_file.h"
+#include "platform/coding.h"
 #include "platform/env.h"
 #include "platform/files.h"
 #include "platform/run_time_error.h"
@@ -213,7 +214,8 @@ void RecordEditor::LoadNames() {
   uint64_t count = platform::RecordCount(*data_, kPlayerRecSize);
   for (uint64_t k = 1; k <= count; ++k) {
     std::string record = platform::ReadRecord(*data_, k, kPlayerRecSize);
-    names_.push_back(Pad(record.substr(0, kPlayerNameWidth), kPlayerNameWidth));
+    names_.push_back(Pad(record.size() < kPlayerNameWidth ? std::string() : platform::GetText(record, 0, kPlayerNameWidth),
+                         kPlayerNameWidth));
   }
 }
 

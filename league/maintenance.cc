@@ -224,7 +224,7 @@ void SummariseMonth(ChampRec& champs) {
     ForEachRecord(*players, kPlayerRecSize, [&](uint64_t recNo, std::string_view bytes) {
       namespace f = player_field;
       SummaryRec s;
-      s.PlayerName = std::string(bytes.substr(f::kPlayerName, kPlayerNameWidth));
+      s.PlayerName = platform::GetText(bytes, f::kPlayerName, kPlayerNameWidth);
       s.MonthScore = platform::GetInt64(bytes, f::kMonthScore);
       for (int day = 1; day <= 31; ++day) {
         if (champs.DayChampRecNo[day] != static_cast<int64_t>(recNo)) continue;

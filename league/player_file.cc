@@ -43,8 +43,10 @@ PlayerRec DecodePlayer(std::string_view in) {
   return p;
 }
 
-std::string PlayerKey(std::string_view name) {
-  name = name.substr(0, kPlayerNameWidth);
+std::string PlayerKey(std::string_view stored) {
+  // The name as the readers of the file show it: control codes blanked.
+  const std::string text = BlankControls(stored.substr(0, kPlayerNameWidth));
+  std::string_view name = text;
   size_t first = name.find_first_not_of(' ');
   if (first == std::string_view::npos) return std::string();
   size_t last = name.find_last_not_of(' ');

@@ -43,8 +43,21 @@ inline int64_t GetInt64(std::string_view in, size_t off) {
 inline void PutText(std::string& out, size_t off, size_t width, std::string_view text) {
   for (size_t i = 0; i < width; ++i) out[off + i] = i < text.size() ? text[i] : ' ';
 }
+// Control characters (below 32 and 127) become blanks: a text that comes
+// from outside the program (a league file, a drop file, the configuration,
+// the environment) never carries a control code to a screen, a bulletin or
+// the log. Every such text passes through here where it is read.
+inline std::string BlankControls(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    auto u = static_cast<unsigned char>(c);
+    if (u < 32 || u == 127) c = ' ';
+  }
+  return out;
+}
+// A blank-padded text field as read from a file, its control codes blanked.
 inline std::string GetText(std::string_view in, size_t off, size_t width) {
-  return std::string(in.substr(off, width));
+  return BlankControls(in.substr(off, width));
 }
 // Truth values on disk: -1 true, 0 false; any non-zero reads as true.
 inline void PutFlag(std::string& out, size_t off, bool v) { PutInt16(out, off, v ? -1 : 0); }

@@ -28,7 +28,7 @@ std::array<std::string, kConfigLineCount> SetupLines(std::string_view data) {
     size_t end = data.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) end = data.size();
     std::string_view line = data.substr(pos, end - pos);
-    lines[n] = std::string(line.substr(0, kSetupLineLimit));
+    lines[n] = BlankControls(line.substr(0, kSetupLineLimit));
     pos = end;
     if (pos < data.size() && data[pos] == '\r') ++pos;
     if (pos < data.size() && data[pos] == '\n') ++pos;
@@ -70,10 +70,10 @@ std::vector<std::string> TextFileLines(std::string_view data) {
   while (pos < data.size()) {
     size_t end = data.find_first_of("\r\n", pos);
     if (end == std::string_view::npos) {
-      lines.emplace_back(data.substr(pos));
+      lines.push_back(BlankControls(data.substr(pos)));
       break;
     }
-    lines.emplace_back(data.substr(pos, end - pos));
+    lines.push_back(BlankControls(data.substr(pos, end - pos)));
     pos = end;
     if (data[pos] == '\r' && pos + 1 < data.size() && data[pos + 1] == '\n') ++pos;
     ++pos;

@@ -44,7 +44,9 @@ const std::string& ConfigLine(const DoorConfig& config, int line);
 // The lines of a text file as the door reads them: CR LF, a bare CR or a
 // bare LF ends a line; a last line without a line end is taken whole;
 // Ctrl-Z (26) at the end of the data is the old end-of-file mark and is
-// dropped. Lines keep their length (no limit) and every other byte.
+// dropped. Lines keep their length (no limit); any other control code in
+// them reads as a blank (BlankControls), so no value taken from the file
+// carries one to a screen, a bulletin or the log.
 std::vector<std::string> TextFileLines(std::string_view data);
 
 // ---- The door's reading ----
@@ -77,7 +79,7 @@ PlaySettings ReadPlaySettings(platform::FileSystem& files, const std::string& pa
 // at CR (an LF right after it is skipped; a bare LF also ends a line), the
 // last line may lack its end, a trailing Ctrl-Z is dropped, missing lines
 // are empty, at most 80 characters of a line are read (the rest of that line
-// is ignored). An older-layout file is rearranged, line 4 becomes "Y" or
+// is ignored), other control codes read as blanks. An older-layout file is rearranged, line 4 becomes "Y" or
 // "N", values are trimmed and cut to their entry field width.
 DoorConfig SetupConfigFromText(std::string_view data);
 // The same, also listing (in `cutLines`, when given) the numbers of the

@@ -50,7 +50,9 @@ TEST(TextFileLinesTest, LineEndsAsPackagesWriteThem) {
       {"a\r\n\r\n\r\n", {"a", "", ""}},
       {"\r\n", {""}},
       {"a\r\r\nb", {"a", "", "b"}},
-      {std::string("x\0y\x1a" "z\n", 6), {std::string("x\0y\x1az", 5)}},  // only a trailing Ctrl-Z ends the data
+      // Only a trailing Ctrl-Z ends the data; inside a line it and the other
+      // control codes read as blanks.
+      {std::string("x\0y\x1a" "z\n", 6), {"x y z"}},
       {"\x1a\x1a", {}},
   };
   for (const Case& c : cases) EXPECT_EQ(TextFileLines(c.data), c.lines) << testing::PrintToString(c.data);

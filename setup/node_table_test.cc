@@ -63,12 +63,13 @@ TEST(NodeTableTest, EncodePadsAndCutsEveryField) {
     EXPECT_EQ(back.PortIrq.size(), 2u);
     EXPECT_EQ(back.DropFileDir.size(), 40u);
   }
-  // Bytes are kept as they are, binary ones included.
+  // Bytes are kept as they are, those of other code pages included; control
+  // codes read as blanks.
   std::string binary(46, '\0');
   binary[0] = '\xff';
   NodeEntry odd = DecodeNodeEntry(binary);
-  EXPECT_EQ(odd.PortAddress, std::string("\xff\0\0\0", 4));
-  EXPECT_EQ(EncodeNodeEntry(odd), binary);
+  EXPECT_EQ(odd.PortAddress, "\xff   ");
+  EXPECT_EQ(EncodeNodeEntry(odd), "\xff" + std::string(45, ' '));
 }
 
 TEST(NodeTableTest, ShortRecordsAndUnknownNodesGiveTheBlankEntry) {
