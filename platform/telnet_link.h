@@ -5,9 +5,10 @@
 // the game: IAC x, option negotiation (IAC WILL/WONT/DO/DONT opt) and
 // subnegotiations (IAC SB ... IAC SE, given up after kMaxSubnegotiation
 // bytes so a missing IAC SE cannot swallow the caller's keys) are taken out
-// of the input; CR NUL and CR LF become one CR, and a bare LF is a CR too. At the start the door offers
-// to echo and to suppress go-ahead; other options the caller asks for are
-// refused, each at most once, so negotiation can never loop or flood.
+// of the input; CR NUL and CR LF become one CR, and a bare LF is a CR too.
+// At the start the door offers to echo and to suppress go-ahead; other
+// options the caller asks for are refused, each at most once, so
+// negotiation can never loop or flood.
 #pragma once
 
 #include <array>
