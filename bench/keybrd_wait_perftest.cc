@@ -83,7 +83,9 @@ int main(int argc, char** argv) {
 
   platform::TextScreen screen;
   screen.SetWindow(1, 23);
-  platform::NullKeyboard keyboard;
+  // A keyboard that stays open and quiet (a local session without one
+  // would end at once).
+  platform::FakeKeyboard keyboard;
   platform::FdLink pipeLink(toDoor[0], devNull, false);
   platform::NullLink noLink;
   platform::SystemClock clock;

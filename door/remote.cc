@@ -21,7 +21,7 @@ constexpr size_t kMaxHeld = 4096;
 // The caller's side of the visit is gone: the BBS (or the sysop) stopped
 // the door with a signal, the link lost its carrier, or, in a local
 // session, the console's terminal hung up (its keyboard reached the end of
-// its input), so nobody is left to answer.
+// its input) or there is no keyboard at all, so nobody is left to answer.
 bool LineGone() {
   DoorSession& s = Session;
   if (platform::StopSignalled() != 0) return true;

@@ -52,10 +52,11 @@ class Keyboard {
   virtual bool Closed() const { return false; }
 };
 
-// No keyboard at all (no sysop terminal).
+// No keyboard at all (no sysop terminal): no key ever comes.
 class NullKeyboard : public Keyboard {
  public:
   std::optional<PcKey> Poll() override { return std::nullopt; }
+  bool Closed() const override { return true; }
 };
 
 // Scripted keys for tests.

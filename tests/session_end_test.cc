@@ -191,6 +191,23 @@ const Row kRows[] = {
 INSTANTIATE_TEST_SUITE_P(EveryModeAndStage, SessionEnd, ::testing::ValuesIn(kRows),
                          [](const ::testing::TestParamInfo<Row>& row) { return std::string(row.param.name); });
 
+// A local session with no terminal at all (standard input and output not
+// one, no QUINTARA_CONSOLE): nobody can answer it, and a local session has
+// no idle limit, so it ends at once through the same end instead of
+// waiting at its first question for ever.
+TEST(SessionEndWithoutConsole, ALocalSessionWithNoTerminalEndsAtOnce) {
+  e2e::GameDir dir;
+  e2e::DoorOptions options;
+  options.args = {"LOCAL"};
+  e2e::DoorProcess door;
+  door.Start(dir, options);
+  std::optional<int> status = door.WaitExit(5);
+  ASSERT_TRUE(status.has_value()) << "the door waits for a key nobody can give";
+  EXPECT_EQ(*status, 0);
+  EXPECT_EQ(ProcessesOfSession(door.pid()), std::vector<int>{});
+  EXPECT_EQ(e2e::OutReasons(dir), std::vector<std::string>{"Carrier Dropped"}) << dir.Read("QUINTARA.LOG");
+}
+
 // The companion programs on the sysop's console: when that terminal goes
 // (the device QUINTARA_CONSOLE names closes, or the terminal on standard
 // input and output hangs up) while the program waits for a key, it ends
