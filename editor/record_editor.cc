@@ -43,7 +43,9 @@ constexpr int kValueCol = 34;
 constexpr int kValueAttr = 14;
 constexpr int kEditAttr = 112;
 constexpr int kFieldCount = 11;
+constexpr int kMonthScoreField = 2;
 constexpr int kPlayedField = 3;
+constexpr int kDayScoreField = 4;
 
 constexpr Score kMaxWholeScore = 922337203685477;
 constexpr Score kMaxScore = kMaxWholeScore * kScoreUnit;
@@ -142,6 +144,32 @@ NumberPrefix PrefixOf(std::string_view text) {
 
 std::string CountText(int16_t value) { return std::to_string(value); }
 
+// Whether the number at the start of a text has a fractional part ("12.5",
+// "125E-1"): a score is a whole number, so such a value is refused.
+bool HasFraction(std::string_view text) {
+  NumberPrefix n = PrefixOf(text);
+  std::string digits;
+  int64_t point = -1;
+  for (char c : n.mantissa) {
+    if (c >= '0' && c <= '9') digits += c;
+    if (c == '.') point = static_cast<int64_t>(digits.size());
+  }
+  if (point < 0) point = static_cast<int64_t>(digits.size());
+  // Digits from this place on stand after the decimal point.
+  const int64_t wholeDigits = point + n.exponent;
+  for (size_t i = 0; i < digits.size(); ++i) {
+    if (digits[i] != '0' && static_cast<int64_t>(i) >= wholeDigits) return true;
+  }
+  return false;
+}
+
+// The message under the form, on the row the save uses.
+constexpr int kMessageRow = 17;
+void ShowMessage(const std::string& text) {
+  PrintAt(std::string(64, ' '), kMessageRow, 8, MakeAttr(15, 0));
+  if (!text.empty()) PrintAt(text, kMessageRow, 12, MakeAttr(12, 0));
+}
+
 // ---- The editor ----
 
 class RecordEditor {
@@ -163,19 +191,29 @@ class RecordEditor {
   void DrawDayFields();
   void DrawDayHeader(bool afterChange);
   void ShowHelp(int field);
-  void StoreValues();
+  // Writes the fields whose text the sysop changed into the record's bytes;
+  // false when nothing changed.
+  bool StoreChanged(std::string& bytes) const;
 
   std::unique_ptr<File> data_;
   std::vector<std::string> names_;
   int selected_ = 1;
 
-  // The record being edited and its values as text, the per-day ones for
-  // every day of the month (index = day).
-  PlayerRec record_;
+  // The record's values as text, the per-day ones for every day of the
+  // month (index = day).
+  struct FormValues {
+    std::string name, month_score, days_played, wins, free_hands, extra_days, last_played;
+    std::array<std::string, 32> played, day_score, hands_played, hands_allowed;
+  };
+  // The record being edited as read, its values being edited, and those
+  // values as the form first showed them: a field whose text is unchanged is
+  // not written, so a value the form cannot show exactly (a score with a
+  // fraction, a name with odd bytes, a flag stored as 1) stays as stored.
+  std::string record_bytes_;
+  FormValues values_;
+  FormValues loaded_;
   int days_ = 31;
   int day_ = 1;
-  std::string name_, month_score_, days_played_, wins_, free_hands_, extra_days_, last_played_;
-  std::array<std::string, 32> played_, day_score_, hands_played_, hands_allowed_;
 };
 
 // Ends the program through the error exit: what a failed file operation
@@ -275,18 +313,19 @@ RecordEditor::ListResult RecordEditor::ListLoop() {
 }
 
 std::string& RecordEditor::Value(int field) {
+  FormValues& v = values_;
   switch (field) {
-    case 1: return name_;
-    case 2: return month_score_;
-    case 3: return played_[static_cast<size_t>(day_)];
-    case 4: return day_score_[static_cast<size_t>(day_)];
-    case 5: return hands_played_[static_cast<size_t>(day_)];
-    case 6: return hands_allowed_[static_cast<size_t>(day_)];
-    case 7: return days_played_;
-    case 8: return wins_;
-    case 9: return free_hands_;
-    case 10: return extra_days_;
-    default: return last_played_;
+    case 1: return v.name;
+    case 2: return v.month_score;
+    case 3: return v.played[static_cast<size_t>(day_)];
+    case 4: return v.day_score[static_cast<size_t>(day_)];
+    case 5: return v.hands_played[static_cast<size_t>(day_)];
+    case 6: return v.hands_allowed[static_cast<size_t>(day_)];
+    case 7: return v.days_played;
+    case 8: return v.wins;
+    case 9: return v.free_hands;
+    case 10: return v.extra_days;
+    default: return v.last_played;
   }
 }
 
@@ -316,24 +355,28 @@ void RecordEditor::EditRecord(int recNo) {
   day_ = std::clamp(TodayDay(), 1, days_);
   DrawDayHeader(false);
 
-  record_ = DecodePlayer(platform::ReadRecord(*data_, static_cast<uint64_t>(recNo), kPlayerRecSize));
-  name_ = Trim(record_.PlayerName);
-  month_score_ = ScoreDigits(record_.MonthScore);
+  record_bytes_ = platform::ReadRecord(*data_, static_cast<uint64_t>(recNo), kPlayerRecSize);
+  const PlayerRec record = DecodePlayer(record_bytes_);
+  FormValues& shown = values_;
+  shown.name = Trim(record.PlayerName);
+  shown.month_score = ScoreDigits(record.MonthScore);
   for (int d = 1; d <= days_; ++d) {
     auto i = static_cast<size_t>(d);
-    played_[i] = record_.DayPlayed[i] ? "TRUE" : "FALSE";
-    day_score_[i] = ScoreDigits(record_.DayScore[i]);
-    hands_played_[i] = CountText(record_.HandsPlayed[i]);
-    hands_allowed_[i] = CountText(record_.HandsAllowed[i]);
+    shown.played[i] = record.DayPlayed[i] ? "TRUE" : "FALSE";
+    shown.day_score[i] = ScoreDigits(record.DayScore[i]);
+    shown.hands_played[i] = CountText(record.HandsPlayed[i]);
+    shown.hands_allowed[i] = CountText(record.HandsAllowed[i]);
   }
-  days_played_ = CountText(record_.DaysPlayed);
-  wins_ = CountText(record_.Wins);
-  free_hands_ = CountText(record_.FreeHands);
-  extra_days_ = CountText(record_.ExtraDays);
-  last_played_ = Trim(record_.LastPlayed);
+  shown.days_played = CountText(record.DaysPlayed);
+  shown.wins = CountText(record.Wins);
+  shown.free_hands = CountText(record.FreeHands);
+  shown.extra_days = CountText(record.ExtraDays);
+  shown.last_played = Trim(record.LastPlayed);
+  loaded_ = values_;
   for (int field = 1; field <= kFieldCount; ++field) DrawField(field, kValueAttr);
 
   int field = 1;
+  bool refused = false;  // a refusal stands under the form
   for (;;) {
     ShowHelp(field);
     const FormField& f = kFields[field];
@@ -352,6 +395,17 @@ void RecordEditor::EditRecord(int recNo) {
       std::string text = Pad(Value(field), f.width);
       code = EditField(text, f.row, kValueCol, kValueAttr, kEditAttr, true, false);
       Value(field) = text;
+    }
+    const bool leaves = code == key::kEnter || code == key::kDown || code == key::kUp || code == key::kPgUp ||
+                        code == key::kPgDn || code == key::kEsc;
+    if (leaves && (field == kMonthScoreField || field == kDayScoreField)) {
+      if (HasFraction(Value(field))) {
+        ShowMessage("A score is a whole number: no decimal places, please.");
+        refused = true;
+        continue;
+      }
+      if (refused) ShowMessage("");
+      refused = false;
     }
     if (code == key::kEnter || code == key::kDown) {
       field = field % kFieldCount + 1;
@@ -372,27 +426,49 @@ void RecordEditor::EditRecord(int recNo) {
     if (answer == 'A' || answer == 'a') return;
     if (answer == key::kEsc) break;
   }
-  PrintAt(std::string(64, ' '), 17, 8, MakeAttr(15, 0));
-  PrintAt("Saving Changes...", 17, 32, MakeAttr(15, 0));
-  StoreValues();
-  platform::WriteRecord(*data_, static_cast<uint64_t>(recNo), EncodePlayer(record_));
+  PrintAt(std::string(64, ' '), kMessageRow, 8, MakeAttr(15, 0));
+  PrintAt("Saving Changes...", kMessageRow, 32, MakeAttr(15, 0));
+  // The record as it stands now (a door may have saved it since it was
+  // opened): only the fields changed here are written over it.
+  std::string bytes = platform::ReadRecord(*data_, static_cast<uint64_t>(recNo), kPlayerRecSize);
+  if (bytes.size() != kPlayerRecSize) bytes = record_bytes_;
+  if (bytes.size() != kPlayerRecSize) bytes = EncodePlayer(PlayerRec{});
+  if (StoreChanged(bytes)) platform::WriteRecord(*data_, static_cast<uint64_t>(recNo), bytes);
 }
 
-void RecordEditor::StoreValues() {
-  record_.PlayerName = Pad(Trim(name_), static_cast<int>(kPlayerNameWidth));
-  record_.MonthScore = ScoreFromText(month_score_);
+bool RecordEditor::StoreChanged(std::string& bytes) const {
+  namespace f = player_field;
+  bool any = false;
+  auto changed = [&any](const std::string& now, const std::string& then) {
+    bool differs = Trim(now) != Trim(then);
+    any = any || differs;
+    return differs;
+  };
+  const FormValues& v = values_;
+  const FormValues& was = loaded_;
+  if (changed(v.name, was.name)) platform::PutText(bytes, f::kPlayerName, kPlayerNameWidth, Trim(v.name));
+  if (changed(v.month_score, was.month_score)) platform::PutInt64(bytes, f::kMonthScore, ScoreFromText(v.month_score));
   for (int d = 1; d <= days_; ++d) {
     auto i = static_cast<size_t>(d);
-    record_.DayPlayed[i] = Upper(Trim(played_[i])) == "TRUE";
-    record_.DayScore[i] = ScoreFromText(day_score_[i]);
-    record_.HandsPlayed[i] = CountFromText(hands_played_[i]);
-    record_.HandsAllowed[i] = CountFromText(hands_allowed_[i]);
+    if (changed(v.played[i], was.played[i])) {
+      platform::PutFlag(bytes, f::kDayPlayed + 2 * i, Upper(Trim(v.played[i])) == "TRUE");
+    }
+    if (changed(v.day_score[i], was.day_score[i])) {
+      platform::PutInt64(bytes, f::kDayScore + 8 * i, ScoreFromText(v.day_score[i]));
+    }
+    if (changed(v.hands_played[i], was.hands_played[i])) {
+      platform::PutInt16(bytes, f::kHandsPlayed + 2 * i, CountFromText(v.hands_played[i]));
+    }
+    if (changed(v.hands_allowed[i], was.hands_allowed[i])) {
+      platform::PutInt16(bytes, f::kHandsAllowed + 2 * i, CountFromText(v.hands_allowed[i]));
+    }
   }
-  record_.DaysPlayed = CountFromText(days_played_);
-  record_.Wins = CountFromText(wins_);
-  record_.FreeHands = CountFromText(free_hands_);
-  record_.ExtraDays = CountFromText(extra_days_);
-  record_.LastPlayed = Pad(last_played_, 10);
+  if (changed(v.days_played, was.days_played)) platform::PutInt16(bytes, f::kDaysPlayed, CountFromText(v.days_played));
+  if (changed(v.wins, was.wins)) platform::PutInt16(bytes, f::kWins, CountFromText(v.wins));
+  if (changed(v.free_hands, was.free_hands)) platform::PutInt16(bytes, f::kFreeHands, CountFromText(v.free_hands));
+  if (changed(v.extra_days, was.extra_days)) platform::PutInt16(bytes, f::kExtraDays, CountFromText(v.extra_days));
+  if (changed(v.last_played, was.last_played)) platform::PutText(bytes, f::kLastPlayed, 10, v.last_played);
+  return any;
 }
 
 void RecordEditor::DeleteRecord(int recNo) {

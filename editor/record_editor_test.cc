@@ -2,11 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "door/screen_library.h"
 #include "league/player_file.h"
+#include "platform/coding.h"
 #include "platform/fake_env.h"
 #include "setup/key_script.h"
 #include "setup/test_library.h"
@@ -289,7 +291,7 @@ TEST_F(RecordEditorTest, EscThenEscSavesEveryFieldAndListsFromRecordOne) {
   script.Key(key::kAltC).Text("9").Enter();                // 10
   script.Key(key::kAltC).Text("06-01-2026").Key(key::kPgUp);  // 11, then day 22
   script.Key(key::kUp).Key(key::kUp).Key(key::kUp).Key(key::kUp).Key(key::kUp).Key(key::kUp).Key(key::kUp);
-  script.Key(key::kAltC).Text("3.5").Esc();                // field 4 of day 22; leave
+  script.Key(key::kAltC).Text("35").Esc();                 // field 4 of day 22; leave
   script.Esc();                                            // save
   script.Esc();
   EXPECT_EQ(Run(), 0);
@@ -306,7 +308,7 @@ TEST_F(RecordEditorTest, EscThenEscSavesEveryFieldAndListsFromRecordOne) {
   expected.FreeHands = 2;
   expected.ExtraDays = 9;
   expected.LastPlayed = "06-01-2026";
-  expected.DayScore[22] = 35000;
+  expected.DayScore[22] = 35 * kScoreUnit;
   EXPECT_EQ(Stored(2).PlayerName, expected.PlayerName);
   EXPECT_EQ(fake.files.Get(kData).substr(504, 504), EncodePlayer(expected));
   EXPECT_EQ(fake.files.Get(kData).substr(0, 504), EncodePlayer(Player(1, Name(1))));
@@ -317,6 +319,144 @@ TEST_F(RecordEditorTest, EscThenEscSavesEveryFieldAndListsFromRecordOne) {
   EXPECT_EQ(list.At(8, 26).attr, 0x70);
   EXPECT_EQ(list.At(9, 26).attr, 0x07);
   EXPECT_EQ(list.RowText(9, 26, 30), Padded("NEW NAME", 30));
+}
+
+// A record as a door of another make, a crash or a hand edit may leave it:
+// values the form cannot show exactly as they are stored.
+std::string OddRecord() {
+  std::string bytes = EncodePlayer(Player(1, Name(1)));
+  namespace f = player_field;
+  const size_t size = bytes.size();
+  bytes.replace(0, 9, "odd\x01" "names");                        // lower case, a control code
+  platform::PutInt64(bytes, f::kMonthScore, 125000);             // 12.5: shown as 12
+  platform::PutInt64(bytes, f::kDayScore + 8 * 21, 7);           // a fraction of a point
+  platform::PutInt16(bytes, f::kDayPlayed + 2 * 21, 1);          // true, but not -1
+  platform::PutInt16(bytes, f::kHandsPlayed + 2 * 21, -3);
+  platform::PutInt16(bytes, f::kWins, -2);
+  bytes.replace(f::kLastPlayed, 10, "june 21st ");
+  EXPECT_EQ(bytes.size(), size);
+  return bytes;
+}
+
+// Each field changed alone and saved: the record changes in that field only,
+// whatever the others hold. Unchanged, nothing is written.
+TEST_F(RecordEditorTest, ASaveWritesOnlyTheFieldsTheSysopChanged) {
+  namespace f = player_field;
+  struct Case {
+    int field;  // 0: none changed
+    const char* typed;
+    std::function<void(std::string&)> expect;
+  };
+  const Case cases[] = {
+      {0, "", [](std::string&) {}},
+      {1, "NEW NAME", [](std::string& b) { platform::PutText(b, f::kPlayerName, 30, "NEW NAME"); }},
+      {2, "77", [](std::string& b) { platform::PutInt64(b, f::kMonthScore, 77 * kScoreUnit); }},
+      {3, " ", [](std::string& b) { platform::PutFlag(b, f::kDayPlayed + 2 * 21, false); }},
+      {4, "88", [](std::string& b) { platform::PutInt64(b, f::kDayScore + 8 * 21, 88 * kScoreUnit); }},
+      {5, "2", [](std::string& b) { platform::PutInt16(b, f::kHandsPlayed + 2 * 21, 2); }},
+      {6, "4", [](std::string& b) { platform::PutInt16(b, f::kHandsAllowed + 2 * 21, 4); }},
+      {7, "9", [](std::string& b) { platform::PutInt16(b, f::kDaysPlayed, 9); }},
+      {8, "10", [](std::string& b) { platform::PutInt16(b, f::kWins, 10); }},
+      {9, "11", [](std::string& b) { platform::PutInt16(b, f::kFreeHands, 11); }},
+      {10, "3", [](std::string& b) { platform::PutInt16(b, f::kExtraDays, 3); }},
+      {11, "06-02-2026", [](std::string& b) { platform::PutText(b, f::kLastPlayed, 10, "06-02-2026"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.field);
+    platform::FakeEnv env;
+    env.clock.Set("06-21-2026", 10 * 3600.0);
+    env.files.Put("QUINTARA.SLB", fake.files.Get("QUINTARA.SLB"));
+    const std::string odd = OddRecord();
+    env.files.Put(kData, odd + EncodePlayer(Player(2, Name(2))));
+    KeyScript keys(env);
+    keys.Enter();  // record 1
+    for (int field = 1; field < c.field; ++field) keys.Enter();
+    if (c.field == 3) {
+      keys.Char(' ').Enter();
+    } else if (c.field > 0) {
+      keys.Key(key::kAltC).Text(c.typed).Enter();
+    }
+    keys.Esc().Esc().Esc();  // leave the form, save, leave the list
+    EXPECT_EQ(RunRecordEditor(), 0);
+    EXPECT_TRUE(keys.Done());
+    std::string expected = odd;
+    c.expect(expected);
+    expected += EncodePlayer(Player(2, Name(2)));
+    const std::string stored = env.files.Get(kData);
+    ASSERT_EQ(stored.size(), expected.size());
+    for (size_t at = 0; at < stored.size(); ++at) EXPECT_EQ(stored[at], expected[at]) << "byte " << at;
+    if (c.field == 0) {
+      EXPECT_EQ(env.files.writes(), 0);
+    }
+  }
+}
+
+// A door that saves the player while the form is open keeps what it stored
+// in the fields the sysop did not change.
+TEST_F(RecordEditorTest, ASaveKeepsWhatADoorStoredMeanwhile) {
+  namespace f = player_field;
+  fake.files.Put(kData, DataFile(1));
+  script.Enter();                                              // the form
+  script.Repeat(key::kUp, 1);                                  // field 11
+  script.Key(key::kAltC).Text("06-03-2026").Enter();
+  script.Esc().Esc().Esc();
+  std::function<void(double)> keys = fake.waiter.on_wait;
+  int waits = 0;
+  fake.waiter.on_wait = [&](double seconds) {
+    if (++waits == 3) {
+      std::string data = fake.files.Get(kData);
+      platform::PutInt16(data, f::kWins, 99);
+      platform::PutInt64(data, f::kDayScore + 8 * 21, 4321 * kScoreUnit);
+      fake.files.Put(kData, data);
+    }
+    keys(seconds);
+  };
+  EXPECT_EQ(Run(), 0);
+  PlayerRec stored = Stored(1);
+  EXPECT_EQ(stored.LastPlayed, "06-03-2026");
+  EXPECT_EQ(stored.Wins, 99);
+  EXPECT_EQ(stored.DayScore[21], 4321 * kScoreUnit);
+}
+
+// A score field takes whole numbers only: a value with decimal places is
+// refused with a message, the field stays current, and the one typed next
+// is saved.
+TEST_F(RecordEditorTest, ScoreFieldsTakeWholeNumbersOnly) {
+  struct Case {
+    int field;
+    const char* typed;
+    bool refused;
+    Score stored;
+  } cases[] = {
+      {2, "12.5", true, 12 * kScoreUnit},  {2, "125E-1", true, 12 * kScoreUnit}, {2, "0.0001", true, 12 * kScoreUnit},
+      {2, "12.0", false, 12 * kScoreUnit}, {2, "1.5E1", false, 15 * kScoreUnit}, {2, "1,500", false, 1 * kScoreUnit},
+      {4, "3.5", true, 12 * kScoreUnit},   {4, "350E-2", true, 12 * kScoreUnit}, {4, "40", false, 40 * kScoreUnit},
+  };
+  const std::string message = "A score is a whole number: no decimal places, please.";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.field) + " " + c.typed);
+    platform::FakeEnv env;
+    env.clock.Set("06-21-2026", 10 * 3600.0);
+    env.files.Put("QUINTARA.SLB", fake.files.Get("QUINTARA.SLB"));
+    env.files.Put(kData, DataFile(1));
+    KeyScript keys(env);
+    keys.Enter();
+    for (int field = 1; field < c.field; ++field) keys.Enter();
+    keys.Key(key::kAltC).Text(c.typed).Enter();
+    if (c.refused) keys.Key(key::kAltC).Text("12").Enter();
+    keys.Esc().Esc().Esc();
+    EXPECT_EQ(RunRecordEditor(), 0);
+    EXPECT_TRUE(keys.Done());
+    bool shown = false;
+    for (const TextScreen& screen : keys.screens) shown = shown || At(screen, 17, 12, message) == message;
+    EXPECT_EQ(shown, c.refused);
+    std::string data = env.files.Get(kData);
+    PlayerRec stored = DecodePlayer(data);
+    EXPECT_EQ(c.field == 2 ? stored.MonthScore : stored.DayScore[21], c.stored);
+    // The other score is as it was.
+    EXPECT_EQ(c.field == 2 ? stored.DayScore[21] : stored.MonthScore, c.field == 2 ? Player(1, "").DayScore[21]
+                                                                                  : Player(1, "").MonthScore);
+  }
 }
 
 TEST_F(RecordEditorTest, SpaceTogglesThePlayedFlag) {
