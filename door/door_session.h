@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/files.h"
 #include "setup/config_file.h"
@@ -76,16 +77,51 @@ struct DoorSession {
   bool ScreenAbortable = false;
   std::string AbortKeys;
   std::string CurrentProc;
+  // The procedures running now, outermost first (ProcScope): the failure
+  // report names the innermost.
+  std::vector<const char*> RunningProcs;
   int16_t ErrorStage = 0;
   int16_t ShareRetries = 0;
   bool ErrorReported = false;
   std::string FailedProc;
+  // What failed, in the words of the failed operation (the file and the
+  // system's reason) or of the start-up step that refused to go on: the
+  // failure report gives it for a start-up failure.
+  std::string FailureCause;
+  // The program's exit status: 1 once a failure was reported.
+  int16_t ExitStatus = 0;
+  // The visit's lines are in the log (UserLogOff wrote them).
+  bool VisitLogged = false;
   int16_t ExitReason = 0;
   int16_t SessionStage = 0;
   std::string LogInLine;
 };
 
 extern DoorSession Session;
+
+// Names a procedure while it runs. On entry the name goes onto RunningProcs
+// and, for the door library's procedures, into CurrentProc (the helpers
+// that leave CurrentProc as it is, and the game's and the league's own
+// procedures, are named for the report only); on the way out it leaves
+// RunningProcs again.
+// The failure report names the innermost procedure still running when a
+// failure happens: the one whose operation failed, never a helper (a text
+// formatter, a colour change) that had already returned.
+class ProcScope {
+ public:
+  enum Naming { kSetsCurrentProc, kReportOnly };
+  explicit ProcScope(const char* name, Naming naming = kSetsCurrentProc);
+  ~ProcScope();
+  ProcScope(const ProcScope&) = delete;
+  ProcScope& operator=(const ProcScope&) = delete;
+
+ private:
+  size_t depth_;
+};
+
+// What the failure report names: the innermost running procedure, else
+// the procedure entered last.
+std::string FailingProc();
 
 // Where the door library hands over to the game. The game installs these at
 // start; until then the defaults end the program without the game's steps.

@@ -197,6 +197,9 @@ std::vector<std::string> ReadDropFileLines(platform::FileSystem& files, const st
                                            platform::Share share) {
   std::unique_ptr<platform::File> file = files.Open(path, platform::Access::kRead, share);
   uint64_t size = file->Size();
-  if (size > kMaxDropFileBytes) throw platform::RunTimeError(platform::kRaisedByDoor, path + ": not a drop file");
+  if (size > kMaxDropFileBytes) {
+    throw platform::RunTimeError(platform::kRaisedByDoor,
+                                 path + ": " + std::to_string(size) + " bytes, more than a drop file has");
+  }
   return TextFileLines(file->ReadAt(0, static_cast<size_t>(size)));
 }

@@ -95,6 +95,59 @@ std::string ErrorMessage(int number) {
   }
 }
 
+// What each failing start-up stage was doing, for the report.
+const char* StageText(int stage) {
+  switch (stage) {
+    case 1:
+      return "Command Line";
+    case 2:
+      return "Configuration File";
+    case 3:
+      return "Drop File Missing";
+    case 4:
+      return "Drop File Unusable";
+    case 8:
+      return "Time Setting And Link";
+    case 10:
+      return "Unknown Drop File Kind";
+    default:
+      return "Start-Up";
+  }
+}
+
+// The visit's lines in the log, for a visit that ends in a failure report
+// before its own lines were written. Before start-up has made the "IN: "
+// line, one is made of what is known; before the configuration is read
+// nothing says whether to log.
+void LogFailedVisit(int number) {
+  DoorSession& s = Session;
+  if (s.VisitLogged || Upper(Trim(s.Config.LogMode)) != "LOG") return;
+  s.VisitLogged = true;
+  std::string in = s.LogInLine;
+  if (in.empty()) {
+    platform::Clock& clock = *platform::env().clock;
+    in = "IN: " + (s.UserName.empty() ? std::string("UNKNOWN") : s.UserName) + " " + TimeOfDay().substr(0, 5) + " " +
+         clock.Date() + " " + (s.ConnectSpeed.empty() ? std::string("Unknown") : s.ConnectSpeed) + " " +
+         (s.ColorMode == 1 ? "Color" : "Mono");
+  }
+  std::string text = std::string(58, '=') + "\r\n" + in + "\r\n";
+  text += "OUT: " + TimeOfDay().substr(0, 5) + " " + FailureLogText(number) + "\r\n";
+  AppendWhole(s.GameFileName + ".LOG", text);
+}
+
+// The two lines of the failure report, and `extra` as a third when given.
+void WriteFailureReport(int number, const std::string& extra) {
+  DoorSession& s = Session;
+  std::string report = s.GameTitle + " ERROR" + NumberText(number) + " on " + platform::env().clock->Date() +
+                       " at " + TimeOfDay() + "\r\n";
+  report += "Last Precedure Was: " + s.FailedProc + "\r\n";
+  if (!extra.empty()) report += extra + "\r\n";
+  // The report gets sharing retries of its own, even when the failure it
+  // reports is a file that stayed held through all of them.
+  s.ShareRetries = 0;
+  AppendWhole(s.GameFileName + ".ERR", report);
+}
+
 // Clears the local screen and shows the screen of the start-up stage in
 // progress (or the failure report once start-up is over), then ends.
 [[noreturn]] void EndForStage(int number) {
@@ -110,6 +163,9 @@ std::string ErrorMessage(int number) {
     DisplayScreen(screen, false);
   }
   LocalDefaultColor();
+  // The command line's help ("?") is the one stage screen that is no
+  // failure.
+  if (Session.ErrorStage != 1 || number != 0) ReportStartUpFailure(number);
   CloseCommPort();
 }
 
@@ -120,6 +176,31 @@ GuardedOperation::GuardedOperation() : exceptions_(std::uncaught_exceptions()) {
 GuardedOperation::~GuardedOperation() {
   --guardedDepth;
   if (guardedDepth == 0 && std::uncaught_exceptions() == exceptions_) Session.ShareRetries = 0;
+}
+
+std::string FailureLogText(int number) {
+  return "Ended By Error " + std::to_string(number) + " (See " +
+         (Session.GameFileName.empty() ? std::string("QUINTARA") : Session.GameFileName) + ".ERR)";
+}
+
+void ReportStartUpFailure(int number, const std::string& cause) {
+  DoorSession& s = Session;
+  if (s.ErrorReported) return;
+  // A stage ended without a run-time error is the door's own refusal.
+  if (number == 0) number = platform::kRaisedByDoor;
+  s.ErrorReported = true;
+  s.ExitStatus = 1;
+  s.FailedProc = FailingProc();
+  std::string why = BlankControls(cause.empty() ? s.FailureCause : cause);
+  std::string line = "Start-Up Stage " + std::to_string(s.ErrorStage) + " (" + StageText(s.ErrorStage) + ")";
+  if (!why.empty()) line += ": " + why;
+  // The report and the log belong to no stage: a failure writing them is
+  // the end, not another stage screen.
+  int16_t stage = s.ErrorStage;
+  s.ErrorStage = 0;
+  WriteFailureReport(number, line);
+  LogFailedVisit(number);
+  s.ErrorStage = stage;
 }
 
 std::string ExitReasonText(int reason) {
@@ -148,12 +229,13 @@ std::string ExitReasonText(int reason) {
 }
 
 void UserLogOff(int reason) {
-  Session.CurrentProc = "UserLogOff";
+  ProcScope proc("UserLogOff");
   if (Upper(Trim(Session.Config.LogMode)) != "LOG") return;
   std::string text = std::string(58, '=') + "\r\n";
   text += Session.LogInLine + "\r\n";
   text += "OUT: " + TimeOfDay().substr(0, 5) + " " + ExitReasonText(reason) + "\r\n";
   AppendWhole(Session.GameFileName + ".LOG", text);
+  Session.VisitLogged = true;
 }
 
 void ErrorTrap(int number) {
@@ -174,13 +256,19 @@ void ErrorTrap(int number) {
   EndForStage(number);
 }
 
+void ErrorTrap(const platform::RunTimeError& error) {
+  Session.FailureCause = error.what();
+  ErrorTrap(error.number());
+}
+
 void ErrorTrap() { EndForStage(0); }
 
 void ErrorReport(int number) {
   DoorSession& s = Session;
+  s.ExitStatus = 1;
   if (s.ErrorReported) CloseCommPort();
   s.ErrorReported = true;
-  s.FailedProc = s.CurrentProc;
+  s.FailedProc = FailingProc();
 
   // A caller who has just hung up (or a door being stopped) gets nothing
   // more, and the report is still written (the carrier check would run the
@@ -193,20 +281,11 @@ void ErrorReport(int number) {
   DisplayAt(ErrorMessage(number), 21, 1, 15, 0, 1);
   DisplayAt("Please notify SYSOP of program failure in " + s.GameTitle, 22, 1, 15, 0, 1);
 
-  WriteFailureReport(number);
+  WriteFailureReport(number, "");
+  // The visit is logged as well, unless its lines are there already; a
+  // failure writing them ends the program here (the report is written).
+  LogFailedVisit(number);
   CloseCommPort();
-}
-
-void WriteFailureReport(int number) {
-  DoorSession& s = Session;
-  std::string proc = s.FailedProc.empty() ? s.CurrentProc : s.FailedProc;
-  std::string report = s.GameTitle + " ERROR" + NumberText(number) + " on " + platform::env().clock->Date() +
-                       " at " + TimeOfDay() + "\r\n";
-  report += "Last Precedure Was: " + proc + "\r\n";
-  // The report gets sharing retries of its own, even when the failure it
-  // reports is a file that stayed held through all of them.
-  s.ShareRetries = 0;
-  AppendWhole(s.GameFileName + ".ERR", report);
 }
 
 void WriteDoorNote(const std::string& text) {

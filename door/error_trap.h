@@ -14,14 +14,21 @@ void UserLogOff(int reason);
 // should be tried again (a sharing refusal in multi-node operation, within
 // its retries); otherwise ends the program.
 void ErrorTrap(int number);
-// Called with no error pending, to show the start-up screen of ErrorStage.
+// The same for a failed operation: its words (the file and the system's
+// reason) become the failure's cause.
+void ErrorTrap(const platform::RunTimeError& error);
+// Called with no error pending, to show the start-up screen of ErrorStage
+// (the command-line help of stage 1 is the only one that is no failure).
 void ErrorTrap();
 [[noreturn]] void ErrorReport(int number);
-// Appends the two lines of the failure report for run-time error `number`
-// to QUINTARA.ERR (the procedure named is the failed one, or the one in
-// progress), without ending anything: for a start-up failure whose screen
-// alone might reach nobody.
-void WriteFailureReport(int number);
+// Reports a start-up failure of ErrorStage, whose screen alone may reach
+// nobody (before the link is open, or on a stdio door without a console):
+// the failure report gets its two lines and a third with the stage and
+// `cause` (FailureCause when empty), the log the visit's lines, and the
+// program's exit status becomes 1. Once per run; ends nothing.
+void ReportStartUpFailure(int number, const std::string& cause = "");
+// The log's "OUT: " reason of a visit that ended in a failure report.
+std::string FailureLogText(int number);
 // Appends one line to QUINTARA.ERR for the sysop, "<title> NOTE on <date>
 // at <time>: <text>": something the door did that the sysop should know of
 // (a node number it had to assume, a command-line word it refused).
@@ -54,7 +61,7 @@ auto Guarded(F&& operation) -> decltype(operation()) {
     try {
       return operation();
     } catch (const platform::RunTimeError& e) {
-      ErrorTrap(e.number());
+      ErrorTrap(e);
     }
   }
 }

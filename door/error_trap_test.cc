@@ -107,7 +107,7 @@ TEST_F(ErrorTrapTest, TwentyFiveRetriesThenOneReport) {
       env.files.Open("QUINTARA.DAT", platform::Access::kReadWrite, platform::Share::kShared);
     });
   });
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(status, 1);
   EXPECT_EQ(opens, 26);
   EXPECT_DOUBLE_EQ(env.clock.SecondsSinceMidnight() - start, 25.0 + 1.0);
   EXPECT_EQ(env.files.Get("QUINTARA.ERR"),
@@ -148,29 +148,49 @@ TEST_F(ErrorTrapTest, SharingRefusalInSingleNodeIsReportedAtOnce) {
 TEST_F(ErrorTrapTest, StartUpStagesShowTheirScreens) {
   std::map<int, std::string> screens;
   for (int n : {10, 11, 13, 15, 16, 17}) screens[n] = Pos(2, 1) + "screen " + std::to_string(n);
+  // Each screen is a failure: status 1, and the report gets the stage as a
+  // third line, since the screen alone may reach nobody.
   struct Case {
     int stage;
     const char* shown;
-  } cases[] = {{1, "screen 10"}, {2, "screen 13"}, {3, "screen 15"}, {4, "screen 16"},
-               {8, "screen 17"}, {10, "screen 11"}, {5, "         "}};
+    const char* stageLine;
+  } cases[] = {{1, "screen 10", "Start-Up Stage 1 (Command Line)"},
+               {2, "screen 13", "Start-Up Stage 2 (Configuration File)"},
+               {3, "screen 15", "Start-Up Stage 3 (Drop File Missing)"},
+               {4, "screen 16", "Start-Up Stage 4 (Drop File Unusable)"},
+               {8, "screen 17", "Start-Up Stage 8 (Time Setting And Link)"},
+               {10, "screen 11", "Start-Up Stage 10 (Unknown Drop File Kind)"},
+               {5, "         ", "Start-Up Stage 5 (Start-Up)"}};
   for (const Case& c : cases) {
     SetUp();
     env.files.Put("QUINTARA.SLB", BuildTestLibrary(screens));
     env.screen.WriteDirect(5, 1, "old text", 0x1F);
     Session.ErrorStage = static_cast<int16_t>(c.stage);
-    EXPECT_EQ(Ends([] { ErrorTrap(53); }), 0);
+    Session.CurrentProc = "ParaInitialize";
+    EXPECT_EQ(Ends([] { ErrorTrap(platform::RunTimeError(53, "DOOR.SYS: open: No such file or directory")); }), 1);
     EXPECT_EQ(env.screen.RowText(2, 1, 9), c.shown) << c.stage;
     EXPECT_EQ(env.screen.RowText(5, 1, 8), "        ") << c.stage;
     EXPECT_EQ(env.screen.Attr(), 0x07);
-    EXPECT_FALSE(env.files.Has("QUINTARA.ERR")) << c.stage;
+    EXPECT_EQ(env.files.Get("QUINTARA.ERR"), "Quintarra ERROR 53 on 06-15-2026 at 14:07:31\r\n"
+                                             "Last Precedure Was: ParaInitialize\r\n" +
+                                                 std::string(c.stageLine) +
+                                                 ": DOOR.SYS: open: No such file or directory\r\n")
+        << c.stage;
     EXPECT_TRUE(env.link.closed());
   }
-  // Entered directly, without an error.
+  // Entered directly, without an error: the door's own refusal (255), but
+  // the command line's help is no failure at all.
   SetUp();
   env.files.Put("QUINTARA.SLB", BuildTestLibrary(screens));
   Session.ErrorStage = 3;
-  Ends([] { ErrorTrap(); });
+  EXPECT_EQ(Ends([] { ErrorTrap(); }), 1);
   EXPECT_EQ(env.screen.RowText(2, 1, 9), "screen 15");
+  EXPECT_EQ(env.files.Get("QUINTARA.ERR").substr(0, 20), "Quintarra ERROR 255 ");
+  SetUp();
+  env.files.Put("QUINTARA.SLB", BuildTestLibrary(screens));
+  Session.ErrorStage = 1;
+  EXPECT_EQ(Ends([] { ErrorTrap(); }), 0);
+  EXPECT_EQ(env.screen.RowText(2, 1, 9), "screen 10");
   EXPECT_FALSE(env.files.Has("QUINTARA.ERR"));
 }
 
@@ -178,8 +198,8 @@ TEST_F(ErrorTrapTest, StageScreenThatCannotBeReadStillEnds) {
   env.files.Put("QUINTARA.SLB", BuildTestLibrary({{13, Pos(1, 1) + "config"}}));
   env.files.HoldLock("QUINTARA.SLB", 1000);
   Session.ErrorStage = 2;
-  EXPECT_EQ(Ends([] { ErrorTrap(62); }), 0);
-  EXPECT_FALSE(env.files.Has("QUINTARA.ERR"));
+  EXPECT_EQ(Ends([] { ErrorTrap(62); }), 1);
+  EXPECT_NE(env.files.Get("QUINTARA.ERR").find("Start-Up Stage 2 (Configuration File)"), std::string::npos);
 }
 
 TEST_F(ErrorTrapTest, ReportMessages) {
@@ -192,7 +212,7 @@ TEST_F(ErrorTrapTest, ReportMessages) {
   for (const Case& c : cases) {
     SetUp();
     Session.CurrentProc = "ShuffleMonth";
-    EXPECT_EQ(Ends([&] { ErrorTrap(c.number); }), 0);
+    EXPECT_EQ(Ends([&] { ErrorTrap(c.number); }), 1);
     // Both screens cleared in black, then the two messages in white on the
     // last rows of the text window.
     std::string expected = "\x1b[40m\x1b[2J\x1b[1;1H";
@@ -221,7 +241,7 @@ TEST_F(ErrorTrapTest, OnlyOneReportPerRun) {
 
 TEST_F(ErrorTrapTest, FailureWhileWritingTheReportEndsWithoutASecondOne) {
   env.files.FailWriteAfter(1);
-  EXPECT_EQ(Ends([] { ErrorTrap(53); }), 0);
+  EXPECT_EQ(Ends([] { ErrorTrap(53); }), 1);
   EXPECT_EQ(env.files.Get("QUINTARA.ERR"), "");
   EXPECT_TRUE(env.link.closed());
 }

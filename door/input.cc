@@ -492,7 +492,7 @@ std::string GetKey(int inputClass) {
 }
 
 void TimeDelay(double seconds, bool keyAbort) {
-  Session.CurrentProc = "TimeDelay";
+  ProcScope proc("TimeDelay");
   if (keyAbort) FlushKeys();
   double last = Now();
   double end = last + seconds;
@@ -596,7 +596,7 @@ void UpdateTimeLeft(bool force, bool noWarn) {
 
 void IncreaseTime() {
   DoorSession& s = Session;
-  s.CurrentProc = "IncreaseTime";
+  ProcScope proc("IncreaseTime");
   int32_t toMidnight = kDaySeconds - ClockSecond();
   int32_t limit = s.MultiNodeOn ? toMidnight - 5 : std::min<int32_t>(toMidnight, 5940);
   if (s.SecondsLeft < limit && s.SecondsLeft < 5880) {
@@ -616,7 +616,7 @@ void IncreaseTime() {
 
 void DecreaseTime() {
   DoorSession& s = Session;
-  s.CurrentProc = "DecreaseTime";
+  ProcScope proc("DecreaseTime");
   if (s.SecondsLeft > 60) {
     --s.MinutesLeft;
     s.SecondsLeft -= 60;
@@ -627,7 +627,7 @@ void DecreaseTime() {
 }
 
 void ForceUserOff() {
-  Session.CurrentProc = "ForceUserOff";
+  ProcScope proc("ForceUserOff");
   DisplayAt("* ", 12, 24, 14, 0, 0);
   DisplayHere("Sysop Forcing You Back To BBS", 15, -1);
   DisplayHere(" *", 14, -1);
@@ -667,7 +667,7 @@ void TimeWarning() {
 
 void ChatMode() {
   DoorSession& s = Session;
-  s.CurrentProc = "ChatMode";
+  ProcScope proc("ChatMode");
   platform::TextScreen& screen = Screen();
   bool timeFieldsShown = s.ShowTimeFields;
   s.ShowTimeFields = false;

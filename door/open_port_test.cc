@@ -100,26 +100,35 @@ TEST_F(PortTest, UartModeOpensTheDeviceQuintaraComdevNames) {
   OpenedLink()->Close();
 }
 
-TEST_F(PortTest, UartPortThatCannotBeOpenedIsAStartUpErrorNotAReport) {
+TEST_F(PortTest, UartPortThatCannotBeOpenedIsAStartUpErrorWithItsCauseReported) {
   struct Case {
     const char* port;
     const char* device;
+    const char* cause;  // in the report's stage line
   };
-  const Case cases[] = {{"0005", ""}, {"02E9", ""}, {"    ", ""}, {"03F8", "/dev/null"},
-                        {"03F8", "/nonexistent/port"}};
+  const Case cases[] = {{"0005", "", "no serial device for this port"},
+                        {"02E9", "", "no serial device for this port"},
+                        {"    ", "", "no serial device for this port"},
+                        {"03F8", "/dev/null", "/dev/null is not a terminal"},
+                        {"03F8", "/nonexistent/port", "cannot open /nonexistent/port: No such file or directory"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.port) + " " + c.device);
     Session.Node.PortAddress = c.port;
     Session.PortOpen = false;
     Session.ErrorStage = 8;
+    Session.ErrorReported = false;
+    if (fake.files.Has("QUINTARA.ERR")) fake.files.Remove("QUINTARA.ERR");
     if (*c.device) fake.system.env["QUINTARA_COMDEV"] = c.device;
     else fake.system.env.erase("QUINTARA_COMDEV");
     fake.screen.ClearAll();
-    EXPECT_EQ(OpenExpectingTheEnd(), 0);
+    EXPECT_EQ(OpenExpectingTheEnd(), 1);
     EXPECT_FALSE(Session.PortOpen);
     EXPECT_NE(ScreenText(fake.screen).find("could not start: no line to the caller"), std::string::npos)
         << ScreenText(fake.screen);  // screen 17
-    EXPECT_FALSE(fake.files.Has("QUINTARA.ERR"));
+    std::string report = fake.files.Get("QUINTARA.ERR");
+    EXPECT_NE(report.find("\r\nStart-Up Stage 8 (Time Setting And Link): " + std::string(c.cause) + "\r\n"),
+              std::string::npos)
+        << report;
   }
 }
 
@@ -133,7 +142,7 @@ TEST_F(PortTest, FossilStatusZeroShowsTheTwoLinesThenTheFailureReport) {
     if (shown.empty()) shown = ScreenText(fake.screen);  // during the pause
     waited += seconds;
   };
-  EXPECT_EQ(OpenExpectingTheEnd(), 0);
+  EXPECT_EQ(OpenExpectingTheEnd(), 1);
   close(null_device);
 
   EXPECT_NE(shown.find("Fossil Error #0 / Shutting Down Door...\n"), std::string::npos) << shown;
@@ -298,11 +307,16 @@ TEST_F(PortTest, TelnetHandleThatIsNoSocketIsAStartUpError) {
     Session.ErrorStage = 8;
     Session.Door32CommType = 2;
     Session.Door32Handle = handle;
+    Session.ErrorReported = false;
+    if (fake.files.Has("QUINTARA.ERR")) fake.files.Remove("QUINTARA.ERR");
     fake.screen.ClearAll();
-    EXPECT_EQ(OpenExpectingTheEnd(), 0);
+    EXPECT_EQ(OpenExpectingTheEnd(), 1);
     EXPECT_FALSE(Session.PortOpen);
     EXPECT_NE(ScreenText(fake.screen).find("could not start: no line to the caller"), std::string::npos);
-    EXPECT_FALSE(fake.files.Has("QUINTARA.ERR"));
+    EXPECT_NE(fake.files.Get("QUINTARA.ERR").find("Start-Up Stage 8 (Time Setting And Link): descriptor " +
+                                                   std::to_string(handle) + " is not an open socket"),
+              std::string::npos)
+        << fake.files.Get("QUINTARA.ERR");
   }
   close(pipe_fds[0]);
   close(pipe_fds[1]);

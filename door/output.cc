@@ -180,7 +180,7 @@ std::string ColorChangeText(int fg, int bg) {
 }
 
 void ChangeColor(int fg, int bg) {
-  Session.CurrentProc = "ChangeColor";
+  ProcScope proc("ChangeColor");
   std::string text = ColorChangeText(fg, bg);
   SendToCaller(text);
 }
@@ -248,7 +248,7 @@ void DisplayHere(const std::string& text, int fg, int bg) {
 }
 
 CellInfo Attribute(int row, int col) {
-  Session.CurrentProc = "Attribute";
+  ProcScope proc("Attribute");
   platform::Cell cell = Screen().At(row, col);
   CellInfo info;
   info.ch = cell.ch;
@@ -259,7 +259,7 @@ CellInfo Attribute(int row, int col) {
 }
 
 void ClearLine(int fromRow, int col, int toRow) {
-  Session.CurrentProc = "ClearLine";
+  ProcScope proc("ClearLine");
   platform::TextScreen& screen = Screen();
   std::string callerText;
   int width = 81 - col;
@@ -314,6 +314,7 @@ void RestoreCells(const SavedCells& saved) {
 
 void DisplayScreen(int number, bool clearFirst, const std::string& library) {
   DoorSession& s = Session;
+  ProcScope proc("DisplayScreen", ProcScope::kReportOnly);
   if (clearFirst) {
     s.DisplayText.clear();
     DisplayAt(1, 1, 16, 0, 0);
@@ -408,9 +409,26 @@ void DisplayScreen(int number, bool clearFirst, const std::string& library) {
   flush();
 }
 
+void RequireScreenLibrary() {
+  DoorSession& s = Session;
+  std::optional<LibraryProblem> problem = CheckScreenLibrary(s.GameFileName + ".SLB", s.MultiNodeOn);
+  if (!problem) return;
+  const std::string lines[] = {problem->text, "Please notify SYSOP of program failure in " + s.GameTitle};
+  platform::TextScreen& screen = Screen();
+  screen.SetColor(7, 0);
+  screen.Clear();
+  for (const std::string& line : lines) {
+    screen.Print(line);
+    screen.NewLine();
+    if (CallerConnected()) SendToCaller(line + "\r\n");
+  }
+  ReportStartUpFailure(problem->number, problem->text);
+  CloseCommPort();
+}
+
 void DisplayAnsAsc() {
   DoorSession& s = Session;
-  s.CurrentProc = "DisplayAnsAsc";
+  ProcScope proc("DisplayAnsAsc");
   std::string path;
   if (s.ColorMode == 1) {
     path = s.GameFileName + ".ANS";
@@ -452,12 +470,12 @@ void DisplayAnsAsc() {
 }
 
 void Scroll(int top, int left, int bottom, int right, int lines, int attr) {
-  Session.CurrentProc = "Scroll";
+  ProcScope proc("Scroll");
   Screen().ScrollWindow(top, left, bottom, right, lines, static_cast<uint8_t>(attr));
 }
 
 void ScrollTen() {
-  Session.CurrentProc = "ScrollTen";
+  ProcScope proc("ScrollTen");
   platform::TextScreen& screen = Screen();
   for (int step = 0; step < 12; ++step) {
     for (int band = 0; band < 2; ++band) {
@@ -475,7 +493,7 @@ void ScrollTen() {
 }
 
 void ScrollBox() {
-  Session.CurrentProc = "ScrollBox";
+  ProcScope proc("ScrollBox");
   platform::TextScreen& screen = Screen();
   for (int step = 0; step < 40; ++step) {
     for (int row = 3; row <= 16; ++row) {

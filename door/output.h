@@ -43,6 +43,10 @@ void RestoreCells(const SavedCells& saved);
 // when library is empty or blank).
 void DisplayScreen(int number, bool clearFirst, const std::string& library = "");
 void DisplayAnsAsc();
+// Start-up: ends the visit when the screen library cannot be used. The
+// library cannot show its own screen, so its problem goes as plain lines to
+// the caller and the console, then to the failure report and the log.
+void RequireScreenLibrary();
 void Scroll(int top, int left, int bottom, int right, int lines, int attr);
 void ScrollTen();
 void ScrollBox();

@@ -58,7 +58,7 @@ void CheckCarrier() {
 }
 
 std::string SerialPort() {
-  Session.CurrentProc = "SerialPort$";
+  ProcScope proc("SerialPort$");
   if (!CallerConnected()) return "";
   if (!heldFromCaller.empty()) {
     char c = heldFromCaller.front();
@@ -97,10 +97,10 @@ void UnreadCallerByte(char c) { heldFromCaller.push_front(c); }
 void ClearHeldCallerInput() { heldFromCaller.clear(); }
 
 void CloseCommPort() {
-  Session.CurrentProc = "CloseCommPort";
+  ProcScope proc("CloseCommPort");
   if (Session.PortOpen) {
     if (platform::Link* link = platform::env().link) link->Close();
     Session.PortOpen = false;
   }
-  throw platform::ProgramExit{0};
+  throw platform::ProgramExit{Session.ExitStatus};
 }

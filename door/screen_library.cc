@@ -1,5 +1,6 @@
 #include "door/screen_library.h"
 
+#include <algorithm>
 #include <memory>
 
 #include "platform/coding.h"
@@ -8,7 +9,7 @@
 #include "platform/run_time_error.h"
 #include "platform/text_screen.h"
 
-std::function<void(int errorNumber)> ScreenLibraryFailure;
+std::function<void(const LibraryProblem& problem)> ScreenLibraryFailure;
 
 namespace {
 
@@ -16,7 +17,6 @@ constexpr char kEsc = 27;
 constexpr size_t kNameWidth = 20;
 // The companion programs always read the library of this game.
 constexpr const char* kLibraryFile = "QUINTARA.SLB";
-constexpr const char* kMissingMessage = "QUINTARA.SLB file does not exist and is needed to run.";
 
 // Opens the library for reading; nothing when it does not exist (also when
 // it vanishes between the test and the open).
@@ -44,17 +44,62 @@ std::optional<ScreenEntry> EntryOf(platform::File& file, int number) {
   return entry;
 }
 
-// Ends a companion program on a library it cannot use: through the
-// program's own error exit when it has one, else at once.
-void LibraryFailure(int errorNumber) {
-  if (ScreenLibraryFailure) {
-    ScreenLibraryFailure(errorNumber);
-    return;
-  }
-  throw platform::ProgramExit{1};
+// The system's reason in a failed operation's words, without the file's
+// name in front ("open: Permission denied").
+std::string Reason(const std::string& path, const std::string& what) {
+  if (what.compare(0, path.size() + 2, path + ": ") == 0) return what.substr(path.size() + 2);
+  return what;
+}
+
+LibraryProblem CutShort(const std::string& path, uint64_t screen) {
+  return {platform::kInputPastEnd,
+          path + " file is cut short at screen " + std::to_string(screen) + " and is needed to run."};
 }
 
 }  // namespace
+
+std::optional<LibraryProblem> CheckScreenLibrary(const std::string& path, bool shared) {
+  platform::FileSystem& files = *platform::env().files;
+  const std::string needed = " and is needed to run.";
+  if (!files.Exists(path) && !files.IsDirectory(path)) {
+    return LibraryProblem{platform::kFileNotFound, path + " file does not exist" + needed};
+  }
+  try {
+    std::unique_ptr<platform::File> file =
+        files.Open(path, platform::Access::kRead, shared ? platform::Share::kShared : platform::Share::kNone);
+    const uint64_t size = file->Size();
+    // The index runs from the start of the file to the first screen's
+    // data; every entry in it must lie whole inside the file, and so must
+    // the data of every screen it names.
+    if (size < kScreenEntrySize) return CutShort(path, 1);
+    uint64_t indexEnd = size;
+    std::string index;
+    for (uint64_t n = 1; (n - 1) * kScreenEntrySize < indexEnd; ++n) {
+      const uint64_t offset = (n - 1) * kScreenEntrySize;
+      if (offset + kScreenEntrySize > indexEnd) {
+        // The file ends inside this entry; a screen's data right after the
+        // index may start anywhere, so only a file that is all index is cut.
+        if (indexEnd == size) return CutShort(path, n);
+        break;
+      }
+      if (offset + kScreenEntrySize > index.size()) {
+        index += file->ReadAt(index.size(), static_cast<size_t>(std::min<uint64_t>(indexEnd - index.size(), 1 << 16)));
+        if (offset + kScreenEntrySize > index.size()) return CutShort(path, n);
+      }
+      const uint32_t position = platform::GetUint32(index, offset);
+      const uint32_t length = platform::GetUint32(index, offset + 4);
+      if (length == 0) continue;
+      if (position < 1 || position - 1 + static_cast<uint64_t>(length) > size) return CutShort(path, n);
+      indexEnd = std::min<uint64_t>(indexEnd, position - 1);
+    }
+  } catch (const platform::RunTimeError& e) {
+    if (e.number() == platform::kFileNotFound) {
+      return LibraryProblem{platform::kFileNotFound, path + " file does not exist" + needed};
+    }
+    return LibraryProblem{e.number(), path + " file cannot be read (" + Reason(path, e.what()) + ")" + needed};
+  }
+  return std::nullopt;
+}
 
 std::optional<ScreenEntry> ReadScreenEntry(const std::string& path, int number, bool shared) {
   std::unique_ptr<platform::File> file = OpenLibrary(path, shared);
@@ -95,22 +140,25 @@ void ShowScreen(int number, bool clearFirst) {
     screen.SetColor(7, 0);
     screen.ClearAll();
   }
-  if (!platform::env().files->Exists(kLibraryFile)) {
+  std::optional<std::string> data;
+  std::optional<LibraryProblem> problem = CheckScreenLibrary(kLibraryFile, false);
+  if (!problem) {
+    try {
+      data = ReadScreen(kLibraryFile, number, false);
+    } catch (const platform::RunTimeError& e) {
+      problem = LibraryProblem{e.number(), std::string(kLibraryFile) + " file cannot be read (" +
+                                               Reason(kLibraryFile, e.what()) + ") and is needed to run."};
+    }
+  }
+  if (problem) {
     if (ScreenLibraryFailure) {
-      LibraryFailure(platform::kFileNotFound);
+      ScreenLibraryFailure(*problem);
       return;
     }
     screen.SetColor(7, 0);
     screen.ClearAll();
-    PrintAt(kMissingMessage, 1, 1, MakeAttr(7, 0));
+    PrintAt(problem->text, 1, 1, MakeAttr(7, 0));
     throw platform::ProgramExit{1};
-  }
-  std::optional<std::string> data;
-  try {
-    data = ReadScreen(kLibraryFile, number, false);
-  } catch (const platform::RunTimeError& e) {
-    LibraryFailure(e.number());
-    return;
   }
   if (!data) return;
 

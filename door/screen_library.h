@@ -25,15 +25,25 @@ std::optional<std::string> ReadScreen(const std::string& path, int number, bool 
 // its index is shorter than that entry (same throws as ReadScreen).
 std::optional<ScreenEntry> ReadScreenEntry(const std::string& path, int number, bool shared);
 
-// Companion programs: draws a screen straight into the text screen. Ends the
-// program (platform::ProgramExit{1}) when the library is missing, after the
-// message the companion programs show, and at once when it cannot be opened.
-// A number without an entry, or an entry outside the file, draws nothing.
+// What keeps a screen library from being used.
+struct LibraryProblem {
+  int number = 0;    // run-time error: 53 missing, 62 cut short, else the open's or the read's
+  std::string text;  // what the sysop reads, e.g. "QUINTARA.SLB file does not exist and is needed to run."
+};
+// The problem of the library `path`, or nothing when it can be used: it
+// does not exist, it cannot be opened or read (a directory or a file the
+// program may not read included), or it is cut short (the file ends inside
+// its index or before the end of a screen's data).
+std::optional<LibraryProblem> CheckScreenLibrary(const std::string& path, bool shared);
+
+// Companion programs: draws a screen straight into the text screen. A
+// library that cannot be used ends the program (platform::ProgramExit{1})
+// with its problem's text on the cleared screen. A number without an entry
+// draws nothing.
 void ShowScreen(int number, bool clearFirst);
-// When set, ShowScreen calls this instead of ending the program itself when
-// the library is missing (with 53) or cannot be opened or read (with the
-// run-time error number): ZV_EDIT ends through its own error exit. Should it
-// return, ShowScreen returns without drawing.
-extern std::function<void(int errorNumber)> ScreenLibraryFailure;
+// When set, ShowScreen calls this with the problem instead of ending the
+// program itself: ZV_EDIT ends through its own error exit. Should it return,
+// ShowScreen returns without drawing.
+extern std::function<void(const LibraryProblem& problem)> ScreenLibraryFailure;
 void PrintAt(const std::string& text, int row, int col, int attr);
 int MakeAttr(int fg, int bg);

@@ -238,30 +238,82 @@ class RefusingFiles : public platform::MemFileSystem {
  public:
   std::unique_ptr<platform::File> Open(const std::string& path, platform::Access access,
                                        platform::Share share) override {
-    if (path == kLib) throw platform::RunTimeError(platform::kAccessDenied);
+    if (path == kLib) throw platform::RunTimeError(platform::kAccessDenied, path + ": access denied");
     return MemFileSystem::Open(path, access, share);
   }
 };
 
-TEST(ShowScreen, AnOpenFailureEndsAtOnceLeavingTheScreen) {
-  platform::FakeEnv fake;
-  RefusingFiles files;
-  files.Put(kLib, Library({"x"}));
-  fake.env.files = &files;
-  PrintAt("keep", 3, 3, 0x1F);
-  try {
+// A library that cannot be used, whatever the reason, is named as what it
+// is: by the check the door makes at start-up, by the companion programs'
+// screen routine (its message, status 1) and to a program's own error exit.
+TEST(ScreenLibraryProblems, EachIsToldAsWhatItIs) {
+  const std::string three = Library({"one", "", "three!"});
+  struct Case {
+    const char* label;
+    std::optional<std::string> file;  // nothing: no library file
+    bool directory;                   // a directory in its place
+    bool refused;                     // the open is refused
+    int number;                       // 0: usable
+    std::string text;
+  } cases[] = {
+      {"whole", three, false, false, 0, ""},
+      {"missing", std::nullopt, false, false, 53, "QUINTARA.SLB file does not exist and is needed to run."},
+      {"a directory", std::nullopt, true, false, 75,
+       "QUINTARA.SLB file cannot be read (is a directory) and is needed to run."},
+      {"refused", three, false, true, 75, "QUINTARA.SLB file cannot be read (access denied) and is needed to run."},
+      {"empty", std::string(), false, false, 62, "QUINTARA.SLB file is cut short at screen 1 and is needed to run."},
+      {"cut inside the first entry", three.substr(0, 20), false, false, 62,
+       "QUINTARA.SLB file is cut short at screen 1 and is needed to run."},
+      {"cut inside the index", three.substr(0, 60), false, false, 62,
+       "QUINTARA.SLB file is cut short at screen 1 and is needed to run."},
+      {"cut inside the last screen", three.substr(0, three.size() - 1), false, false, 62,
+       "QUINTARA.SLB file is cut short at screen 3 and is needed to run."},
+      {"an entry past the end", OneEntry(29, 10, "short"), false, false, 62,
+       "QUINTARA.SLB file is cut short at screen 1 and is needed to run."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    platform::FakeEnv fake;
+    RefusingFiles refusing;
+    platform::MemFileSystem& files = c.refused ? refusing : fake.files;
+    fake.env.files = &files;
+    if (c.file) files.Put(kLib, *c.file);
+    if (c.directory) files.AddDirectory(kLib);
+
+    std::optional<LibraryProblem> problem = CheckScreenLibrary(kLib, false);
+    EXPECT_EQ(problem ? problem->number : 0, c.number);
+    EXPECT_EQ(problem ? problem->text : "", c.text);
+
+    PrintAt("old text", 12, 1, 0x4F);
+    int status = -1;
+    try {
+      ShowScreen(1, false);
+    } catch (const platform::ProgramExit& e) {
+      status = e.status;
+    }
+    EXPECT_EQ(status, c.number == 0 ? -1 : 1);
+    if (c.number != 0) {
+      EXPECT_EQ(fake.screen.RowText(1, 1, static_cast<int>(c.text.size())), c.text);
+      EXPECT_EQ(fake.screen.At(12, 1), (platform::Cell{' ', 7})) << "the screen is cleared first";
+    } else {
+      EXPECT_EQ(fake.screen.RowText(12, 1, 8), "old text");
+    }
+
+    std::vector<std::pair<int, std::string>> told;
+    ScreenLibraryFailure = [&](const LibraryProblem& p) { told.emplace_back(p.number, p.text); };
     ShowScreen(1, false);
-    ADD_FAILURE() << "the program must end";
-  } catch (const platform::ProgramExit& e) {
-    EXPECT_EQ(e.status, 1);
+    ScreenLibraryFailure = nullptr;
+    if (c.number != 0) {
+      EXPECT_EQ(told, (std::vector<std::pair<int, std::string>>{{c.number, c.text}}));
+    } else {
+      EXPECT_TRUE(told.empty());
+    }
   }
-  EXPECT_EQ(fake.screen.RowText(3, 3, 4), "keep");
-  EXPECT_EQ(fake.screen.RowText(1), std::string(80, ' '));
 }
 
 TEST(ShowScreen, AProgramsOwnErrorExitTakesOver) {
   std::vector<int> calls;
-  ScreenLibraryFailure = [&](int number) { calls.push_back(number); };
+  ScreenLibraryFailure = [&](const LibraryProblem& problem) { calls.push_back(problem.number); };
   {
     platform::FakeEnv fake;
     ShowScreen(1, false);  // missing: no message, the hook decides

@@ -58,10 +58,16 @@ std::string Lower(std::string text) {
 }
 
 // Ends start-up with the screen of the stage; ErrorTrap does not come back
-// for these, but the program must end even if it did.
-[[noreturn]] void EndAtStage(int stage) {
+// for these, but the program must end even if it did. A failure (any stage
+// but the command line's help) is reported as error `number` for `cause`.
+[[noreturn]] void EndAtStage(int stage, int number = 0, const std::string& cause = "") {
   Session.ErrorStage = static_cast<int16_t>(stage);
-  ErrorTrap();
+  Session.FailureCause = cause;
+  if (number == 0) {
+    ErrorTrap();
+  } else {
+    ErrorTrap(number);
+  }
   CloseCommPort();
 }
 
@@ -69,13 +75,13 @@ std::string Lower(std::string text) {
 // failure report names it for the sysop, and the screen of the stage goes to
 // the console and, when the command line names the caller's link (standard
 // input and output, or a telnet socket), to the caller as well.
-[[noreturn]] void RefuseAtStage(const CommandWords& words, int stage, int number) {
+[[noreturn]] void RefuseAtStage(const CommandWords& words, int stage, int number, const std::string& cause) {
   DoorSession& s = Session;
   s.LocalMode = false;
   s.ErrorStage = static_cast<int16_t>(stage);
-  WriteFailureReport(number);
+  ReportStartUpFailure(number, cause);
   if (words.CallerOnStandardIo() || words.Socket >= 0) OpenCommPort();
-  EndAtStage(stage);
+  EndAtStage(stage, number, cause);
 }
 
 // The record number a node number names: a whole number of digits from 1
@@ -182,7 +188,7 @@ void DetectRipTerminal() {
 
 void ParaInitialize() {
   DoorSession& s = Session;
-  s.CurrentProc = "ParaInitialize";
+  ProcScope proc("ParaInitialize");
   platform::Env& env = platform::env();
   platform::FileSystem& files = *env.files;
 
@@ -197,7 +203,11 @@ void ParaInitialize() {
   // so that the setup program can mend a configuration the door cannot
   // read. They run only on the local console, never on a caller's line.
   if (words.Setup || words.Edit) {
-    if (words.CallerOnStandardIo()) RefuseAtStage(words, 1, platform::kRaisedByDoor);
+    if (words.CallerOnStandardIo()) {
+      RefuseAtStage(words, 1, platform::kRaisedByDoor,
+                    std::string(words.Setup ? "SETUP" : "EDIT") + " on a caller's line: the companion programs run on "
+                                                                  "the local console only");
+    }
     s.LocalMode = true;
     s.ErrorStage = 1;
     RunCompanion(words.Setup ? "SETUP" : "EDIT");
@@ -212,17 +222,26 @@ void ParaInitialize() {
   }
 
   std::string configPath = s.GameFileName + ".CFG";
-  if (!files.Exists(configPath)) {
+  // A directory in the file's place is no missing file: reading it below is
+  // the configuration's failure.
+  if (!files.Exists(configPath) && !files.IsDirectory(configPath)) {
     // Only a sysop who plays locally gets the setup program for a missing
     // configuration; a caller's session cannot start without one.
-    if (!words.Local) RefuseAtStage(words, 2, platform::kFileNotFound);
+    if (!words.Local) {
+      RefuseAtStage(words, 2, platform::kFileNotFound,
+                    configPath + " not found; a caller's session cannot start without it");
+    }
     s.LocalMode = true;
     s.ErrorStage = 1;
     RunCompanion("SETUP");
   }
   s.ErrorStage = 2;
   s.Config = Guarded([&] {
-    return DoorConfigFromText(platform::ReadWholeFile(files, configPath, platform::Share::kNone));
+    std::string text = platform::ReadWholeFile(files, configPath, platform::Share::kNone);
+    // The game reads lines 12 to 14 once start-up is over; a file without
+    // them is the configuration's failure, here.
+    PlaySettingsFromText(text);
+    return DoorConfigFromText(text);
   });
   s.ErrorStage = 0;
   s.MultiNodeOn = s.Config.MultiNode == "Y";
@@ -254,21 +273,26 @@ void ParaInitialize() {
   }
 
   s.DropFilePath = FindDropFile(files);
-  if (s.Config.DropFileName.empty() || !files.Exists(s.DropFilePath)) EndAtStage(3);
+  if (s.Config.DropFileName.empty()) EndAtStage(3, platform::kFileNotFound, "no drop file named on configuration line 6");
+  if (!files.Exists(s.DropFilePath)) {
+    if (files.IsDirectory(s.DropFilePath)) EndAtStage(3, platform::kAccessDenied, s.DropFilePath + " is a directory");
+    EndAtStage(3, platform::kFileNotFound, s.DropFilePath + " not found");
+  }
 
   s.ErrorStage = 4;
   std::vector<std::string> lines =
       Guarded([&] { return ReadDropFileLines(files, s.DropFilePath, ReadShare()); });
-  if (lines.size() > kMaxDropFileLines) EndAtStage(4);
+  if (lines.size() > kMaxDropFileLines) {
+    EndAtStage(4, platform::kRaisedByDoor,
+               s.DropFilePath + ": " + std::to_string(lines.size()) + " lines, more than a drop file has");
+  }
 
   DropFileKind kind = DropFileKindOf(s.Config.DropFileName);
   if (kind == DropFileKind::kUnknown) {
-    s.ErrorStage = 10;
-    ErrorTrap(platform::kRaisedByDoor);
-    CloseCommPort();
+    EndAtStage(10, platform::kRaisedByDoor, "configuration line 6 names no known drop file: " + s.Config.DropFileName);
   }
   std::optional<DropFileInfo> info = InterpretDropFile(kind, lines, s.AliasChoice);
-  if (!info) EndAtStage(4);
+  if (!info) EndAtStage(4, platform::kRaisedByDoor, s.DropFilePath + ": not a " + s.Config.DropFileName + " drop file");
 
   s.UserName = info->UserName;
   s.Door32CommType = info->Door32CommType;
@@ -297,7 +321,7 @@ void ParaInitialize() {
 
 void SetTimes(int minutes) {
   DoorSession& s = Session;
-  s.CurrentProc = "SetTimes";
+  ProcScope proc("SetTimes");
   s.ErrorStage = 8;
   if (minutes > kMaxMinutes) minutes = kMaxMinutes;
   if (minutes < 0) minutes = 0;
@@ -321,7 +345,7 @@ void SetTimes(int minutes) {
 
 void SysopLines() {
   DoorSession& s = Session;
-  s.CurrentProc = "SysopLines";
+  ProcScope proc("SysopLines");
   platform::TextScreen& screen = Screen();
   screen.SetWindow(1, 25);
   screen.Clear();
@@ -362,7 +386,7 @@ void SysopLines() {
 
 void ToggleKeyBoard() {
   DoorSession& s = Session;
-  s.CurrentProc = "ToggleKeyBoard";
+  ProcScope proc("ToggleKeyBoard");
   s.KeyboardFlag = !s.KeyboardFlag;
   std::string indicator = s.KeyboardFlag ? "KeyBrd" : "      ";
 
@@ -381,7 +405,7 @@ void ToggleKeyBoard() {
 
 void StartUp() {
   DoorSession& s = Session;
-  s.CurrentProc = "StartUp";
+  ProcScope proc("StartUp");
   platform::Env& env = platform::env();
   env.screen->Clear();
   s.SessionStage = 1;
@@ -398,6 +422,7 @@ void StartUp() {
 
   if (s.LocalMode) s.ColorMode = s.LocalDisplay;
   if (!s.MultiNodeOn) s.TimeAdjust = 0;
+  RequireScreenLibrary();
 
   if (!s.LocalMode) DetectRipTerminal();
 

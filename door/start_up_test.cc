@@ -282,7 +282,7 @@ TEST_F(StartUpTest, CompanionProgramsRunOnlyOnTheLocalConsole) {
       // A configuration the door cannot read: SETUP mends it.
       {"SETUP", 'S', "zv_setup", 0, 0, '-'},
       {"EDIT LOCAL", 'S', "zv_edit", 0, 0, '-'},
-      {"LOCAL", 'S', "", 13, 0, '-'},
+      {"LOCAL", 'S', "", 13, 62, '-'},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -305,7 +305,8 @@ TEST_F(StartUpTest, CompanionProgramsRunOnlyOnTheLocalConsole) {
       EXPECT_TRUE(Session.LocalMode) << command;
       EXPECT_EQ(Session.ErrorStage, 1) << command;
     } else {
-      EXPECT_EQ(status, 0) << command;
+      // Every screen but the command line's help is a failure.
+      EXPECT_EQ(status, c.report == 0 ? 0 : 1) << command;
       EXPECT_EQ(Row(1), "SCREEN " + std::to_string(c.screen)) << command;
     }
     std::string stdioGot = ReadAvailable(stdio[1], 0);
@@ -423,7 +424,7 @@ TEST_F(StartUpTest, NodeTableWhereverLineElevenPutsIt) {
 TEST_F(StartUpTest, NodeTableInAMissingDirectoryIsAFailureReport) {
   Config(11, "NOWHERE\\");
   fake.system.command_line = "LOCAL";
-  EXPECT_EQ(Run(ParaInitialize), 0);
+  EXPECT_EQ(Run(ParaInitialize), 1);
   std::string report = fake.files.Get("QUINTARA.ERR");
   EXPECT_EQ(report.substr(0, report.find("\r\n")), "Quintarra ERROR 76 on 06-15-2026 at 14:07:00");
   EXPECT_NE(report.find("Last Precedure Was: ParaInitialize"), std::string::npos);
@@ -431,47 +432,137 @@ TEST_F(StartUpTest, NodeTableInAMissingDirectoryIsAFailureReport) {
 
 // ---- ParaInitialize: the error stages and their screens ----
 
-TEST_F(StartUpTest, ErrorStagesShowTheirScreens) {
-  std::vector<std::string> shortCfg = SiteLines();
-  shortCfg.resize(10);
+// Every way start-up can fail: the stage's screen (or, for a screen library
+// that cannot show one, its problem in plain words to the console and the
+// caller), the failure report with the stage and the cause as its third
+// line, the visit in the log once the configuration says to keep one, and
+// exit status 1. The command line's help is the one screen that is no
+// failure.
+TEST_F(StartUpTest, EveryStartUpFailureIsShownReportedLoggedAndEndsWithStatusOne) {
+  std::vector<std::string> tenLines = SiteLines(), twelveLines = SiteLines();
+  tenLines.resize(10);
+  twelveLines.resize(12);
   std::string sixtyOne;
   for (int n = 1; n <= 61; ++n) sixtyOne += "Wanda Tester\r\n";
+  const std::string library = FixtureLibrary();
+  enum Library { kWhole, kMissing, kHalf, kTenBytes, kDirectory };  // kHalf: the last 5 bytes cut
   struct Case {
     const char* why;
     std::string command;
-    std::string cfg;              // empty: the site's
-    std::string dropName;         // configuration line 6; empty: DOOR.SYS
-    std::optional<std::string> dropFile;  // on disk as DOOR.SYS (or dropDisk)
+    std::string cfg;                      // empty: the site's; "DIR": a directory in its place
+    std::string dropName;                 // configuration line 6; empty: DOOR.SYS
+    std::optional<std::string> dropFile;  // on disk as DOOR.SYS (or dropDisk); "DIR": a directory
     std::string dropDisk;
+    Library lib;
     int stage;
-    int screen;
+    std::string shown;  // row 1 of the console
+    int number;         // in the report; 0: no report
+    std::string cause;  // the end of the report's third line
+    bool logged;
   } cases[] = {
-      {"help", "?", "", "", std::nullopt, "", 1, 10},
-      {"configuration too short", "LOCAL", CfgText(shortCfg), "", std::nullopt, "", 2, 13},
-      {"drop file missing", "", "", "", std::nullopt, "", 3, 15},
-      {"drop file of 61 lines", "", "", "", sixtyOne, "", 4, 16},
-      {"empty drop file", "", "", "", std::string(), "", 4, 16},
-      {"drop file of binary bytes", "", "", "", std::string("\x00\x01\xff\x1b\r\n\x80", 7), "", 4, 16},
-      {"drop file too large", "", "", "", std::string(kMaxDropFileBytes + 10, 'x'), "", 4, 16},
+      {"help", "?", "", "", std::nullopt, "", kWhole, 1, "SCREEN 10", 0, "", false},
+      {"configuration of 10 lines", "LOCAL", CfgText(tenLines), "", std::nullopt, "", kWhole, 2, "SCREEN 13", 62,
+       "(Configuration File): the configuration holds 10 of its 14 lines", false},
+      {"configuration of 12 lines", "LOCAL", CfgText(twelveLines), "", std::nullopt, "", kWhole, 2, "SCREEN 13", 62,
+       "(Configuration File): the configuration holds 12 of its 14 lines", false},
+      {"a directory for the configuration", "LOCAL", "DIR", "", std::nullopt, "", kWhole, 2, "SCREEN 13", 75,
+       "(Configuration File): QUINTARA.CFG: is a directory", false},
+      {"drop file missing", "", "", "", std::nullopt, "", kWhole, 3, "SCREEN 15", 53,
+       "(Drop File Missing): DOOR.SYS not found", true},
+      {"a directory for the drop file", "", "", "", "DIR", "", kWhole, 3, "SCREEN 15", 75,
+       "(Drop File Missing): DOOR.SYS is a directory", true},
+      {"drop file of 61 lines", "", "", "", sixtyOne, "", kWhole, 4, "SCREEN 16", 255,
+       "(Drop File Unusable): DOOR.SYS: 61 lines, more than a drop file has", true},
+      {"empty drop file", "", "", "", std::string(), "", kWhole, 4, "SCREEN 16", 255,
+       "(Drop File Unusable): DOOR.SYS: not a DOOR.SYS drop file", true},
+      {"drop file of binary bytes", "", "", "", std::string("\x00\x01\xff\x1b\r\n\x80", 7), "", kWhole, 4,
+       "SCREEN 16", 255, "(Drop File Unusable): DOOR.SYS: not a DOOR.SYS drop file", true},
+      {"drop file too large", "", "", "", std::string(kMaxDropFileBytes + 10, 'x'), "", kWhole, 4, "SCREEN 16", 255,
+       "(Drop File Unusable): DOOR.SYS: " + std::to_string(kMaxDropFileBytes + 10) +
+           " bytes, more than a drop file has",
+       true},
       {"DOOR32.SYS garbage", "", "", "DOOR32.SYS", CfgText({"9", "x", "", "", "", "A", "", "", "", "", ""}),
-       "DOOR32.SYS", 4, 16},
-      {"unknown kind", "", "", "EXITINFO.BBS", DoorSysText(), "EXITINFO.BBS", 10, 11},
-      {"small-letter dorinfo", "", "", "dorinfo1.def", DoorSysText(), "dorinfo1.def", 10, 11},
-      {"small-letter dorinfo missing", "", "", "dorinfo1.def", std::nullopt, "", 3, 15},
-      {"the port cannot open", "", "", "", DoorSysText(), "", 8, 17},
+       "DOOR32.SYS", kWhole, 4, "SCREEN 16", 255, "(Drop File Unusable): DOOR32.SYS: not a DOOR32.SYS drop file",
+       true},
+      {"unknown kind", "", "", "EXITINFO.BBS", DoorSysText(), "EXITINFO.BBS", kWhole, 10, "SCREEN 11", 255,
+       "(Unknown Drop File Kind): configuration line 6 names no known drop file: EXITINFO.BBS", true},
+      {"small-letter dorinfo", "", "", "dorinfo1.def", DoorSysText(), "dorinfo1.def", kWhole, 10, "SCREEN 11", 255,
+       "(Unknown Drop File Kind): configuration line 6 names no known drop file: dorinfo1.def", true},
+      {"small-letter dorinfo missing", "", "", "dorinfo1.def", std::nullopt, "", kWhole, 3, "SCREEN 15", 53,
+       "(Drop File Missing): dorinfo1.def not found", true},
+      {"the port cannot open", "", "", "", DoorSysText(), "", kWhole, 8, "SCREEN 17", 53,
+       "(Time Setting And Link): cannot open /nonexistent/quintara-test-port: No such file or directory", true},
+      {"screen library missing", "LOCAL", "", "", std::nullopt, "", kMissing, 8,
+       "QUINTARA.SLB file does not exist and is needed to run.", 53,
+       "(Time Setting And Link): QUINTARA.SLB file does not exist and is needed to run.", true},
+      {"screen library cut in its data", "LOCAL", "", "", std::nullopt, "", kHalf, 8,
+       "QUINTARA.SLB file is cut short at screen 30 and is needed to run.", 62,
+       "(Time Setting And Link): QUINTARA.SLB file is cut short at screen 30 and is needed to run.", true},
+      {"screen library cut in its index", "LOCAL", "", "", std::nullopt, "", kTenBytes, 8,
+       "QUINTARA.SLB file is cut short at screen 1 and is needed to run.", 62,
+       "(Time Setting And Link): QUINTARA.SLB file is cut short at screen 1 and is needed to run.", true},
+      {"screen library missing, a caller on standard input and output", "FOSSIL", "", "", DoorSysText(), "", kMissing,
+       8, "QUINTARA.SLB file does not exist and is needed to run.", 53,
+       "(Time Setting And Link): QUINTARA.SLB file does not exist and is needed to run.", true},
+      {"a directory for the screen library", "LOCAL", "", "", std::nullopt, "", kDirectory, 8,
+       "QUINTARA.SLB file cannot be read (is a directory) and is needed to run.", 75,
+       "(Time Setting And Link): QUINTARA.SLB file cannot be read (is a directory) and is needed to run.", true},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
     SetUp();
-    if (!c.cfg.empty()) fake.files.Put("QUINTARA.CFG", c.cfg);
+    if (c.cfg == "DIR") {
+      fake.files.Remove("QUINTARA.CFG");
+      fake.files.AddDirectory("QUINTARA.CFG");
+    } else if (!c.cfg.empty()) {
+      fake.files.Put("QUINTARA.CFG", c.cfg);
+    }
     if (!c.dropName.empty()) Config(6, c.dropName);
-    if (c.dropFile) fake.files.Put(c.dropDisk.empty() ? "DOOR.SYS" : c.dropDisk, *c.dropFile);
+    std::string dropPath = c.dropDisk.empty() ? "DOOR.SYS" : c.dropDisk;
+    if (c.dropFile && *c.dropFile == "DIR") {
+      fake.files.AddDirectory(dropPath);
+    } else if (c.dropFile) {
+      fake.files.Put(dropPath, *c.dropFile);
+    }
+    if (c.lib != kWhole) fake.files.Remove("QUINTARA.SLB");
+    if (c.lib == kHalf) fake.files.Put("QUINTARA.SLB", library.substr(0, library.size() - 5));
+    if (c.lib == kTenBytes) fake.files.Put("QUINTARA.SLB", library.substr(0, 10));
+    if (c.lib == kDirectory) fake.files.AddDirectory("QUINTARA.SLB");
     fake.system.command_line = c.command;
     fake.system.env["QUINTARA_COMDEV"] = "/nonexistent/quintara-test-port";
-    EXPECT_EQ(Run(ParaInitialize), 0) << c.why;
-    EXPECT_EQ(Session.ErrorStage, c.stage) << c.why;
-    EXPECT_EQ(Row(1), "SCREEN " + std::to_string(c.screen)) << c.why;
-    EXPECT_FALSE(fake.files.Has("QUINTARA.ERR")) << c.why;
-    EXPECT_FALSE(Session.PortOpen) << c.why;
+    int stdio[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, stdio), 0);
+    SetCallerStdio(stdio[0], stdio[0]);
+
+    EXPECT_EQ(Run(StartUp), c.number == 0 ? 0 : 1);
+    if (c.command == "FOSSIL") {
+      // The library cannot show its screen: the caller reads plain lines.
+      EXPECT_NE(ReadAvailable(stdio[1], 0).find(c.shown + "\r\nPlease notify SYSOP of program failure in Quintarra\r\n"),
+                std::string::npos);
+    }
+    if (platform::Link* link = OpenedLink()) link->Close();
+    close(stdio[0]);
+    close(stdio[1]);
+    SetCallerStdio(0, 1);
+    EXPECT_EQ(Session.ErrorStage, c.stage);
+    EXPECT_EQ(Row(1), c.shown);
+    std::string report = fake.files.Get("QUINTARA.ERR");
+    if (c.number == 0) {
+      EXPECT_FALSE(fake.files.Has("QUINTARA.ERR"));
+    } else {
+      EXPECT_EQ(report, "Quintarra ERROR" + NumberText(c.number) +
+                            " on 06-15-2026 at 14:07:00\r\nLast Precedure Was: " +
+                            (c.lib == kWhole ? "ParaInitialize" : "StartUp") + "\r\nStart-Up Stage " +
+                            std::to_string(c.stage) + " " + c.cause + "\r\n");
+    }
+    std::string log = fake.files.Get("QUINTARA.LOG");
+    if (c.logged) {
+      EXPECT_EQ(log.substr(0, 60), std::string(58, '=') + "\r\n");
+      const std::string out = "\r\nOUT: 14:07 Ended By Error " + std::to_string(c.number) + " (See QUINTARA.ERR)\r\n";
+      EXPECT_EQ(log.substr(log.size() - std::min(log.size(), out.size())), out);
+    } else {
+      EXPECT_FALSE(fake.files.Has("QUINTARA.LOG"));
+    }
   }
 }
 

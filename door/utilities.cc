@@ -120,12 +120,12 @@ int TodayDay() { return DatePart(3, 2); }
 int TodayYear() { return DatePart(6, 4); }
 
 int DaysInMonth() {
-  Session.CurrentProc = "DaysInMonth%";
+  ProcScope proc("DaysInMonth%");
   return DaysInMonthOf(TodayMonth(), TodayYear());
 }
 
 std::string DaySymbol(int day) {
-  Session.CurrentProc = "DaySymbol%";
+  ProcScope proc("DaySymbol%");
   if (day == 0) day = TodayDay();
   if (day < 1 || day > 31) return "";
   const char* suffix = "th";
@@ -140,20 +140,20 @@ std::string DaySymbol(int day) {
 }
 
 std::string MonthName(int month) {
-  Session.CurrentProc = "MonthName$";
+  ProcScope proc("MonthName$");
   if (month == 0) month = TodayMonth();
   return NameOfMonth(month);
 }
 
 std::string LastMonth() {
-  Session.CurrentProc = "LastMonth$";
+  ProcScope proc("LastMonth$");
   int month = TodayMonth() - 1;
   if (month < 1) month = 12;
   return NameOfMonth(month);
 }
 
 std::string Dollar(std::string text) {
-  Session.CurrentProc = "Dollar$";
+  ProcScope proc("Dollar$");
   size_t start = text.find_first_not_of(' ');
   text = start == std::string::npos ? std::string() : text.substr(start);
   if (text.size() <= 3) return text;
@@ -180,7 +180,7 @@ std::string Dollar(std::string text) {
 }
 
 std::string FormatRank(int rank, int lead, int trail) {
-  Session.CurrentProc = "FormatRank";
+  ProcScope proc("FormatRank");
   if (rank >= 1 && rank <= 9) {
     lead += 2;
   } else if (rank >= 10 && rank <= 99) {
@@ -192,7 +192,7 @@ std::string FormatRank(int rank, int lead, int trail) {
 }
 
 void ViewHelp(int count, int first) {
-  Session.CurrentProc = "ViewHelp";
+  ProcScope proc("ViewHelp");
   Session.ShowTimeFields = false;
   DisplayScreen(18, true);
   for (int page = 0; page < count; ++page) {

@@ -218,9 +218,11 @@ class RecordEditor {
 
 // Ends the program through the error exit: what a failed file operation
 // and an unusable screen library lead to.
-int ErrorExit(int number) {
+int ErrorExit(int number, const std::string& problem = "") {
   ClearScreen();
   PrintAt("An Error " + std::to_string(number) + " Has Occured - Program Terminated...", 1, 1, 7);
+  // What was wrong, where the failure knows it (the screen library).
+  if (!problem.empty()) PrintAt(problem, 3, 1, 7);
   return 1;
 }
 
@@ -515,7 +517,10 @@ int16_t CountFromText(std::string_view text) {
 
 int RunRecordEditor() {
   // An unusable screen library ends the editor through its error exit.
-  ScreenLibraryFailure = [](int number) { throw RunTimeError(number); };
+  struct LibraryUnusable {
+    LibraryProblem problem;
+  };
+  ScreenLibraryFailure = [](const LibraryProblem& problem) { throw LibraryUnusable{problem}; };
   struct ResetHook {
     ~ResetHook() { ScreenLibraryFailure = nullptr; }
   } reset;
@@ -525,5 +530,7 @@ int RunRecordEditor() {
     return editor.Run();
   } catch (const RunTimeError& e) {
     return ErrorExit(e.number());
+  } catch (const LibraryUnusable& e) {
+    return ErrorExit(e.problem.number, e.problem.text);
   }
 }

@@ -71,6 +71,7 @@ void ShuffleMonth() {
 }
 
 void ShuffleMonthWith(std::mt19937& rng) {
+  ProcScope proc("ShuffleMonth", ProcScope::kReportOnly);
   std::string title = "Shuffling Hands For " + MonthName(0);
   DisplayAt(title, 14, 40 - static_cast<int>(title.size()) / 2, 14, 0);
   DisplayAt("Initializing Day : ", 16, 30, 15, -1);
@@ -94,6 +95,7 @@ void ShuffleMonthWith(std::mt19937& rng) {
 }
 
 void PrepareHand() {
+  ProcScope proc("StartHand", ProcScope::kReportOnly);
   int day = League.PlayDay;
   int handNumber = HandNumberFor(League.Player.HandsPlayed[static_cast<size_t>(day >= 1 && day <= 31 ? day : 0)]);
   DayHands hands;

@@ -104,6 +104,7 @@ void SetGameIdentity() {
 }
 
 void ReadGameSettings() {
+  ProcScope proc("ReadGameSettings", ProcScope::kReportOnly);
   platform::FileSystem& files = *platform::env().files;
   // The file start-up has read lines 1 to 11 from.
   std::string path = Session.GameFileName + ".CFG";

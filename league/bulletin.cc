@@ -107,7 +107,7 @@ BulletinTexts FormatBulletins(const std::string& gameTitle, const ChampRec& cham
 
 void WriteBulletin(const PlayerRec& player, ChampRec& champs) {
   (void)player;
-  Session.CurrentProc = "WriteBulletin";
+  ProcScope proc("WriteBulletin");
   const std::string ansiPath = Trim(Session.Config.AnsiBulletinPath);
   const std::string plainPath = Trim(Session.Config.AsciiBulletinPath);
   if (ansiPath.empty() || plainPath.empty()) return;

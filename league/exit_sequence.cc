@@ -6,7 +6,7 @@
 #include "league/league.h"
 
 void ExitSequence() {
-  Session.CurrentProc = "ExitSequence";
+  ProcScope proc("ExitSequence");
   const int reason = Session.ExitReason;
   // A caller turned away before playing leaves the record and the bulletins
   // untouched.

@@ -93,10 +93,7 @@ struct RollOverHold {
   RollOverHold& operator=(const RollOverHold&) = delete;
 };
 
-void ResetOnline() {
-  OnLineCreate(League.Player, League.Online);
-  Session.CurrentProc = "DailyMaintenance";
-}
+void ResetOnline() { OnLineCreate(League.Player, League.Online); }
 
 bool HandsMissing() {
   std::unique_ptr<File> file = OpenLeagueReader(HandsFile());
@@ -108,9 +105,7 @@ bool HandsMissing() {
 
 void ShuffleHands() {
   DisplayScreen(40, true);
-  Session.CurrentProc = "DailyMaintenance";
   ShuffleMonth();
-  Session.CurrentProc = "DailyMaintenance";
 }
 
 void WriteClosingMark(const std::string& month) {
@@ -271,12 +266,10 @@ void SummariseMonth(ChampRec& champs) {
 
 void CloseMonth(File& champsFile, ChampRec& champs) {
   DisplayScreen(40, true);
-  Session.CurrentProc = "DailyMaintenance";
   if (ClosingMonth() != champs.LastMonthDate) WriteClosingMark(champs.LastMonthDate);
   GatherClosingPlayers();
   SummariseMonth(champs);
   ShuffleMonth();
-  Session.CurrentProc = "DailyMaintenance";
   ResetOnline();
   WriteChamps(champsFile, champs);  // the month is closed
   RemoveLeagueFile(ClosingPlayersFileName());
@@ -340,7 +333,7 @@ std::string ClosingMonth() {
 }
 
 void DailyMaintenance() {
-  Session.CurrentProc = "DailyMaintenance";
+  ProcScope proc("DailyMaintenance");
   League.Today = TodayDay();
   League.PlayDay = League.Today;
   League.RollOver = RollOverKind::kNone;

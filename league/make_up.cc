@@ -60,7 +60,7 @@ int FirstWeekday(int month, int year) {
 }
 
 int CheckPlayOptions() {
-  Session.CurrentProc = "CheckPlayOptions";
+  ProcScope proc("CheckPlayOptions");
   const PlayerRec& p = League.Player;
   if (p.ExtraDays < League.Settings.ExtraDaysPerDay) {
     if (League.MissedDays > 0) return 1;
@@ -73,7 +73,7 @@ int CheckPlayOptions() {
 }
 
 int ShowMakeUpDays(bool aheadAllowed, int extraDays, int today, PlayerRec& player) {
-  Session.CurrentProc = "ShowMakeUpDays";
+  ProcScope proc("ShowMakeUpDays");
   League.OnlineDay = today;
   const int days = std::min(DaysInMonth(), 31);
 

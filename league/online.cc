@@ -102,39 +102,38 @@ void CreateOnlineFile(OnlineRec& slot, bool onlyWhenShort) {
 
 void OnLineCreate(PlayerRec& player, OnlineRec& slot) {
   (void)player;
-  Session.CurrentProc = "OnLineCreate";
+  ProcScope proc("OnLineCreate");
   CreateOnlineFile(slot, false);
 }
 
 void OnLineLogIn(PlayerRec& player, OnlineRec& slot) {
-  Session.CurrentProc = "OnLineLogIn";
+  ProcScope proc("OnLineLogIn");
   League.OnlineDay = TodayDay();
   if (NodeSlot() == 0) return;
   // A missing file, or one a stopped node left without all its slots, is
   // made afresh; the test is repeated under the exclusive open, so two
   // nodes logging in at once make it once.
   if (!OnlineFileWhole()) {
-    Session.CurrentProc = "OnLineCreate";
+    ProcScope create("OnLineCreate");
     CreateOnlineFile(slot, true);
   }
-  Session.CurrentProc = "OnLineLogIn";
   League.OnlineFile = OpenLeagueFile(OnlineFileName(), Access::kReadWrite, SharedMode());
   WriteSlot(player, slot, 1);
 }
 
 void OnLineUpDate(PlayerRec& player, OnlineRec& slot) {
-  Session.CurrentProc = "OnLineUpDate";
+  ProcScope proc("OnLineUpDate");
   WriteSlot(player, slot, 1);
 }
 
 void OnLineLogOut(PlayerRec& player, OnlineRec& slot) {
-  Session.CurrentProc = "OnLineLogOut";
+  ProcScope proc("OnLineLogOut");
   WriteSlot(player, slot, 2);
   League.OnlineFile.reset();
 }
 
 void OnLineDisplay(OnlineRec& slot) {
-  Session.CurrentProc = "OnLineDisplay";
+  ProcScope proc("OnLineDisplay");
   // A node without a slot has no file open: the list is read through an
   // open of its own.
   std::shared_ptr<File> file = League.OnlineFile;

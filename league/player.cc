@@ -128,6 +128,7 @@ bool HandsUsedUp(const PlayerRec& p, int day) {
 }
 
 void FindPlayer() {
+  ProcScope proc("FindPlayer", ProcScope::kReportOnly);
   const std::string key = PlayerKey(Session.UserName);
   std::unique_ptr<File> file = OpenLeagueFile(PlayerFile(), Access::kReadWrite, SharedMode());
   int64_t found = 0;
@@ -149,6 +150,7 @@ void FindPlayer() {
 }
 
 void OpenPlayerDay() {
+  ProcScope proc("OpenPlayerDay", ProcScope::kReportOnly);
   PlayerRec& p = League.Player;
   const std::string today = TodayDate();
   const int day = League.PlayDay;
@@ -184,11 +186,13 @@ void OpenPlayerDay() {
 }
 
 void SavePlayer() {
+  ProcScope proc("SavePlayer", ProcScope::kReportOnly);
   if (League.PlayerRecNo < 1) return;
   StoreCaller();
 }
 
 void UpdateChamps() {
+  ProcScope proc("UpdateChamps", ProcScope::kReportOnly);
   const int day = League.PlayDay;
   if (day < 1 || day > 31) return;
   const PlayerRec& p = League.Player;

@@ -80,7 +80,7 @@ int TitleColumn(int offset) { return std::max(1, offset); }
 }  // namespace
 
 void ShowChampions() {
-  Session.CurrentProc = "ShowChampions";
+  ProcScope proc("ShowChampions");
   DisplayScreen(26, true);
   const ChampRec& champs = League.Champs;
   ShowChampionLine(3, "All Time Champion ", champs.AllTimeName, champs.AllTimeScore);
@@ -113,7 +113,7 @@ void ShowChampions() {
 }
 
 bool ShowScoreCard() {
-  Session.CurrentProc = "ShowScoreCard";
+  ProcScope proc("ShowScoreCard");
   DisplayScreen(43, false);
   int todayDay = TodayDay();
   Session.DisplayText = todayDay < 10 ? " " + std::to_string(todayDay) : std::to_string(todayDay);
@@ -152,7 +152,7 @@ bool ShowScoreCard() {
 }
 
 void ShowMonthlyChamps() {
-  Session.CurrentProc = "ShowMonthlyChamps";
+  ProcScope proc("ShowMonthlyChamps");
   ClearScreen();
   const std::string month = MonthName(0);
   const int length = static_cast<int>(std::string("* Monthly Champs For ").size() + month.size() + 2);
@@ -180,7 +180,7 @@ void ShowMonthlyChamps() {
 }
 
 void ShowMonthlySummary() {
-  Session.CurrentProc = "ShowMonthlySummary";
+  ProcScope proc("ShowMonthlySummary");
   ClearScreen();
   const std::string month = LastMonth();
   std::unique_ptr<File> file = OpenLeagueReader(LeagueFileName(".RES"));

@@ -81,9 +81,17 @@ std::vector<std::string> TextFileLines(std::string_view data) {
   return lines;
 }
 
+namespace {
+
+std::string LinesMissing(size_t lines) {
+  return "the configuration holds " + std::to_string(lines) + " of its " + std::to_string(kConfigLineCount) + " lines";
+}
+
+}  // namespace
+
 DoorConfig DoorConfigFromText(std::string_view data) {
   std::vector<std::string> lines = TextFileLines(data);
-  if (lines.size() < 11) throw platform::RunTimeError(platform::kInputPastEnd);
+  if (lines.size() < 11) throw platform::RunTimeError(platform::kInputPastEnd, LinesMissing(lines.size()));
   DoorConfig config;
   for (int n = 1; n <= 11; ++n) ConfigLine(config, n) = Trim(lines[n - 1]);
   config.MultiNode = Upper(config.MultiNode);
@@ -110,7 +118,7 @@ int PlayAheadDayValue(std::string_view line) {
 
 PlaySettings PlaySettingsFromText(std::string_view data) {
   std::vector<std::string> lines = TextFileLines(data);
-  if (lines.size() < kConfigLineCount) throw platform::RunTimeError(platform::kInputPastEnd);
+  if (lines.size() < kConfigLineCount) throw platform::RunTimeError(platform::kInputPastEnd, LinesMissing(lines.size()));
   PlaySettings settings;
   settings.HandsPerDay = HandsPerDayValue(lines[11]);
   settings.ExtraDaysPerDay = ExtraDaysValue(lines[12]);

@@ -163,7 +163,7 @@ TEST(RemoteVisit, FossilModeWithoutACallerOnStandardInputIsRefused) {
   visit.options.args = {"FOSSIL"};
   visit.options.faketime = "+0 x10";  // the 5-second pause passes quickly
   visit.door.Start(visit.dir, visit.options);  // standard input and output: /dev/null
-  ASSERT_EQ(visit.Ended(10), 0);
+  ASSERT_EQ(visit.Ended(10), 1);  // a failure report
   std::string report = visit.dir.Read("QUINTARA.ERR");
   EXPECT_EQ(report.rfind("Quintarra ERROR 255 on ", 0), 0u) << report;
   EXPECT_NE(report.find("\r\nLast Precedure Was: "), std::string::npos) << report;
