@@ -131,7 +131,7 @@ TEST_F(ErrorTrapTest, RetriesOfAnOperationCountAcrossItsInnerSteps) {
       env.files.Open("QUINTARA.DAT", platform::Access::kReadWrite, platform::Share::kShared);
     });
   });
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(status, 1);
   EXPECT_EQ(tries, 26);
   EXPECT_NE(env.files.Get("QUINTARA.ERR").find("ERROR 70"), std::string::npos);
 }

@@ -216,9 +216,10 @@ void ParaInitialize() {
   if (!words.BadNode.empty()) {
     // A node number the BBS got wrong must not become another node's: the
     // door would read that node's drop file and play as its caller.
-    WriteDoorNote(words.BadNode + " names no node: NODE=n takes a node number from 1 to " +
-                  std::to_string(kNodeTableRecords));
-    RefuseAtStage(words, 1, platform::kRaisedByDoor);
+    // The failure report names the word as the cause.
+    RefuseAtStage(words, 1, platform::kRaisedByDoor,
+                  words.BadNode + " names no node: NODE=n takes a node number from 1 to " +
+                      std::to_string(kNodeTableRecords));
   }
 
   std::string configPath = s.GameFileName + ".CFG";

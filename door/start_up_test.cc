@@ -741,8 +741,8 @@ void PutNodesWithTheirDropFiles(platform::MemFileSystem& files, const std::strin
 // the door takes node 1, saying so in QUINTARA.ERR when several nodes
 // share the directory. Each node then reads its own record and drop file.
 // A NODE= word that names no node stops the start-up with the list of
-// words (screen 10, sent to the caller too on a FOSSIL line), a note of the
-// word and the failure report, before any drop file is read.
+// words (screen 10, sent to the caller too on a FOSSIL line) and the failure
+// report naming the word, before any drop file is read.
 TEST_F(StartUpTest, NodeNumberFromTheCommandLineTheVariableOrNodeOne) {
   struct Case {
     const char* command;
@@ -750,9 +750,9 @@ TEST_F(StartUpTest, NodeNumberFromTheCommandLineTheVariableOrNodeOne) {
     const char* envVar;     // configuration line 10
     std::optional<std::string> value;  // of PCBNODE
     const char* kind;       // configuration line 6
-    int status;             // -1 start-up went on, 0 it ended (screen 10)
+    int status;             // -1 start-up went on, 1 it ended (screen 10) with a failure report
     const char* node;       // NodeNumber ("" when refused)
-    const char* note;       // the start of the note in QUINTARA.ERR, "" none
+    const char* note;       // the start of the note in QUINTARA.ERR, or of the refusal's cause; "" none
   } cases[] = {
       {"NODE=2", "Y", "PCBNODE", std::nullopt, "DOOR.SYS", -1, "2", ""},
       {"NODE=2", "Y", "PCBNODE", "3", "DOOR.SYS", -1, "2", ""},
@@ -776,19 +776,19 @@ TEST_F(StartUpTest, NodeNumberFromTheCommandLineTheVariableOrNodeOne) {
       {"", "N", "PCBNODE", std::nullopt, "DOOR.SYS", -1, "1", ""},
       {"LOCAL", "Y", "", std::nullopt, "DOOR.SYS", -1, "1", ""},
       // A NODE= word that names no node.
-      {"NODE=0", "Y", "PCBNODE", "3", "DOOR.SYS", 0, "", "NODE=0 names no node"},
-      {"NODE=251", "Y", "", std::nullopt, "DOOR.SYS", 0, "", "NODE=251 names no node"},
-      {"NODE=x", "Y", "", std::nullopt, "DOOR.SYS", 0, "", "NODE=X names no node"},
-      {"NODE={node}", "Y", "", std::nullopt, "DOOR.SYS", 0, "", "NODE={NODE} names no node"},
-      {"NODE=", "N", "", std::nullopt, "DOOR.SYS", 0, "", "NODE= names no node"},
-      {"NODE=-1", "Y", "", std::nullopt, "DOOR.SYS", 0, "", "NODE=-1 names no node"},
-      {"NODE=+2", "Y", "", std::nullopt, "DOOR.SYS", 0, "", "NODE=+2 names no node"},
-      {"NODE=2.0", "Y", "", std::nullopt, "DOOR.SYS", 0, "", "NODE=2.0 names no node"},
-      {"NODE=99999999999999999999", "Y", "", std::nullopt, "DOOR.SYS", 0, "",
+      {"NODE=0", "Y", "PCBNODE", "3", "DOOR.SYS", 1, "", "NODE=0 names no node"},
+      {"NODE=251", "Y", "", std::nullopt, "DOOR.SYS", 1, "", "NODE=251 names no node"},
+      {"NODE=x", "Y", "", std::nullopt, "DOOR.SYS", 1, "", "NODE=X names no node"},
+      {"NODE={node}", "Y", "", std::nullopt, "DOOR.SYS", 1, "", "NODE={NODE} names no node"},
+      {"NODE=", "N", "", std::nullopt, "DOOR.SYS", 1, "", "NODE= names no node"},
+      {"NODE=-1", "Y", "", std::nullopt, "DOOR.SYS", 1, "", "NODE=-1 names no node"},
+      {"NODE=+2", "Y", "", std::nullopt, "DOOR.SYS", 1, "", "NODE=+2 names no node"},
+      {"NODE=2.0", "Y", "", std::nullopt, "DOOR.SYS", 1, "", "NODE=2.0 names no node"},
+      {"NODE=99999999999999999999", "Y", "", std::nullopt, "DOOR.SYS", 1, "",
        "NODE=99999999999999999999 names no node"},
-      {"NODE=2 NODE=3", "Y", "", std::nullopt, "DOOR.SYS", 0, "", "NODE=3 names no node"},
-      {"NODE=0 LOCAL", "Y", "", std::nullopt, "DOOR.SYS", 0, "", "NODE=0 names no node"},
-      {"FOSSIL NODE=0", "Y", "", std::nullopt, "DOOR.SYS", 0, "", "NODE=0 names no node"},
+      {"NODE=2 NODE=3", "Y", "", std::nullopt, "DOOR.SYS", 1, "", "NODE=3 names no node"},
+      {"NODE=0 LOCAL", "Y", "", std::nullopt, "DOOR.SYS", 1, "", "NODE=0 names no node"},
+      {"FOSSIL NODE=0", "Y", "", std::nullopt, "DOOR.SYS", 1, "", "NODE=0 names no node"},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -808,20 +808,25 @@ TEST_F(StartUpTest, NodeNumberFromTheCommandLineTheVariableOrNodeOne) {
 
     EXPECT_EQ(Run(ParaInitialize), c.status) << why;
     std::string report = fake.files.Has("QUINTARA.ERR") ? fake.files.Get("QUINTARA.ERR") : "";
-    if (*c.note) {
-      EXPECT_EQ(report.rfind(std::string("Quintarra NOTE on 06-15-2026 at 14:07:00: ") + c.note, 0), 0u)
-          << why << "\n" << report;
-    }
-    if (c.status == 0) {
+    if (c.status == 1) {
+      // Refused: the failure report gives the word as the start-up's cause.
       EXPECT_EQ(Session.ErrorStage, 1) << why;
       EXPECT_EQ(Row(1), "SCREEN 10") << why;
       EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 3) << why << "\n" << report;
-      EXPECT_NE(report.find("\r\nQuintarra ERROR 255 on 06-15-2026 at 14:07:00\r\n"), std::string::npos)
+      EXPECT_EQ(report.rfind("Quintarra ERROR 255 on 06-15-2026 at 14:07:00\r\nLast Precedure Was: ParaInitialize\r\n"
+                             "Start-Up Stage 1 (Command Line): " +
+                                 std::string(c.note),
+                             0),
+                0u)
           << why << "\n" << report;
       EXPECT_TRUE(Session.DropFilePath.empty()) << why;
       bool onTheLine = std::string(c.command).find("FOSSIL") != std::string::npos;
       EXPECT_EQ(ReadAvailable(stdio[1], 0).find("SCREEN 10") != std::string::npos, onTheLine) << why;
     } else {
+      if (*c.note) {
+        EXPECT_EQ(report.rfind(std::string("Quintarra NOTE on 06-15-2026 at 14:07:00: ") + c.note, 0), 0u)
+            << why << "\n" << report;
+      }
       if (!*c.note) EXPECT_EQ(report, "") << why;
       else EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 1) << why << "\n" << report;
       std::string node = c.node;
