@@ -5,13 +5,17 @@
 #include <random>
 
 #include "door/door_session.h"
+#include "door/error_trap.h"
+#include "door/output.h"
 #include "door/utilities.h"
 #include "game/board_render.h"
 #include "game/game_state.h"
 #include "game/game_test_support.h"
 #include "game/hands_file.h"
 #include "league/champ_file.h"
+#include "league/league.h"
 #include "league/league_state.h"
+#include "league/online_file.h"
 #include "league/player_file.h"
 #include "platform/run_time_error.h"
 
@@ -510,6 +514,109 @@ TEST_F(MakeUpPlayTest, TheFirstHandOfAMakeUpDayIsItsNextHand) {
   EXPECT_EQ(League.Player.DaysPlayed, 0);  // the day had been opened before
   for (int p = 1; p <= 52; ++p)
     EXPECT_EQ(Game.Hand.Deck[static_cast<size_t>(p)], DecodeCard(day3.Cards[2][static_cast<size_t>(p)], 1)) << p;
+}
+
+}  // namespace
+
+namespace {
+
+// A failure after start-up is reported as what it is: the report names the
+// procedure whose operation failed (not a helper such as Dollar$ or
+// MonthName$ that ran before it), gives the number of what happened (a
+// full disk is 61), the visit is logged with the error as its end, and the
+// program ends with status 1. One case for every procedure of the game and
+// the league that works on a file.
+TEST_F(MainFlowTest, AFailureReportNamesTheOperationThatFailed) {
+  struct Case {
+    const char* proc;
+    std::function<void(platform::MemFileSystem&)> arrange;
+    std::function<void()> act;
+    int number;
+  };
+  auto store = [this] { StorePlayer(); };
+  const Case cases[] = {
+      {"WriteBulletin",
+       [](platform::MemFileSystem&) {
+         Session.Config.AnsiBulletinPath = "NOWHERE\\SCORES.ANS";
+         Session.Config.AsciiBulletinPath = "NOWHERE\\SCORES.ASC";
+       },
+       [] { WriteBulletin(League.Player, League.Champs); }, 76},
+      {"ReadGameSettings",
+       [](platform::MemFileSystem& files) { files.Put("QUINTARA.CFG", "only\r\ntwelve\r\n"); },
+       [] { ReadGameSettings(); }, 62},
+      {"FindPlayer", [&](platform::MemFileSystem& files) { store(), files.FailOpen("QUINTARA.DAT", 75); },
+       [] { FindPlayer(); }, 75},
+      {"OpenPlayerDay", [](platform::MemFileSystem& files) { files.FailWriteAfter(1, 61); },
+       [] { OpenPlayerDay(); }, 61},
+      {"SavePlayer", [&](platform::MemFileSystem& files) { store(), files.FailWriteAfter(1, 61); },
+       [] { SavePlayer(); }, 61},
+      {"UpdateChamps", [](platform::MemFileSystem& files) { files.FailOpen("QUINTARA.CHP", 75); },
+       [] { UpdateChamps(); }, 75},
+      {"DailyMaintenance", [](platform::MemFileSystem& files) { files.FailOpen("QUINTARA.CHP", 75); },
+       [] { DailyMaintenance(); }, 75},
+      {"ShuffleMonth", [](platform::MemFileSystem& files) { files.FailWriteAfter(1, 61); }, [] { ShuffleMonth(); },
+       61},
+      {"StartHand",
+       [this](platform::MemFileSystem& files) {
+         WriteMonth();
+         files.FailOpen("QUINTARA.HND", 75);
+       },
+       [] { PrepareHand(); }, 75},
+      {"OnLineCreate", [](platform::MemFileSystem& files) { files.FailOpen("QUINTARA.OLN", 75); },
+       [] { OnLineLogIn(League.Player, League.Online); }, 75},
+      {"OnLineLogIn",
+       [](platform::MemFileSystem& files) {
+         files.Put("QUINTARA.OLN", std::string(kOnlineSlots * kOnlineRecSize, ' '));
+         files.FailOpen("QUINTARA.OLN", 75);
+       },
+       [] { OnLineLogIn(League.Player, League.Online); }, 75},
+      {"OnLineLogOut",
+       [](platform::MemFileSystem& files) {
+         OnLineLogIn(League.Player, League.Online);
+         files.FailWriteAfter(1, 61);
+       },
+       [] { OnLineLogOut(League.Player, League.Online); }, 61},
+      {"ShowChampions", [&](platform::MemFileSystem& files) { store(), files.FailOpen("QUINTARA.DAT", 75); },
+       [] { ShowChampions(); }, 75},
+      {"DisplayScreen", [](platform::MemFileSystem& files) { files.FailOpen("QUINTARA.SLB", 75); },
+       [] { ShowChampions(); }, 75},
+      {"DisplayAnsAsc",
+       [](platform::MemFileSystem& files) {
+         files.Put("QUINTARA.ANS", "intro\x1a");
+         files.FailOpen("QUINTARA.ANS", 75);
+       },
+       [] { DisplayAnsAsc(); }, 75},
+      {"UserLogOff", [](platform::MemFileSystem& files) { files.FailWriteAfter(1, 61); },
+       [] { UserLogOff(4); }, 61},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.proc);
+    fake.files = platform::MemFileSystem();
+    SetUp();
+    Session.Config.LogMode = "LOG";
+    Session.LogInLine = "IN: ALICE TESTER 12:00 06-15-2026 38400 Color";
+    Session.NodeNumber = "1";
+    std::string config;
+    for (const char* line : {"Site", "Sysop", "N", "LOG", "Synchronet", "DOOR.SYS", "", "", "", "", "", "3", "2", "20"})
+      config += std::string(line) + "\r\n";
+    fake.files.Put("QUINTARA.CFG", config);
+    c.arrange(fake.files);
+    int status = -1;
+    try {
+      c.act();
+    } catch (const platform::ProgramExit& e) {
+      status = e.status;
+    }
+    EXPECT_EQ(status, 1);
+    std::string report = fake.files.Get("QUINTARA.ERR");
+    EXPECT_EQ(report, "Quintarra ERROR " + std::to_string(c.number) + " on 06-15-2026 at 12:00:00\r\n" +
+                          "Last Precedure Was: " + c.proc + "\r\n")
+        << report;
+    // The visit's three lines, the failure as the reason it ended.
+    EXPECT_EQ(fake.files.Get("QUINTARA.LOG"), std::string(58, '=') + "\r\n" + Session.LogInLine +
+                                                  "\r\nOUT: 12:00 Ended By Error " + std::to_string(c.number) +
+                                                  " (See QUINTARA.ERR)\r\n");
+  }
 }
 
 }  // namespace

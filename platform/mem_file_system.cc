@@ -157,6 +157,9 @@ std::unique_ptr<File> MemFileSystem::Open(const std::string& path, Access access
   if (dirs_.count(key) || (files_.count(key) == 0 && DirectoryExists(key)))
     throw RunTimeError(kAccessDenied, path + ": is a directory");
   if (!DirectoryExists(Parent(key))) throw RunTimeError(kPathNotFound, path + ": path not found");
+  if (auto failing = failing_opens_.find(key); failing != failing_opens_.end()) {
+    throw RunTimeError(failing->second, path + ": open refused");
+  }
   if (share != Share::kNone) {
     auto held = held_.find(key);
     if (held != held_.end() && held->second > 0) {

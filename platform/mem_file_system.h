@@ -47,6 +47,15 @@ class MemFileSystem : public FileSystem {
     fail_countdown_ = n;
     fail_number_ = number;
   }
+  // Makes every open of `path` fail with error `number` (75: a file the
+  // program may not open) until called again with 0.
+  void FailOpen(const std::string& path, int number) {
+    if (number == 0) {
+      failing_opens_.erase(Key(path));
+    } else {
+      failing_opens_[Key(path)] = number;
+    }
+  }
   // Simulates another node holding `path` exclusively: opens other than
   // Share::kNone fail with 70 while the count is above 0; each refused open
   // decrements it.
@@ -73,6 +82,7 @@ class MemFileSystem : public FileSystem {
   std::map<std::string, std::shared_ptr<Node>> files_;
   std::set<std::string> dirs_;
   std::map<std::string, int> held_;
+  std::map<std::string, int> failing_opens_;
   int fail_countdown_ = 0;
   int fail_number_ = kDeviceIoError;
   int writes_ = 0;
