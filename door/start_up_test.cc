@@ -910,7 +910,7 @@ TEST_F(StartUpTest, DorInfoFileUnderTheNodesOwnName) {
       EXPECT_EQ(Session.DropFilePath, c.read) << why;
       EXPECT_EQ(Session.UserName, "FROM " + Upper(c.read)) << why;
     } else {
-      EXPECT_EQ(Run(ParaInitialize), 0) << why;
+      EXPECT_EQ(Run(ParaInitialize), 1) << why;  // a start-up failure
       EXPECT_EQ(Session.ErrorStage, 3) << why;
       EXPECT_EQ(Row(1), "SCREEN 15") << why;
     }
