@@ -268,6 +268,12 @@ void ParaInitialize() {
 
   if (s.LocalMode) {
     s.UserName = s.AliasChoice ? "SYSOP" : CleanCallerName(s.Config.SysopName);
+    if (s.UserName.empty()) {
+      // A player without a name could not be told from any other: the
+      // configuration lacks the sysop's name.
+      WriteDoorNote("configuration line 2 (the sysop's name) is empty: a local session needs it as the player's name");
+      EndAtStage(2);
+    }
     s.ConnectSpeed = "Local";
     SetTimes(kMaxMinutes);
     return;

@@ -28,7 +28,8 @@ std::string ConfigText(const std::map<int, std::string>& lines) {
   std::string text;
   for (int n = 1; n <= kConfigLineCount; ++n) {
     auto it = lines.find(n);
-    std::string value = it != lines.end() ? it->second : n == 4 ? "NOLOG" : n == 6 ? "DOOR.SYS" : n == 12 ? "3" : "";
+    const char* byDefault = n == 2 ? "Sysop" : n == 4 ? "NOLOG" : n == 6 ? "DOOR.SYS" : n == 12 ? "3" : "";
+    std::string value = it != lines.end() ? it->second : byDefault;
     text += value + "\r\n";
   }
   return text;
