@@ -138,7 +138,7 @@ int RunDoor(std::string& failure) {
     } catch (const platform::RunTimeError& e) {
       // A run-time error no file operation caught: the error handler ends
       // the program (a sharing refusal has nothing to try again here).
-      ErrorTrap(e.number());
+      ErrorTrap(e);
       ErrorReport(e.number());
     }
   } catch (const platform::ProgramExit& exit) {
