@@ -24,6 +24,14 @@
 // A start that finds the mark naming the month the champions record still
 // holds continues that close from step 2; a mark naming an earlier month
 // belongs to a close that was done, and its files are removed.
+//
+// Only a missing champions file makes a first run. Its mark (game name +
+// ".TMP") is written before the file is created and removed after the
+// record, so a first run that stopped is run again, while an empty or torn
+// champions file without it is damaged: a new record takes its place and
+// the month's players stay. A month is closed only when the record names a
+// real month before the current one; a record naming anything else is taken
+// for this month's.
 #include <memory>
 #include <string>
 #include <vector>
@@ -53,9 +61,42 @@ std::string HandsFile() { return LeagueFileName(".HND"); }
 
 platform::FileSystem& Files() { return *platform::env().files; }
 
-int MonthOf(const std::string& date) {
-  return date.size() >= 2 ? static_cast<int>(NumericValueRounded(date.substr(0, 2))) : 0;
+// Where the month of a stored date "MM-DD-YYYY" stands against today's.
+enum class StoredMonth {
+  kEarlier,  // a real month before the current one: it is closed
+  kCurrent,
+  kNotReal,  // not a real date, or a month later than today's
+};
+
+StoredMonth StoredMonthOf(const std::string& date) {
+  auto digits = [&date](size_t from, size_t count) -> int {
+    int value = 0;
+    for (size_t i = from; i < from + count; ++i) {
+      if (date[i] < '0' || date[i] > '9') return -1;
+      value = value * 10 + (date[i] - '0');
+    }
+    return value;
+  };
+  if (date.size() != 10 || date[2] != '-' || date[5] != '-') return StoredMonth::kNotReal;
+  const int month = digits(0, 2), day = digits(3, 2), year = digits(6, 4);
+  if (month < 1 || month > 12 || year < 1 || day < 1 || day > DaysInMonthOf(month, year)) return StoredMonth::kNotReal;
+  const int stored = year * 12 + month;
+  const int current = TodayYear() * 12 + TodayMonth();
+  if (stored < current) return StoredMonth::kEarlier;
+  if (stored == current) return StoredMonth::kCurrent;
+  return StoredMonth::kNotReal;
 }
+
+// The first of the current month, "MM-01-YYYY", as a new champions record
+// holds it.
+std::string FirstOfMonth(const std::string& today) {
+  return today.substr(0, 2) + "-01-" + (today.size() >= 10 ? today.substr(6, 4) : std::string());
+}
+
+// The first run in progress: written before the champions file is made, so
+// that a first run that stops before the champions record is written is run
+// again, while an empty champions file without it is a damaged one.
+std::string FirstRunMarkFileName() { return LeagueFileName(".TMP"); }
 
 void ClearDayChamps(ChampRec& c) {
   for (int day = 1; day <= 31; ++day) {
@@ -68,7 +109,7 @@ void ClearDayChamps(ChampRec& c) {
 ChampRec NewChamps(const std::string& today) {
   ChampRec c;
   c.LastMonthName = "No Champ";
-  c.LastMonthDate = today.substr(0, 2) + "-01-" + (today.size() >= 10 ? today.substr(6, 4) : std::string());
+  c.LastMonthDate = FirstOfMonth(today);
   c.AllTimeName = "Nobody";
   c.AllTimeDate = today;
   ClearDayChamps(c);
@@ -166,12 +207,13 @@ void GatherClosingPlayers() {
 // champions record's month belongs to a close that stopped half-way, which
 // the roll-over continues, or, when no close is due any more (the clock was
 // set back), undoes by putting the month's players back.
-void SettleClosingMark(const ChampRec& champs, bool closeDue) {
+void SettleClosingMark(const ChampRec& champs, bool closeDue, bool monthReal) {
   if (!LeagueFileExists(ClosingMarkFileName())) return;
   const std::string mark = ClosingMonth();
-  // A mark that does not read as a month (damaged by hand) keeps the
-  // players: it is taken for this month's.
-  if (mark.empty() || mark == champs.LastMonthDate) {
+  // A mark that does not read as a month (damaged by hand), or a champions
+  // record whose month is not a real one, keeps the players: the mark is
+  // taken for this month's.
+  if (mark.empty() || mark == champs.LastMonthDate || !monthReal) {
     if (closeDue) return;
     GatherClosingPlayers();  // a player file written since joins them
     if (LeagueFileExists(ClosingPlayersFileName())) {
@@ -185,8 +227,8 @@ void SettleClosingMark(const ChampRec& champs, bool closeDue) {
 
 // The first run: a champions file without a byte, just created by this
 // node's exclusive open (or left so by a first run that stopped before its
-// last step). The record is written last, so a first run that stops
-// half-way is simply run again.
+// last step, its mark still there). The record is written last and the mark
+// removed after it, so a first run that stops half-way is simply run again.
 void FirstRun(File& champsFile, const std::string& today) {
   RemoveLeagueFile(PlayerFile());
   RemoveLeagueFile(ClosingPlayersFileName());
@@ -197,6 +239,7 @@ void FirstRun(File& champsFile, const std::string& today) {
   ResetOnline();
   ChampRec champs = NewChamps(today);
   WriteChamps(champsFile, champs);
+  RemoveLeagueFile(FirstRunMarkFileName());
   League.Champs = champs;
   League.RollOver = RollOverKind::kFirstRun;
 }
@@ -281,13 +324,24 @@ void CloseMonth(File& champsFile, ChampRec& champs) {
 // is decided on the record as it stands now.
 void RollOverUnderLock(const std::string& today) {
   RollOverHold hold;
+  // Only a missing champions file makes a first run; an empty or torn one
+  // is damaged and is repaired without touching the month's other files.
+  const bool missing = !LeagueFileExists(ChampsFile());
+  if (missing) {
+    Guarded([&] {
+      platform::ReplaceWholeFile(Files(), FirstRunMarkFileName(), "Temp File For Multi-Node Maintenance.\r\n");
+    });
+  }
   std::unique_ptr<File> champsFile = OpenLeagueFile(ChampsFile(), Access::kReadWrite, ExclusiveMode());
   uint64_t size = Guarded([&] { return champsFile->Size(); });
-  if (size == 0) {
+  const bool firstRunMarked = LeagueFileExists(FirstRunMarkFileName());
+  if (size == 0 && (missing || firstRunMarked)) {
     FirstRun(*champsFile, today);
     CloseLeagueFile(champsFile);
     return;
   }
+  // A mark left by a first run that stopped after its record was written.
+  if (firstRunMarked) RemoveLeagueFile(FirstRunMarkFileName());
   std::string bytes = Guarded([&] { return platform::ReadRecord(*champsFile, 1, kChampRecSize); });
   ChampRec champs;
   if (bytes.size() == kChampRecSize) {
@@ -297,11 +351,22 @@ void RollOverUnderLock(const std::string& today) {
     // place; the month's players and hands are kept.
     champs = NewChamps(today);
     WriteChamps(*champsFile, champs);
+    WriteDoorNote(ChampsFile() + " held no whole champions record (" + std::to_string(size) +
+                  " bytes): a new one is written; the month's players, hands and summary are kept");
   }
 
   const bool newDay = League.Today != champs.LastDay;
-  const bool newMonth = newDay && MonthOf(champs.LastMonthDate) != TodayMonth();
-  SettleClosingMark(champs, newMonth);
+  const StoredMonth stored = StoredMonthOf(champs.LastMonthDate);
+  const bool newMonth = newDay && stored == StoredMonth::kEarlier;
+  SettleClosingMark(champs, newMonth, stored != StoredMonth::kNotReal);
+  if (newDay && stored == StoredMonth::kNotReal) {
+    // Not a month that can be closed: the record is taken for this month's,
+    // its date set to the first of it (written with the day below).
+    WriteDoorNote(ChampsFile() + " names the month \"" + BlankControls(champs.LastMonthDate) +
+                  "\", not a real month before this one: it is taken for this month (" + FirstOfMonth(today) +
+                  "); the month's players, the day champions, last month's and the all-time champion are kept");
+    champs.LastMonthDate = FirstOfMonth(today);
+  }
   if (newMonth) {
     CloseMonth(*champsFile, champs);
   } else {
@@ -342,7 +407,7 @@ void DailyMaintenance() {
   // Most visits find the day opened already: a shared read tells, and the
   // exclusive roll-over runs only when something may be due.
   bool done = ReadChampsFile(League.Champs) && League.Champs.LastDay == League.Today && !HandsMissing() &&
-              !LeagueFileExists(ClosingMarkFileName());
+              !LeagueFileExists(ClosingMarkFileName()) && !LeagueFileExists(FirstRunMarkFileName());
   if (!done) RollOverUnderLock(TodayDate());
   League.MonthDate = League.Champs.LastMonthDate;
 }

@@ -42,17 +42,20 @@ TEST_F(Maintenance, FirstRunCreatesTheLeagueFiles) {
   EXPECT_TRUE(OnlineWasReset());
 }
 
-TEST_F(Maintenance, DaysAndMonthsByTheirNumbersAlone) {
+// A day is told by its number alone; a month by its month and year, so a
+// league left alone for exactly a year closes the old month.
+TEST_F(Maintenance, DaysByTheirNumbersMonthsByMonthAndYear) {
   struct Case {
     const char* what;
     std::string date;
     int lastDay;
     bool newDay;
+    bool newMonth;
   } cases[] = {
-      {"the same day", "06-15-2026", 15, false},
-      {"the next day", "06-16-2026", 15, true},
-      {"the same day number a month later", "07-15-2026", 15, false},
-      {"twelve months later", "06-16-2027", 15, true},
+      {"the same day", "06-15-2026", 15, false, false},
+      {"the next day", "06-16-2026", 15, true, false},
+      {"the same day number a month later", "07-15-2026", 15, false, false},
+      {"twelve months later", "06-16-2027", 15, true, true},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -67,12 +70,116 @@ TEST_F(Maintenance, DaysAndMonthsByTheirNumbersAlone) {
     PutOnlineWithACaller();
     DailyMaintenance();
     ChampRec after = ReadChamps();
+    EXPECT_EQ(OnlineWasReset(), c.newDay) << c.what;
+    if (c.newMonth) {
+      EXPECT_EQ(after.LastMonthName, Field("ALICE", 30)) << c.what;
+      EXPECT_EQ(after.LastMonthDate, c.date) << c.what;
+      EXPECT_FALSE(env.files.Has("QUINTARA.DAT")) << c.what;
+      EXPECT_TRUE(env.files.Has("QUINTARA.RES")) << c.what;
+      continue;
+    }
     if (c.newDay) champs.LastDay = static_cast<int16_t>(std::stoi(c.date.substr(3, 2)));
     EXPECT_EQ(EncodeChamps(after), EncodeChamps(champs)) << c.what;
     EXPECT_EQ(env.files.Get("QUINTARA.DAT"), players) << c.what;
     EXPECT_EQ(env.files.Get("QUINTARA.HND"), "hands") << c.what;
-    EXPECT_EQ(OnlineWasReset(), c.newDay) << c.what;
     EXPECT_FALSE(env.files.Has("QUINTARA.RES")) << c.what;
+  }
+}
+
+// Only a champions file that is not there makes a first run (which removes
+// the player file); an empty one is damaged: a new record takes its place
+// and the month's players stay. An empty one beside the first run's mark is
+// a first run that stopped before its record was written.
+TEST_F(Maintenance, OnlyAMissingChampionsFileMakesAFirstRun) {
+  struct Case {
+    const char* what;
+    bool champsThere;
+    std::string champs;
+    bool markThere;
+    bool firstRun;
+  } cases[] = {
+      {"missing", false, "", false, true},
+      {"empty", true, "", false, false},
+      {"one byte", true, "x", false, false},
+      {"empty, a first run stopped", true, "", true, true},
+      {"whole, a first run stopped after its record", true, EncodeChamps(Champs(15)), true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    for (const char* name : {"QUINTARA.CHP", "QUINTARA.TMP", "QUINTARA.ERR"}) {
+      if (env.files.Has(name)) env.files.Remove(name);
+    }
+    const std::string players = PlayerFile({Player("ALICE", 10, {{3, 10}})});
+    env.files.Put("QUINTARA.DAT", players);
+    env.files.Put("QUINTARA.HND", "hands");
+    if (c.champsThere) env.files.Put("QUINTARA.CHP", c.champs);
+    if (c.markThere) env.files.Put("QUINTARA.TMP", "Temp File For Multi-Node Maintenance.\r\n");
+    DailyMaintenance();
+    EXPECT_EQ(League.RollOver == RollOverKind::kFirstRun, c.firstRun);
+    EXPECT_EQ(env.files.Has("QUINTARA.DAT"), !c.firstRun);
+    if (!c.firstRun) {
+      EXPECT_EQ(env.files.Get("QUINTARA.DAT"), players);
+    }
+    EXPECT_EQ(env.files.Get("QUINTARA.CHP").size(), kChampRecSize);
+    EXPECT_EQ(ReadChamps().LastDay, 15);
+    EXPECT_FALSE(env.files.Has("QUINTARA.TMP"));
+    // A damaged record is replaced, and the sysop is told what was kept.
+    bool repaired = c.champsThere && c.champs.size() < kChampRecSize && !c.firstRun;
+    EXPECT_EQ(env.files.Get("QUINTARA.ERR").find("players, hands and summary are kept") != std::string::npos, repaired);
+  }
+}
+
+// The month closes only when the champions record names a real month before
+// the current one. Any other month (not a real date, or later than today)
+// is taken for this month's: its date becomes the first of this month, and
+// the players, the day champions and the champions stay.
+TEST_F(Maintenance, TheMonthClosesOnlyAfterARealEarlierMonth) {
+  struct Case {
+    const char* stored;
+    bool closes;
+    bool repaired;
+  } cases[] = {
+      {"05-01-2026", true, false},  {"12-03-2025", true, false},  {"06-01-2025", true, false},
+      {"06-01-2026", false, false}, {"06-16-2026", false, false}, {"07-01-2026", false, true},
+      {"06-01-2027", false, true},  {"13-01-2026", false, true},  {"00-01-2026", false, true},
+      {"02-30-2026", false, true},  {"06-00-2026", false, true},  {"ZZ-ZZ-ZZZZ", false, true},
+      {"06/01/2026", false, true},  {"", false, true},            {"6-1-2026", false, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    SetUp();
+    if (env.files.Has("QUINTARA.ERR")) env.files.Remove("QUINTARA.ERR");
+    if (env.files.Has("QUINTARA.RES")) env.files.Remove("QUINTARA.RES");
+    env.clock.Set("06-16-2026", 9 * 3600.0);
+    ChampRec champs = Champs(15, c.stored);
+    champs.LastMonthName = "MAY'S BEST";
+    champs.LastMonthScore = 77;
+    champs.AllTimeName = "ERIN";
+    champs.AllTimeScore = 99;
+    champs.DayChampRecNo[3] = 1;
+    champs.DayChampName[3] = "ALICE";
+    champs.DayChampScore[3] = Points(10);
+    env.files.Put("QUINTARA.CHP", EncodeChamps(champs));
+    const std::string players = PlayerFile({Player("ALICE", 10, {{3, 10}}), Player("BOB", 5, {{4, 5}})});
+    env.files.Put("QUINTARA.DAT", players);
+    env.files.Put("QUINTARA.HND", "hands");
+    DailyMaintenance();
+    ChampRec after = ReadChamps();
+    EXPECT_EQ(League.RollOver, c.closes ? RollOverKind::kNewMonth : RollOverKind::kNewDay);
+    EXPECT_EQ(after.LastDay, 16);
+    if (c.closes) {
+      EXPECT_FALSE(env.files.Has("QUINTARA.DAT"));
+      EXPECT_EQ(after.LastMonthName, Field("ALICE", 30));
+      continue;
+    }
+    EXPECT_EQ(env.files.Get("QUINTARA.DAT"), players);
+    EXPECT_FALSE(env.files.Has("QUINTARA.RES"));
+    champs.LastDay = 16;
+    if (c.repaired) champs.LastMonthDate = "06-01-2026";
+    EXPECT_EQ(EncodeChamps(after), EncodeChamps(champs));
+    EXPECT_EQ(EncodeChamps(League.Champs), EncodeChamps(champs));
+    EXPECT_EQ(env.files.Get("QUINTARA.ERR").find("not a real month before this one") != std::string::npos, c.repaired);
   }
 }
 
