@@ -87,6 +87,15 @@ class KillingFileSystem : public platform::FileSystem {
     real_.Remove(path);
   }
   std::string ResolveDosName(const std::string& name) override { return real_.ResolveDosName(name); }
+  std::vector<std::string> ListFiles(const std::string& dir) override { return real_.ListFiles(dir); }
+  void MakeDirectory(const std::string& path) override {
+    Write();
+    real_.MakeDirectory(path);
+  }
+  bool CreateNew(const std::string& path, std::string_view content) override {
+    Write();
+    return real_.CreateNew(path, content);
+  }
 
   void Write() {
     if (--countdown_ == 0) raise(SIGKILL);

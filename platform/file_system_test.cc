@@ -195,6 +195,31 @@ TEST_P(FileSystemTest, ExistsAndIsDirectory) {
   EXPECT_FALSE(fs_->IsDirectory(P("BB")));
 }
 
+// Directories: the regular files of one listed in name order, a directory
+// made once, and a file created only where nothing has its name.
+TEST_P(FileSystemTest, ListMakeDirectoryAndCreateNew) {
+  MakeDir("spool/sub");
+  Put("spool/b.txt", "b");
+  Put("spool/a.txt", "a");
+  EXPECT_EQ(fs_->ListFiles(P("spool")), (std::vector<std::string>{"a.txt", "b.txt"}));
+  EXPECT_EQ(ErrorOf([&] { fs_->ListFiles(P("none")); }), kPathNotFound);
+  EXPECT_EQ(ErrorOf([&] { fs_->ListFiles(P("spool/a.txt")); }), kPathNotFound);
+
+  fs_->MakeDirectory(P("made"));
+  EXPECT_TRUE(fs_->IsDirectory(P("made")));
+  fs_->MakeDirectory(P("made"));  // already there: left alone
+  EXPECT_EQ(fs_->ListFiles(P("made")), std::vector<std::string>{});
+  EXPECT_EQ(ErrorOf([&] { fs_->MakeDirectory(P("no/such")); }), kPathNotFound);
+  EXPECT_NE(ErrorOf([&] { fs_->MakeDirectory(P("spool/a.txt")); }), 0);
+
+  EXPECT_TRUE(fs_->CreateNew(P("made/flag.bsy"), "123"));
+  EXPECT_EQ(Get("made/flag.bsy"), "123");
+  EXPECT_FALSE(fs_->CreateNew(P("made/flag.bsy"), "456"));
+  EXPECT_EQ(Get("made/flag.bsy"), "123");
+  EXPECT_FALSE(fs_->CreateNew(P("spool/sub"), "x"));
+  EXPECT_EQ(ErrorOf([&] { fs_->CreateNew(P("no/flag"), "x"); }), kPathNotFound);
+}
+
 TEST_P(FileSystemTest, ResolveDosName) {
   MakeDir("BBS/Node1");
   MakeDir("Drops");

@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
@@ -83,6 +84,16 @@ class FileSystem {
     (void)path;
     return std::nullopt;
   }
+  // The names of the regular files in directory `dir`, in name order (76
+  // when it is not a directory).
+  virtual std::vector<std::string> ListFiles(const std::string& dir) = 0;
+  // Makes directory `path` (its parent must exist); an existing directory
+  // is left as it is.
+  virtual void MakeDirectory(const std::string& path) = 0;
+  // Creates `path` holding `content` only when nothing has that name yet:
+  // false, and nothing changed, when it exists (a lock file of another
+  // program, a busy flag).
+  virtual bool CreateNew(const std::string& path, std::string_view content) = 0;
 };
 
 // Whole-file helpers built on FileSystem.

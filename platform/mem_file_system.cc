@@ -269,3 +269,39 @@ int MemFileSystem::OpenCount(const std::string& path) const {
 }
 
 }  // namespace platform
+
+namespace platform {
+
+std::vector<std::string> MemFileSystem::ListFiles(const std::string& dir) {
+  std::string key = Key(dir);
+  if (files_.count(key) || !DirectoryExists(key)) throw RunTimeError(kPathNotFound, dir + ": path not found");
+  std::vector<std::string> names;
+  for (const std::string& child : Children(key)) {
+    std::string path = key.empty() ? child : (key == "/" ? "/" + child : key + "/" + child);
+    if (files_.count(path)) names.push_back(child);
+  }
+  return names;
+}
+
+void MemFileSystem::MakeDirectory(const std::string& path) {
+  std::string key = Key(path);
+  if (key.empty()) throw RunTimeError(kBadFileName, "bad file name");
+  if (files_.count(key)) throw RunTimeError(kAccessDenied, path + ": a file has that name");
+  if (!DirectoryExists(Parent(key))) throw RunTimeError(kPathNotFound, path + ": path not found");
+  if (!CountWrite()) throw RunTimeError(fail_number_, path + ": make directory failed");
+  dirs_.insert(key);
+}
+
+bool MemFileSystem::CreateNew(const std::string& path, std::string_view content) {
+  std::string key = Key(path);
+  if (key.empty()) throw RunTimeError(kBadFileName, "bad file name");
+  if (files_.count(key) || DirectoryExists(key)) return false;
+  if (!DirectoryExists(Parent(key))) throw RunTimeError(kPathNotFound, path + ": path not found");
+  if (!CountWrite()) throw RunTimeError(fail_number_, path + ": create failed");
+  auto node = std::make_shared<Node>();
+  node->data = std::string(content);
+  files_.emplace(key, node);
+  return true;
+}
+
+}  // namespace platform

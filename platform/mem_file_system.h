@@ -32,6 +32,9 @@ class MemFileSystem : public FileSystem {
   void Rename(const std::string& from, const std::string& to) override;
   void Remove(const std::string& path) override;
   std::string ResolveDosName(const std::string& name) override;
+  std::vector<std::string> ListFiles(const std::string& dir) override;
+  void MakeDirectory(const std::string& path) override;
+  bool CreateNew(const std::string& path, std::string_view content) override;
 
   // Direct access for fixtures and checks. Get gives "" for a missing file.
   void Put(const std::string& path, std::string content);

@@ -367,6 +367,50 @@ std::optional<FileAttributes> PosixFileSystem::Attributes(const std::string& pat
 
 bool PosixFileSystem::IsDirectory(const std::string& path) { return DirectoryExists(path); }
 
+std::vector<std::string> PosixFileSystem::ListFiles(const std::string& dir) {
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) Fail(errno == ENOENT || errno == ENOTDIR ? ENOENT : errno, dir + "/.", "list");
+  std::vector<std::string> names;
+  const std::string prefix = dir.empty() ? std::string() : dir + (dir.back() == '/' ? "" : "/");
+  while (struct dirent* entry = ::readdir(d)) {
+    struct stat st {};
+    if (::lstat((prefix + entry->d_name).c_str(), &st) == 0 && S_ISREG(st.st_mode)) names.emplace_back(entry->d_name);
+  }
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void PosixFileSystem::MakeDirectory(const std::string& path) {
+  if (path.empty()) throw RunTimeError(kBadFileName, "bad file name");
+  if (::mkdir(path.c_str(), 0777) != 0 && !(errno == EEXIST && DirectoryExists(path))) Fail(errno, path, "make directory");
+}
+
+bool PosixFileSystem::CreateNew(const std::string& path, std::string_view content) {
+  if (path.empty() || path.find('\0') != std::string::npos) throw RunTimeError(kBadFileName, "bad file name");
+  int fd;
+  while ((fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666)) < 0 && errno == EINTR) {
+  }
+  if (fd < 0) {
+    if (errno == EEXIST) return false;
+    Fail(errno, path, "create");
+  }
+  size_t done = 0;
+  while (done < content.size()) {
+    ssize_t put = ::write(fd, content.data() + done, content.size() - done);
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      ::unlink(path.c_str());
+      Fail(err, path, "write");
+    }
+    done += static_cast<size_t>(put);
+  }
+  ::close(fd);
+  return true;
+}
+
 void PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   if (from.empty() || to.empty()) throw RunTimeError(kBadFileName, "bad file name");
   if (::rename(from.c_str(), to.c_str()) != 0) {

@@ -43,6 +43,9 @@ class PosixFileSystem : public FileSystem {
   std::string ResolveDosName(const std::string& name) override;
   std::string FollowLinks(const std::string& path) override;
   std::optional<FileAttributes> Attributes(const std::string& path) override;
+  std::vector<std::string> ListFiles(const std::string& dir) override;
+  void MakeDirectory(const std::string& path) override;
+  bool CreateNew(const std::string& path, std::string_view content) override;
 
  private:
   int lock_retry_ms_;
