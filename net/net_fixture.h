@@ -1,0 +1,152 @@
+// Test fixture of the network: boards in memory, each with its own game
+// directory, binkd's outbound and inbound, and a mailer that carries the
+// attached files from one board's outbound into another's inbound as binkd
+// would.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "league/champ_file.h"
+#include "league/player_file.h"
+#include "net/league_reader.h"
+#include "net/net_settings.h"
+#include "net/net_spool.h"
+#include "net/network.h"
+#include "platform/fake_env.h"
+#include "platform/mem_file_system.h"
+
+namespace net_test {
+
+struct Board {
+  NetSettings settings;
+  platform::MemFileSystem files;
+  platform::FakeClock clock{"06-20-2026", 12 * 3600.0};
+  platform::FakeWaiter waiter{clock};
+  bool down = false;  // its mailer answers no call
+
+  Network Net() { return Network(settings, ".", files, clock, waiter); }
+
+  // The league as the door leaves it in `month`: the champions record naming
+  // the month, the players, the month's hands and their mark.
+  void League(const std::string& lastMonthDate, const std::vector<PlayerRec>& players) {
+    ChampRec c;
+    c.LastMonthName = "No Champ";
+    c.LastMonthDate = lastMonthDate;
+    c.AllTimeName = "Nobody";
+    c.AllTimeDate = lastMonthDate;
+    c.LastDay = 1;
+    files.Put(league_path::kChamps, EncodeChamps(c));
+    std::string records;
+    for (const PlayerRec& p : players) records += EncodePlayer(p);
+    files.Put(league_path::kPlayers, records);
+  }
+  // The door's month start: the network's hands for the month when they are
+  // here, otherwise hands of its own and the month marked local.
+  void BeginMonth(const NetMonth& month) {
+    std::optional<std::string> hands = Net().HandsFor(month);
+    if (hands) {
+      files.Put(league_path::kHands, *hands);
+      WriteMonthMark(files, MonthMark{month, true, HandsDigest(*hands)});
+    } else {
+      files.Put(league_path::kHands, std::string(1166 * 30, '\0'));
+      WriteMonthMark(files, MonthMark{month, false, ""});
+    }
+  }
+  std::string Log() const { return files.Get(net_path::kLog); }
+  std::vector<std::string> Bad() const {
+    std::vector<std::string> out;
+    for (const std::string& name : files.FileNames()) {
+      if (name.rfind("network/bad/", 0) == 0) out.push_back(name.substr(12));
+    }
+    return out;
+  }
+  std::vector<std::string> Inbound() const {
+    std::vector<std::string> out;
+    for (const std::string& name : files.FileNames()) {
+      if (name.rfind("in/", 0) == 0) out.push_back(name.substr(3));
+    }
+    return out;
+  }
+};
+
+inline PlayerRec Player(const std::string& name, int64_t points, int days, int wins) {
+  PlayerRec p;
+  p.PlayerName = name;
+  p.MonthScore = points * kScoreUnit;
+  p.DaysPlayed = static_cast<int16_t>(days);
+  p.Wins = static_cast<int16_t>(wins);
+  p.LastPlayed = std::string(10, ' ');
+  return p;
+}
+
+// A hub (1:1/1) and two members (1:1/2 and 1:1/3) of the network "QNET".
+class NetWorld {
+ public:
+  NetWorld() {
+    Add("hub", "Role hub\nAddress 1:1/1\nBBS Hub House\nMember 1:1/2 pw2\nMember 1:1/3 pw3\n");
+    Add("two", "Role member\nAddress 1:1/2\nBBS Second Board\nHub 1:1/1 pw2\n");
+    Add("three", "Role member\nAddress 1:1/3\nBBS Third Board\nHub 1:1/1 pw3\n");
+  }
+  Board& operator[](const std::string& name) { return *boards_.at(name); }
+
+  // Everything the boards attached reaches its board, unless that board is
+  // down: binkd sends each listed file and removes it ("^"), keeping the
+  // file's name; a name already in the inbound gets ".1", ".2" ...
+  void Deliver() {
+    for (auto& [name, from] : boards_) {
+      if (from->down) continue;
+      for (const std::string& file : from->files.FileNames()) {
+        if (file.rfind("out/", 0) != 0 || file.size() < 4 || file.substr(file.size() - 4) != ".flo") continue;
+        Board* to = ByFlo(file);
+        if (!to || to->down) continue;
+        std::string list = from->files.Get(file);
+        size_t pos = 0;
+        while (pos < list.size()) {
+          size_t end = list.find('\n', pos);
+          std::string line = list.substr(pos, end - pos);
+          pos = end == std::string::npos ? list.size() : end + 1;
+          if (line.empty() || line[0] != '^') continue;
+          std::string path = line.substr(1);
+          if (!from->files.Has(path)) continue;
+          std::string base = path.substr(path.find_last_of('/') + 1);
+          std::string target = "in/" + base;
+          for (int n = 1; to->files.Has(target); ++n) target = "in/" + base + "." + std::to_string(n);
+          to->files.Put(target, from->files.Get(path));
+          from->files.Remove(path);
+        }
+        from->files.Remove(file);
+      }
+    }
+  }
+  // Every board's clock.
+  void SetDate(const std::string& date) {
+    for (auto& [name, board] : boards_) board->clock.Set(date, 12 * 3600.0);
+  }
+
+ private:
+  void Add(const std::string& name, const std::string& lines) {
+    auto board = std::make_unique<Board>();
+    std::string error;
+    std::optional<NetSettings> s = ParseNetSettings("Network QNET\nOutbound out\nInbound in\n" + lines, error);
+    EXPECT_TRUE(s) << error;
+    board->settings = *s;
+    board->files.AddDirectory("out");
+    board->files.AddDirectory("in");
+    boards_[name] = std::move(board);
+  }
+  Board* ByFlo(const std::string& flo) {
+    for (auto& [name, board] : boards_) {
+      if (flo == FloPath("out", 1, board->settings.address)) return board.get();
+    }
+    return nullptr;
+  }
+  platform::FakeEnv env_;
+  std::map<std::string, std::unique_ptr<Board>> boards_;
+};
+
+}  // namespace net_test

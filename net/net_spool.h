@@ -1,0 +1,137 @@
+// The network's own files in the game directory, under "network/":
+//
+//   network/lock           held exclusively while a program works on the
+//                          network's files (zv_net, the door's month start
+//                          and roll-over)
+//   network/state          sequence numbers, the newest packet seen from
+//                          each board, what was sent to whom
+//   network/log            one line for every packet taken, set aside or
+//                          sent, and every refusal with its reason
+//   network/hands/         the network's hands, one file per month
+//                          (2026-06.hnd, the hands file's own bytes)
+//   network/sheets/        the hub's newest score sheet of each board and
+//                          month, as the packet that brought it
+//   network/out/           packets waiting for binkd (it removes each one
+//                          once sent)
+//   network/bad/           every arrived file that was refused
+//   network/month          this board's months (the current one and the one
+//                          before) and where their hands came from, a line
+//                          each: "2026-06 network <digest>" or "2026-06 local"
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "net/ftn_address.h"
+#include "net/net_month.h"
+#include "net/packet.h"
+
+namespace platform {
+class File;
+class FileSystem;
+class Clock;
+class Waiter;
+}  // namespace platform
+
+namespace net_path {
+constexpr const char* kSpool = "network";
+constexpr const char* kLock = "network/lock";
+constexpr const char* kState = "network/state";
+constexpr const char* kLog = "network/log";
+constexpr const char* kHands = "network/hands";
+constexpr const char* kSheets = "network/sheets";
+constexpr const char* kOut = "network/out";
+constexpr const char* kBad = "network/bad";
+constexpr const char* kMonth = "network/month";
+}  // namespace net_path
+
+std::string NetHandsPath(const NetMonth& month);
+std::string NetSheetPath(const FtnAddress& board, const NetMonth& month);
+
+// Makes the network's directories where they are missing.
+void MakeSpool(platform::FileSystem& files);
+
+// A refused lock (another node or program holds the file) is tried again
+// once a second, 25 times, as a node of the door does; then the refusal
+// stands.
+template <class Op>
+auto NetRetried(platform::Waiter& waiter, Op&& op) -> decltype(op());
+
+// The network's lock, from construction to destruction.
+class NetLock {
+ public:
+  NetLock(platform::FileSystem& files, platform::Waiter& waiter);
+  ~NetLock();
+  NetLock(const NetLock&) = delete;
+  NetLock& operator=(const NetLock&) = delete;
+
+ private:
+  std::unique_ptr<platform::File> file_;
+};
+
+// One line for the log: the clock's date and time, then the text.
+void NetLog(platform::FileSystem& files, platform::Clock& clock, const std::string& text);
+
+// What the network remembers between runs.
+struct NetState {
+  uint64_t sequence = 0;  // the last sequence number this board gave a packet
+  struct Seen {
+    uint64_t sequence = 0;
+    std::string when;  // "MM-DD-YYYY HH:MM:SS"
+    std::string note;  // a few words for the status (players, digest)
+    bool operator==(const Seen&) const = default;
+  };
+  // The newest packet taken, by kind, sender and month ("" for standings,
+  // whose newest packet counts whatever its month).
+  std::map<std::tuple<PacketKind, FtnAddress, std::string>, Seen> seen;
+  // What was last sent, by kind, receiver and month (""): the digest of its
+  // payload, so the same content is not sent twice.
+  std::map<std::tuple<PacketKind, FtnAddress, std::string>, std::string> sent;
+  std::string merged;  // the digest of the hub's last merged standings
+  bool operator==(const NetState&) const = default;
+};
+
+std::string EncodeNetState(const NetState& state);
+// Lines that do not read are dropped (the file is ours; a damaged line
+// costs at most a packet sent again).
+NetState DecodeNetState(std::string_view text);
+NetState LoadNetState(platform::FileSystem& files);
+void SaveNetState(platform::FileSystem& files, const NetState& state);
+
+// The board's month and the source of its hands.
+struct MonthMark {
+  NetMonth month;
+  bool network = false;
+  std::string digest;  // of the network hands, when `network`
+  bool operator==(const MonthMark&) const = default;
+};
+// The marks of the months, newest first; lines that do not read are left
+// out.
+std::vector<MonthMark> ReadMonthMarks(platform::FileSystem& files);
+std::optional<MonthMark> MonthMarkFor(platform::FileSystem& files, const NetMonth& month);
+// Records the month's mark in place of an earlier one of the same month,
+// keeping the month before it and dropping older ones.
+void WriteMonthMark(platform::FileSystem& files, const MonthMark& mark);
+
+// "MM-DD-YYYY HH:MM:SS" of the clock.
+std::string NetNow(platform::Clock& clock);
+
+#include "platform/run_time_error.h"
+#include "platform/waiter.h"
+
+template <class Op>
+auto NetRetried(platform::Waiter& waiter, Op&& op) -> decltype(op()) {
+  for (int tries = 0;; ++tries) {
+    try {
+      return op();
+    } catch (const platform::RunTimeError& e) {
+      if (e.number() != platform::kSharingRefused || tries >= 25) throw;
+    }
+    waiter.Wait(1.0);
+  }
+}

@@ -1,0 +1,496 @@
+#include "net/network.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "game/hands_record.h"
+#include "net/league_reader.h"
+#include "net/net_text.h"
+#include "net/outbound.h"
+#include "net/sha256.h"
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/run_time_error.h"
+
+namespace {
+
+using platform::RunTimeError;
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// The names the network gives its packets in the outbound; binkd keeps
+// them on the way, adding ".1" and so on (or changing the extension) when
+// the inbound holds the name already.
+bool IsPacketName(const std::string& name) {
+  std::string lower = Lower(name);
+  return lower.size() > 3 && lower[0] == 'q' && (lower[1] == 'h' || lower[1] == 's' || lower[1] == 't') && lower[2] == '_';
+}
+
+char KindLetter(PacketKind kind) {
+  switch (kind) {
+    case PacketKind::kHands:
+      return 'h';
+    case PacketKind::kScores:
+      return 's';
+    case PacketKind::kStandings:
+      return 't';
+  }
+  return 'x';
+}
+
+std::string Joined(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+std::string Quoted(std::string_view text, size_t width = 40) { return "\"" + CleanNetName(text, width) + "\""; }
+
+// Copies a file in pieces (a refused file may be as large as anything binkd
+// took), for a move between file systems.
+void CopyFile(platform::FileSystem& files, const std::string& from, const std::string& to) {
+  std::unique_ptr<platform::File> in = files.Open(from, platform::Access::kRead, platform::Share::kNone);
+  std::unique_ptr<platform::File> out = files.Open(to, platform::Access::kWrite, platform::Share::kNone);
+  for (uint64_t at = 0;;) {
+    std::string piece = in->ReadAt(at, 1 << 16);
+    if (piece.empty()) break;
+    out->Append(piece);
+    at += piece.size();
+  }
+  out->Sync();
+}
+
+}  // namespace
+
+std::string HandsDigest(std::string_view hands) { return Sha256Hex(hands); }
+
+Network::Network(const NetSettings& settings, std::string gameDir, platform::FileSystem& files, platform::Clock& clock,
+                 platform::Waiter& waiter)
+    : settings_(settings), gameDir_(std::move(gameDir)), files_(files), clock_(clock), waiter_(waiter) {}
+
+NetMonth Network::ThisMonth() const {
+  std::optional<NetMonth> month = MonthOfDate(clock_.Date());
+  return month ? *month : NetMonth{2000, 1};
+}
+
+void Network::Say(NetReport& report, const std::string& line) {
+  report.lines.push_back(line);
+  NetLog(files_, clock_, line);
+}
+
+std::string Network::OutPath(PacketKind kind, const NetMonth& month, const FtnAddress& to) const {
+  std::string name = std::string("q") + KindLetter(kind) + "_" + NetMonthText(month) + "_" +
+                     FtnAddressFileKey(settings_.address) + "_" + FtnAddressFileKey(to) + ".qnp";
+  return Joined(Joined(gameDir_, net_path::kOut), name);
+}
+
+std::string Network::Packet(PacketKind kind, const NetMonth& month, const NetLink& to, const std::string& payload) {
+  PacketHeader h;
+  h.kind = kind;
+  h.network = settings_.network;
+  h.month = month;
+  h.from = settings_.address;
+  h.to = to.address;
+  h.sequence = ++state_.sequence;
+  return EncodePacket(h, payload, to.password);
+}
+
+bool Network::Attach(PacketKind kind, const NetMonth& month, const NetLink& to, const std::string& payload,
+                     const std::string& digest, NetReport& report) {
+  std::string bytes = Packet(kind, month, to, payload);
+  uint64_t sequence = state_.sequence;
+  std::string what = std::string(PacketKindName(kind)) + " #" + std::to_string(sequence) + " for " + NetMonthText(month);
+  if (AttachFile(files_, waiter_, settings_, to.address, OutPath(kind, month, to.address), bytes) ==
+      AttachResult::kBusy) {
+    ++report.waiting;
+    Say(report, "binkd is busy with " + FtnAddressText(to.address) + ": " + what + " waits for the next run");
+    return false;
+  }
+  std::string month_key = kind == PacketKind::kStandings ? std::string() : NetMonthText(month);
+  state_.sent[{kind, to.address, month_key}] = digest;
+  ++report.sent;
+  Say(report, "sent " + what + " to " + FtnAddressText(to.address));
+  return true;
+}
+
+// ---- Tossing ----
+
+NetReport Network::Toss() {
+  NetLock lock(files_, waiter_);
+  state_ = LoadNetState(files_);
+  NetReport report;
+  std::vector<std::string> names;
+  try {
+    names = files_.ListFiles(settings_.inbound);
+  } catch (const RunTimeError& e) {
+    Say(report, "the inbound " + settings_.inbound + " cannot be read: " + e.what());
+    return report;
+  }
+  bool merge = false;
+  for (const std::string& name : names) {
+    if (!IsPacketName(name)) continue;
+    try {
+      TossFile(name, report, merge);
+    } catch (const RunTimeError& e) {
+      // Left where it is for the next run: a file binkd's user made
+      // unreadable, a full disk.
+      Say(report, "could not toss " + name + ": " + e.what());
+    }
+  }
+  SaveNetState(files_, state_);
+  if (report.taken + report.repeated + report.refused == 0) report.lines.push_back("nothing arrived");
+  return report;
+}
+
+void Network::Refuse(const std::string& name, const std::string& why, NetReport& report) {
+  const std::string from = Joined(settings_.inbound, name);
+  std::string kept = std::string(net_path::kBad) + "/" + name;
+  for (int n = 1; files_.Exists(kept); ++n) kept = std::string(net_path::kBad) + "/" + name + "." + std::to_string(n);
+  try {
+    files_.Rename(from, kept);
+  } catch (const RunTimeError&) {
+    // Another file system (binkd's spool elsewhere): copied, then removed.
+    CopyFile(files_, from, kept);
+    files_.Remove(from);
+  }
+  ++report.refused;
+  Say(report, "refused " + name + ": " + why + "; kept as " + kept);
+}
+
+void Network::TossFile(const std::string& name, NetReport& report, bool& merge) {
+  const std::string path = Joined(settings_.inbound, name);
+  std::string bytes;
+  {
+    std::unique_ptr<platform::File> file = files_.Open(path, platform::Access::kRead, platform::Share::kNone);
+    if (file->Size() > kMaxPacketBytes) return Refuse(name, "larger than any packet of the network", report);
+    bytes = file->ReadAt(0, kMaxPacketBytes + 1);
+  }
+  std::string error;
+  std::optional<ReadPacket> packet = ParsePacket(bytes, error);
+  if (!packet) return Refuse(name, error, report);
+  const PacketHeader& h = packet->header;
+  if (h.network != settings_.network) return Refuse(name, "of the network " + Quoted(h.network) + ", not this one", report);
+  if (h.to != settings_.address) return Refuse(name, "for the board " + FtnAddressText(h.to) + ", not this one", report);
+  const NetLink* peer = settings_.Peer(h.from);
+  if (!peer) {
+    return Refuse(name, "from " + FtnAddressText(h.from) + ", which is not " +
+                            (settings_.IsHub() ? "a member of this network" : "this board's hub"),
+                  report);
+  }
+  if (!PacketChecksumHolds(*packet, peer->password)) {
+    return Refuse(name, "its checksum does not hold: changed on the way, or not made with the link's password", report);
+  }
+  const bool fromMember = settings_.IsHub();
+  if (fromMember != (h.kind == PacketKind::kScores)) {
+    return Refuse(name, std::string(settings_.IsHub() ? "a hub" : "a member") + " takes no " + PacketKindName(h.kind) + " packets", report);
+  }
+  const NetMonth now = ThisMonth();
+  const std::string month = NetMonthText(h.month);
+  if (h.kind == PacketKind::kHands ? (h.month != now && h.month != NextMonth(now))
+                                   : (h.month != now && h.month != PreviousMonth(now))) {
+    return Refuse(name, std::string(PacketKindName(h.kind)) + " for " + month + ", which is neither this month nor the " +
+                            (h.kind == PacketKind::kHands ? "next" : "last"),
+                  report);
+  }
+  const std::string what = std::string(PacketKindName(h.kind)) + " #" + std::to_string(h.sequence) + " from " +
+                           FtnAddressText(h.from) + " for " + month;
+  auto repeated = [&] {
+    files_.Remove(path);
+    ++report.repeated;
+    Say(report, name + ": " + what + " came before (or a newer one did); removed");
+  };
+  auto take = [&](const std::string& monthKey, const std::string& note) {
+    state_.seen[{h.kind, h.from, monthKey}] = NetState::Seen{h.sequence, NetNow(clock_), note};
+    files_.Remove(path);
+    ++report.taken;
+    Say(report, "took " + what + " (" + note + ")");
+  };
+
+  if (h.kind == PacketKind::kHands) {
+    if (!IsCompleteMonth(packet->payload, DaysOf(h.month))) {
+      return Refuse(name, "not a whole month of complete hands for " + month, report);
+    }
+    std::string digest = HandsDigest(packet->payload);
+    const std::string kept = NetHandsPath(h.month);
+    if (files_.Exists(kept)) {
+      if (HandsDigest(platform::ReadWholeFile(files_, kept, platform::Share::kNone)) == digest) return repeated();
+      return Refuse(name, "other hands for " + month + ", whose hands came already", report);
+    }
+    platform::ReplaceWholeFile(files_, kept, packet->payload);
+    return take(month, "hands " + digest.substr(0, 12));
+  }
+
+  if (h.kind == PacketKind::kScores) {
+    std::optional<ScoreSheet> sheet = DecodeScoreSheet(packet->payload, h.month, error);
+    if (!sheet) return Refuse(name, "the score sheet's " + error, report);
+    const std::string hands = NetHandsPath(h.month);
+    if (!files_.Exists(hands)) return Refuse(name, "the network has no hands for " + month + " here", report);
+    if (sheet->hands != HandsDigest(platform::ReadWholeFile(files_, hands, platform::Share::kNone))) {
+      return Refuse(name, "its board dealt other hands than the network's for " + month, report);
+    }
+    auto seen = state_.seen.find({h.kind, h.from, month});
+    if (seen != state_.seen.end() && h.sequence <= seen->second.sequence) return repeated();
+    platform::ReplaceWholeFile(files_, NetSheetPath(h.from, h.month), bytes);
+    merge = true;
+    return take(month, std::to_string(sheet->players.size()) + " players");
+  }
+
+  std::optional<NetStandings> standings = DecodeStandings(packet->payload, error);
+  if (!standings) return Refuse(name, "the " + error, report);
+  if (standings->network != settings_.network || standings->month != h.month || standings->hub != h.from) {
+    return Refuse(name, "the standings inside are not the ones the packet names", report);
+  }
+  auto seen = state_.seen.find({h.kind, h.from, std::string()});
+  if (seen != state_.seen.end() && h.sequence <= seen->second.sequence) return repeated();
+  platform::ReplaceWholeFile(files_, kNetStandingsFileName, packet->payload);
+  take(std::string(), "standings of " + month + ", " + std::to_string(standings->rows.size()) + " players");
+}
+
+// ---- Sending ----
+
+NetReport Network::Send() {
+  NetLock lock(files_, waiter_);
+  state_ = LoadNetState(files_);
+  NetReport report;
+  if (settings_.IsHub()) SendHands(report);
+  SendOwnSheet(report);
+  if (settings_.IsHub()) MergeAndSend(report);
+  SaveNetState(files_, state_);
+  return report;
+}
+
+std::optional<std::string> Network::HubHands(const NetMonth& month, NetReport* report) {
+  NetReport scratch;
+  NetReport& r = report ? *report : scratch;
+  const std::string path = NetHandsPath(month);
+  const int days = DaysOf(month);
+  if (files_.Exists(path)) {
+    std::string hands = platform::ReadWholeFile(files_, path, platform::Share::kNone);
+    if (IsCompleteMonth(hands, days)) return hands;
+    Say(r, path + " is damaged; the network's hands for " + NetMonthText(month) + " cannot be sent");
+    return std::nullopt;
+  }
+  std::string hands;
+  if (month == ThisMonth()) {
+    // The hub's league began this month before the network had hands for
+    // it: the hands it deals become the network's.
+    std::string why;
+    std::optional<LeaguePlayers> league = ReadLeaguePlayers(files_, waiter_, why);
+    std::string own = ReadLeagueHands(files_, waiter_);
+    if (league && league->month == month && IsCompleteMonth(own, days)) {
+      hands = own;
+      platform::ReplaceWholeFile(files_, path, hands);
+      WriteMonthMark(files_, MonthMark{month, true, HandsDigest(hands)});
+      Say(r, "the hands this board deals in " + NetMonthText(month) + " are the network's");
+      return hands;
+    }
+  }
+  std::mt19937 rng = SeededHandsGenerator();
+  hands = ShuffledMonth(days, rng, [](int) {});
+  platform::ReplaceWholeFile(files_, path, hands);
+  Say(r, "shuffled the network's hands for " + NetMonthText(month));
+  return hands;
+}
+
+void Network::SendHands(NetReport& report) {
+  const NetMonth now = ThisMonth();
+  for (const NetMonth& month : {now, NextMonth(now)}) {
+    std::optional<std::string> hands = HubHands(month, &report);
+    if (!hands) continue;
+    std::string digest = HandsDigest(*hands);
+    for (const NetLink& member : settings_.members) {
+      auto sent = state_.sent.find({PacketKind::kHands, member.address, NetMonthText(month)});
+      if (sent != state_.sent.end() && sent->second == digest) continue;
+      Attach(PacketKind::kHands, month, member, *hands, digest, report);
+    }
+  }
+}
+
+void Network::SendOwnSheet(NetReport& report) {
+  std::string why;
+  std::optional<LeaguePlayers> league = ReadLeaguePlayers(files_, waiter_, why);
+  if (!league) {
+    Say(report, "no score sheet: " + why);
+    return;
+  }
+  const NetMonth now = ThisMonth();
+  if (league->month != now && league->month != PreviousMonth(now)) {
+    Say(report, "no score sheet: the league's month " + NetMonthText(league->month) + " is neither this month nor the last");
+    return;
+  }
+  SheetLocked(league->month, league->players, report);
+}
+
+void Network::SheetLocked(const NetMonth& month, const std::vector<NetPlayer>& players, NetReport& report) {
+  const std::string m = NetMonthText(month);
+  std::optional<MonthMark> mark = MonthMarkFor(files_, month);
+  if (!mark || !mark->network) {
+    Say(report, "the month " + m + " is local here (its hands were not the network's): its scores stay out of the network table");
+    return;
+  }
+  ScoreSheet sheet{settings_.bbs, mark->digest, players};
+  std::string payload = EncodeScoreSheet(sheet);
+  std::string digest = Sha256Hex(payload);
+  if (settings_.IsHub()) {
+    auto key = std::make_tuple(PacketKind::kScores, settings_.address, m);
+    if (state_.sent[key] == digest && files_.Exists(NetSheetPath(settings_.address, month))) return;
+    NetLink self{settings_.address, std::string(), 0};
+    platform::ReplaceWholeFile(files_, NetSheetPath(settings_.address, month), Packet(PacketKind::kScores, month, self, payload));
+    state_.sent[key] = digest;
+    Say(report, "this board's sheet for " + m + ": " + std::to_string(players.size()) + " players");
+    return;
+  }
+  auto sent = state_.sent.find({PacketKind::kScores, settings_.hub.address, m});
+  if (sent != state_.sent.end() && sent->second == digest) {
+    report.lines.push_back("the score sheet for " + m + " is unchanged since it was sent");
+    return;
+  }
+  Attach(PacketKind::kScores, month, settings_.hub, payload, digest, report);
+}
+
+void Network::SendSheet(const NetMonth& month, const std::vector<NetPlayer>& players, NetReport& report) {
+  NetLock lock(files_, waiter_);
+  state_ = LoadNetState(files_);
+  SheetLocked(month, players, report);
+  if (settings_.IsHub()) MergeAndSend(report);
+  SaveNetState(files_, state_);
+}
+
+std::optional<NetStandings> Network::Merge(const NetMonth& month) {
+  std::vector<BoardSheet> boards;
+  std::vector<NetLink> links{NetLink{settings_.address, std::string(), 0}};
+  links.insert(links.end(), settings_.members.begin(), settings_.members.end());
+  for (const NetLink& link : links) {
+    const std::string path = NetSheetPath(link.address, month);
+    if (!files_.Exists(path)) continue;
+    std::string bytes = platform::ReadWholeFile(files_, path, platform::Share::kNone);
+    std::string error;
+    std::optional<ReadPacket> packet = ParsePacket(bytes, error);
+    std::optional<ScoreSheet> sheet;
+    if (packet && PacketChecksumHolds(*packet, link.password) && packet->header.from == link.address) {
+      sheet = DecodeScoreSheet(packet->payload, month, error);
+    }
+    if (!sheet) {
+      NetLog(files_, clock_, path + " does not read (" + error + "); left out of the merge");
+      continue;
+    }
+    boards.push_back(BoardSheet{link.address, std::move(*sheet)});
+  }
+  if (boards.empty()) return std::nullopt;
+  return MergeStandings(settings_.network, month, settings_.address, boards);
+}
+
+void Network::MergeAndSend(NetReport& report) {
+  const NetMonth now = ThisMonth();
+  std::optional<NetStandings> merged = Merge(now);
+  NetStandings standings = merged ? std::move(*merged) : MergeStandings(settings_.network, now, settings_.address, {});
+  if (std::optional<NetStandings> last = Merge(PreviousMonth(now))) standings.champion = ChampionOf(*last);
+  const std::string digest = Sha256Hex(EncodeStandings(standings));
+  if (digest != state_.merged || !files_.Exists(kNetStandingsFileName)) {
+    standings.made = NetNow(clock_);
+    platform::ReplaceWholeFile(files_, kNetStandingsFileName, EncodeStandings(standings));
+    state_.merged = digest;
+    Say(report, "merged the network standings of " + NetMonthText(now) + ": " + std::to_string(standings.rows.size()) +
+                    " players on " + std::to_string(standings.boards.size()) + " boards");
+  }
+  std::string payload = platform::ReadWholeFile(files_, kNetStandingsFileName, platform::Share::kNone);
+  for (const NetLink& member : settings_.members) {
+    auto sent = state_.sent.find({PacketKind::kStandings, member.address, std::string()});
+    if (sent != state_.sent.end() && sent->second == digest) continue;
+    Attach(PacketKind::kStandings, now, member, payload, digest, report);
+  }
+}
+
+std::optional<std::string> Network::HandsFor(const NetMonth& month) {
+  NetLock lock(files_, waiter_);
+  if (settings_.IsHub()) return HubHands(month, nullptr);
+  const std::string path = NetHandsPath(month);
+  if (!files_.Exists(path)) return std::nullopt;
+  std::string hands = platform::ReadWholeFile(files_, path, platform::Share::kNone);
+  if (!IsCompleteMonth(hands, DaysOf(month))) return std::nullopt;
+  return hands;
+}
+
+// ---- The state ----
+
+std::vector<std::string> Network::Status() {
+  NetLock lock(files_, waiter_);
+  state_ = LoadNetState(files_);
+  std::vector<std::string> out;
+  const NetMonth now = ThisMonth();
+  out.push_back("Network " + settings_.network + ": this board is " + FtnAddressText(settings_.address) + " " +
+                Quoted(settings_.bbs) +
+                (settings_.IsHub() ? ", the hub" : ", a member; its hub is " + FtnAddressText(settings_.hub.address)));
+
+  std::optional<MonthMark> mark = MonthMarkFor(files_, now);
+  std::string source = !mark ? "not begun here yet"
+                       : mark->network ? "the network's hands (" + mark->digest.substr(0, 12) + ")"
+                                       : "local hands: its scores stay out of the network table";
+  out.push_back("This month, " + NetMonthText(now) + ": " + source);
+  for (const NetMonth& month : {now, NextMonth(now)}) {
+    bool here = files_.Exists(NetHandsPath(month));
+    out.push_back("  network hands for " + NetMonthText(month) + ": " + (here ? "here" : "not here yet"));
+  }
+
+  auto lastFrom = [&](const FtnAddress& from) {
+    const NetState::Seen* newest = nullptr;
+    PacketKind kind = PacketKind::kScores;
+    std::string month;
+    for (const auto& [key, seen] : state_.seen) {
+      if (std::get<1>(key) != from) continue;
+      if (!newest || seen.sequence > newest->sequence) {
+        newest = &seen;
+        kind = std::get<0>(key);
+        month = std::get<2>(key);
+      }
+    }
+    if (!newest) return std::string("nothing received yet");
+    return "last packet " + std::string(PacketKindName(kind)) + " #" + std::to_string(newest->sequence) +
+           (month.empty() ? "" : " for " + month) + " at " + newest->when + " (" + newest->note + ")";
+  };
+  if (settings_.IsHub()) {
+    out.push_back("Members:");
+    for (const NetLink& m : settings_.members) out.push_back("  " + FtnAddressText(m.address) + ": " + lastFrom(m.address));
+  } else {
+    out.push_back("Hub " + FtnAddressText(settings_.hub.address) + ": " + lastFrom(settings_.hub.address));
+  }
+
+  if (files_.Exists(kNetStandingsFileName)) {
+    std::string error;
+    std::optional<NetStandings> s =
+        DecodeStandings(platform::ReadWholeFile(files_, kNetStandingsFileName, platform::Share::kNone), error);
+    if (s) {
+      out.push_back("Network standings of " + NetMonthText(s->month) + ": " + std::to_string(s->rows.size()) +
+                    " players on " + std::to_string(s->boards.size()) + " boards, made " + s->made);
+    } else {
+      out.push_back("Network standings: " + std::string(kNetStandingsFileName) + " does not read (" + error + ")");
+    }
+  } else {
+    out.push_back("Network standings: none yet");
+  }
+
+  std::vector<FtnAddress> peers;
+  if (settings_.IsHub()) {
+    for (const NetLink& m : settings_.members) peers.push_back(m.address);
+  } else {
+    peers.push_back(settings_.hub.address);
+  }
+  const std::string ours = "^" + Joined(gameDir_, net_path::kOut) + "/";
+  for (const FtnAddress& peer : peers) {
+    const std::string flo = FloPath(settings_.outbound, settings_.defaultZone, peer);
+    int waiting = 0;
+    if (files_.Exists(flo)) {
+      ForEachNetLine(platform::ReadWholeFile(files_, flo, platform::Share::kNone), [&](int, std::string_view line) {
+        if (line.substr(0, ours.size()) == ours && files_.Exists(std::string(line.substr(1)))) ++waiting;
+        return true;
+      });
+    }
+    if (waiting > 0) out.push_back("  " + std::to_string(waiting) + " packets wait in binkd's outbound for " + FtnAddressText(peer));
+  }
+  size_t bad = files_.ListFiles(net_path::kBad).size();
+  if (bad > 0) out.push_back(std::to_string(bad) + " refused files in " + net_path::kBad + " (see " + net_path::kLog + ")");
+  return out;
+}

@@ -1,0 +1,90 @@
+// One board's side of the network: tossing what binkd received, sending
+// what is due, and the state a sysop asks for. Every operation runs under
+// the network's lock (net/net_spool.h), which it takes itself.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "net/net_month.h"
+#include "net/net_settings.h"
+#include "net/net_spool.h"
+#include "net/net_standings.h"
+#include "net/packet.h"
+#include "net/score_sheet.h"
+
+namespace platform {
+class FileSystem;
+class Clock;
+class Waiter;
+}  // namespace platform
+
+// What a run did, line by line, for the sysop's terminal (the log has the
+// same lines with their time).
+struct NetReport {
+  std::vector<std::string> lines;
+  int taken = 0;     // packets accepted
+  int repeated = 0;  // packets already had (an older or the same sequence)
+  int refused = 0;   // files moved to network/bad/
+  int sent = 0;      // packets attached for binkd
+  int waiting = 0;   // packets that could not be attached (binkd busy)
+};
+
+class Network {
+ public:
+  // `gameDir` is the game directory's absolute path: binkd finds the
+  // packets to send by the names the attach lists give.
+  Network(const NetSettings& settings, std::string gameDir, platform::FileSystem& files, platform::Clock& clock,
+          platform::Waiter& waiter);
+
+  // Takes every packet of ours in binkd's inbound, or moves it to
+  // network/bad/ with its reason in the log.
+  NetReport Toss();
+  // The hub: the month's and the next month's hands to every member that
+  // lacks them, its own players' sheet, the merge and the standings to
+  // every member when they changed. A member: its sheet for the month to
+  // the hub when it changed.
+  NetReport Send();
+  // The board's state in lines of text: members and the last packet from
+  // each, this month's hands source, the standings, what waits in the
+  // outbound.
+  std::vector<std::string> Status();
+
+  // The network's hands for `month`, when they are here and whole; a hub
+  // without them shuffles them first.
+  std::optional<std::string> HandsFor(const NetMonth& month);
+  // Records a sheet of this board's players for `month` (the door's roll-
+  // over and month close, and Send): the hub keeps it for the merge, a
+  // member sends it to the hub when it changed. Nothing for a month whose
+  // hands were not the network's.
+  void SendSheet(const NetMonth& month, const std::vector<NetPlayer>& players, NetReport& report);
+
+  // Today's month by the board's clock.
+  NetMonth ThisMonth() const;
+
+ private:
+  void TossFile(const std::string& name, NetReport& report, bool& merge);
+  void Refuse(const std::string& name, const std::string& why, NetReport& report);
+  void Say(NetReport& report, const std::string& line);
+  std::string Packet(PacketKind kind, const NetMonth& month, const NetLink& to, const std::string& payload);
+  bool Attach(PacketKind kind, const NetMonth& month, const NetLink& to, const std::string& payload,
+              const std::string& digest, NetReport& report);
+  std::optional<std::string> HubHands(const NetMonth& month, NetReport* report);
+  void SendHands(NetReport& report);
+  void MergeAndSend(NetReport& report);
+  std::optional<NetStandings> Merge(const NetMonth& month);
+  void SendOwnSheet(NetReport& report);
+  void SheetLocked(const NetMonth& month, const std::vector<NetPlayer>& players, NetReport& report);
+  std::string OutPath(PacketKind kind, const NetMonth& month, const FtnAddress& to) const;
+
+  const NetSettings& settings_;
+  std::string gameDir_;
+  platform::FileSystem& files_;
+  platform::Clock& clock_;
+  platform::Waiter& waiter_;
+  NetState state_;
+};
+
+// The payload digest a month mark and a score sheet give for hands.
+std::string HandsDigest(std::string_view hands);

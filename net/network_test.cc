@@ -1,0 +1,425 @@
+#include "net/network.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "net/net_fixture.h"
+#include "net/outbound.h"
+#include "net/sha256.h"
+
+#include <functional>
+
+namespace {
+
+using net_test::Board;
+using net_test::NetWorld;
+using net_test::Player;
+using ::testing::HasSubstr;
+
+const NetMonth kJune{2026, 6};
+const NetMonth kJuly{2026, 7};
+
+// The hub shuffles this month's and next month's hands and sends them; the
+// members deal them, send their sheets; the hub merges and sends the table
+// back.
+TEST(NetworkFlow, HandsSheetsAndStandingsGoRound) {
+  NetWorld world;
+  NetReport hub = world["hub"].Net().Send();
+  // Two months of hands and an empty table to each member.
+  EXPECT_EQ(hub.sent, 6) << ::testing::PrintToString(hub.lines);
+  world.Deliver();
+  for (const char* member : {"two", "three"}) {
+    NetReport tossed = world[member].Net().Toss();
+    EXPECT_EQ(tossed.taken, 3) << ::testing::PrintToString(tossed.lines);
+    for (const NetMonth& m : {kJune, kJuly}) {
+      EXPECT_EQ(world[member].files.Get(NetHandsPath(m)), world["hub"].files.Get(NetHandsPath(m))) << member;
+      EXPECT_EQ(world[member].files.Get(NetHandsPath(m)).size(), 1166u * DaysOf(m));
+    }
+    EXPECT_TRUE(world[member].Inbound().empty());
+  }
+  // A second send has nothing new for anyone.
+  EXPECT_EQ(world["hub"].Net().Send().sent, 0);
+
+  world["two"].BeginMonth(kJune);
+  world["three"].BeginMonth(kJune);
+  world["hub"].BeginMonth(kJune);
+  EXPECT_EQ(world["two"].files.Get("QUINTARA.HND"), world["hub"].files.Get("QUINTARA.HND"));
+  world["two"].League("06-01-2026", {Player("ANN", 500, 3, 4), Player("BOB", 900, 4, 7)});
+  world["three"].League("06-01-2026", {Player("CAT", 700, 2, 2), Player("ANN", 900, 5, 9)});
+  world["hub"].League("06-01-2026", {Player("HAL", 100, 1, 0)});
+  EXPECT_EQ(world["two"].Net().Send().sent, 1);
+  EXPECT_EQ(world["three"].Net().Send().sent, 1);
+  world.Deliver();
+  NetReport merged = world["hub"].Net().Toss();
+  EXPECT_EQ(merged.taken, 2) << ::testing::PrintToString(merged.lines);
+  NetReport sent = world["hub"].Net().Send();
+  EXPECT_EQ(sent.sent, 2) << ::testing::PrintToString(sent.lines);
+  world.Deliver();
+  for (const char* member : {"two", "three"}) EXPECT_EQ(world[member].Net().Toss().taken, 1);
+
+  std::string hubTable = world["hub"].files.Get(kNetStandingsFileName);
+  EXPECT_EQ(world["two"].files.Get(kNetStandingsFileName), hubTable);
+  EXPECT_EQ(world["three"].files.Get(kNetStandingsFileName), hubTable);
+  std::string error;
+  std::optional<NetStandings> table = DecodeStandings(hubTable, error);
+  ASSERT_TRUE(table) << error;
+  std::vector<std::string> rows;
+  for (const NetRow& r : table->rows) rows.push_back(r.name + "@" + table->BoardName(r.board) + "=" + std::to_string(r.score));
+  // Equal scores: the hub first, then the members in its list.
+  EXPECT_EQ(rows, (std::vector<std::string>{"BOB@Second Board=900", "ANN@Third Board=900", "CAT@Third Board=700",
+                                            "ANN@Second Board=500", "HAL@Hub House=100"}));
+  EXPECT_EQ(table->month, kJune);
+  EXPECT_FALSE(table->champion);
+
+  // The next month: June's final sheets still count for June; July's table
+  // names June's network champion.
+  world.SetDate("07-02-2026");
+  world["hub"].Net().Send();
+  world.Deliver();
+  world["two"].Net().Toss();
+  world["two"].BeginMonth(kJuly);
+  world["two"].League("07-02-2026", {Player("DAN", 50, 1, 1)});
+  world["two"].Net().Send();
+  world.Deliver();
+  world["hub"].Net().Toss();
+  world["hub"].Net().Send();
+  world.Deliver();
+  world["two"].Net().Toss();
+  std::optional<NetStandings> july = DecodeStandings(world["two"].files.Get(kNetStandingsFileName), error);
+  ASSERT_TRUE(july) << error;
+  EXPECT_EQ(july->month, kJuly);
+  ASSERT_EQ(july->rows.size(), 1u);
+  EXPECT_EQ(july->rows[0].name, "DAN");
+  ASSERT_TRUE(july->champion);
+  EXPECT_EQ(july->champion->row.name, "BOB");
+  EXPECT_EQ(july->champion->board, "Second Board");
+  EXPECT_EQ(july->champion->month, kJune);
+}
+
+
+// A world in mid-June: hands everywhere, both members' first sheets merged.
+struct June {
+  NetWorld world;
+  std::string digest;
+  June() {
+    world["hub"].Net().Send();
+    world.Deliver();
+    for (const char* b : {"two", "three"}) world[b].Net().Toss();
+    for (const char* b : {"hub", "two", "three"}) world[b].BeginMonth(kJune);
+    digest = HandsDigest(world["hub"].files.Get(NetHandsPath(kJune)));
+    world["two"].League("06-01-2026", {Player("ANN", 500, 3, 4)});
+    world["three"].League("06-01-2026", {Player("CAT", 700, 2, 2)});
+    world["hub"].League("06-01-2026", {});
+    world["two"].Net().Send();
+    world["three"].Net().Send();
+    world.Deliver();
+    world["hub"].Net().Toss();
+    world["hub"].Net().Send();
+    world.Deliver();
+    for (const char* b : {"two", "three"}) world[b].Net().Toss();
+  }
+  std::string Hands(const NetMonth& m) { return world["hub"].files.Get(NetHandsPath(m)); }
+  std::string Sheet(const std::string& players) const { return "Board: Second Board\r\nHands: " + digest + "\r\n" + players; }
+  static PacketHeader Header(PacketKind kind, const FtnAddress& from, const FtnAddress& to, uint64_t sequence = 1000) {
+    PacketHeader h;
+    h.kind = kind;
+    h.network = "QNET";
+    h.month = kJune;
+    h.from = from;
+    h.to = to;
+    h.sequence = sequence;
+    return h;
+  }
+};
+
+const FtnAddress kHub{1, 1, 1, 0}, kTwo{1, 1, 2, 0}, kThree{1, 1, 3, 0};
+
+// Nothing that arrives is trusted: each of these files is moved to
+// network/bad/ with its reason in the log, and the table stays as it was.
+TEST(NetworkFlow, EveryUntrustedFileIsSetAside) {
+  const std::string players = "Player: 99999\t3\t4\tANN\r\n";
+  struct Case {
+    const char* name;
+    const char* board;  // the board it arrives at
+    std::function<std::string(June&)> file;
+    const char* reason;
+  };
+  auto packet = [](PacketHeader h, std::string payload, std::string password) {
+    return EncodePacket(h, payload, password);
+  };
+  const Case cases[] = {
+      {"tampered", "hub",
+       [&](June& j) {
+         std::string bytes = packet(June::Header(PacketKind::kScores, kTwo, kHub), j.Sheet(players), "pw2");
+         bytes[bytes.find("99999")] = '8';
+         return bytes;
+       },
+       "its checksum does not hold"},
+      {"unknown board", "hub",
+       [&](June& j) { return packet(June::Header(PacketKind::kScores, FtnAddress{1, 1, 9, 0}, kHub), j.Sheet(players), "pw2"); },
+       "from 1:1/9, which is not a member of this network"},
+      {"member posing as another", "hub",
+       [&](June& j) { return packet(June::Header(PacketKind::kScores, kTwo, kHub), j.Sheet(players), "pw3"); },
+       "its checksum does not hold"},
+      {"other network", "hub",
+       [&](June& j) {
+         PacketHeader h = June::Header(PacketKind::kScores, kTwo, kHub);
+         h.network = "ELSE";
+         return packet(h, j.Sheet(players), "pw2");
+       },
+       "of the network \"ELSE\", not this one"},
+      {"for another board", "hub",
+       [&](June& j) { return packet(June::Header(PacketKind::kScores, kTwo, kThree), j.Sheet(players), "pw2"); },
+       "for the board 1:1/3, not this one"},
+      {"old month", "hub",
+       [&](June& j) {
+         PacketHeader h = June::Header(PacketKind::kScores, kTwo, kHub);
+         h.month = NetMonth{2026, 4};
+         return packet(h, j.Sheet(players), "pw2");
+       },
+       "scores for 2026-04, which is neither this month nor the last"},
+      {"future month", "hub",
+       [&](June& j) {
+         PacketHeader h = June::Header(PacketKind::kScores, kTwo, kHub);
+         h.month = kJuly;
+         return packet(h, j.Sheet(players), "pw2");
+       },
+       "scores for 2026-07, which is neither this month nor the last"},
+      {"score out of range", "hub",
+       [&](June& j) { return packet(June::Header(PacketKind::kScores, kTwo, kHub), j.Sheet("Player: 1\t31\t0\tANN\r\n"), "pw2"); },
+       "the score sheet's sheet line 3: the days played are out of range"},
+      {"other hands", "hub",
+       [&](June&) {
+         return packet(June::Header(PacketKind::kScores, kTwo, kHub),
+                       "Board: B\r\nHands: " + std::string(64, 'a') + "\r\n" + players, "pw2");
+       },
+       "its board dealt other hands than the network's for 2026-06"},
+      {"hands to the hub", "hub",
+       [&](June& j) {
+         return packet(June::Header(PacketKind::kHands, kTwo, kHub), j.Hands(kJune), "pw2");
+       },
+       "a hub takes no hands packets"},
+      {"scores to a member", "two",
+       [&](June& j) { return packet(June::Header(PacketKind::kScores, kHub, kTwo), j.Sheet(players), "pw2"); },
+       "a member takes no scores packets"},
+      {"member to member", "two",
+       [&](June& j) { return packet(June::Header(PacketKind::kStandings, kThree, kTwo), j.Sheet(players), "pw3"); },
+       "from 1:1/3, which is not this board's hub"},
+      {"broken hands", "two",
+       [&](June& j) {
+         std::string hands = j.Hands(kJuly);
+         hands[2 * 12] = 0;  // hand 1 of day 1 loses a card
+         PacketHeader h = June::Header(PacketKind::kHands, kHub, kTwo);
+         h.month = kJuly;
+         return packet(h, hands, "pw2");
+       },
+       "not a whole month of complete hands for 2026-07"},
+      {"other hands for a month", "two",
+       [&](June& j) {
+         std::string hands = j.Hands(kJune);
+         std::swap(hands[2 * 12], hands[2 * 23]);  // two cards of hand 1 swapped: still whole, but other
+         return packet(June::Header(PacketKind::kHands, kHub, kTwo), hands, "pw2");
+       },
+       "other hands for 2026-06, whose hands came already"},
+      {"garbage", "hub", [](June&) { return std::string("\x01\x02 not a packet at all"); },
+       "not a packet of this network's form (no header)"},
+      {"huge", "hub", [](June&) { return std::string(kMaxPacketBytes + 1, 'x'); },
+       "larger than any packet of the network"},
+  };
+  for (const Case& c : cases) {
+    June j;
+    Board& board = j.world[c.board];
+    const std::string table = board.files.Get(kNetStandingsFileName);
+    const std::string name = "qs_2026-06_evil.qnp";
+    board.files.Put("in/" + name, c.file(j));
+    NetReport r = board.Net().Toss();
+    EXPECT_EQ(r.refused, 1) << c.name << ::testing::PrintToString(r.lines);
+    EXPECT_EQ(r.taken, 0) << c.name;
+    EXPECT_EQ(board.Bad(), std::vector<std::string>{name}) << c.name;
+    EXPECT_TRUE(board.Inbound().empty()) << c.name;
+    EXPECT_THAT(board.Log(), HasSubstr("refused " + name + ": " + c.reason)) << c.name;
+    board.Net().Send();
+    EXPECT_EQ(board.files.Get(kNetStandingsFileName), table) << c.name;
+  }
+}
+
+
+std::vector<std::string> TableRows(Board& board) {
+  std::string error;
+  std::optional<NetStandings> table = DecodeStandings(board.files.Get(kNetStandingsFileName), error);
+  EXPECT_TRUE(table) << error;
+  std::vector<std::string> rows;
+  if (!table) return rows;
+  for (const NetRow& r : table->rows) rows.push_back(r.name + "@" + table->BoardName(r.board) + "=" + std::to_string(r.score));
+  return rows;
+}
+
+std::string OutFile(Board& board) {
+  for (const std::string& name : board.files.FileNames()) {
+    if (name.rfind("network/out/", 0) == 0) return name;
+  }
+  return std::string();
+}
+
+// Each sheet carries the board's whole month: a sheet repeated, or one older
+// than the last taken arriving late, changes nothing.
+TEST(NetworkFlow, RepeatedAndLatePacketsDoNoHarm) {
+  June j;
+  Board& two = j.world["two"];
+  Board& hub = j.world["hub"];
+  two.League("06-01-2026", {Player("ANN", 600, 4, 5)});
+  two.Net().Send();
+  const std::string older = two.files.Get(OutFile(two));
+  two.League("06-01-2026", {Player("ANN", 800, 5, 6)});
+  NetReport again = two.Net().Send();
+  EXPECT_EQ(again.sent, 1);
+  // Replaced while waiting, and listed once.
+  EXPECT_EQ(two.files.Get(FloPath("out", 1, kHub)), "^./" + OutFile(two) + "\n");
+  const std::string newer = two.files.Get(OutFile(two));
+  j.world.Deliver();
+  hub.files.Put("in/qs_late.qnp", older);
+  hub.files.Put("in/qs_again.qnp", newer);
+  NetReport r = hub.Net().Toss();
+  EXPECT_EQ(r.taken, 1) << ::testing::PrintToString(r.lines);
+  EXPECT_EQ(r.repeated, 2) << ::testing::PrintToString(r.lines);
+  EXPECT_EQ(r.refused, 0);
+  EXPECT_TRUE(hub.Inbound().empty());
+  hub.Net().Send();
+  EXPECT_EQ(TableRows(hub), (std::vector<std::string>{"ANN@Second Board=800", "CAT@Third Board=700"}));
+  // In the other order too: the newest sequence wins.
+  June k;
+  k.world["two"].League("06-01-2026", {Player("ANN", 600, 4, 5)});
+  k.world["two"].Net().Send();
+  std::string first = k.world["two"].files.Get(OutFile(k.world["two"]));
+  k.world["two"].League("06-01-2026", {Player("ANN", 800, 5, 6)});
+  k.world["two"].Net().Send();
+  std::string second = k.world["two"].files.Get(OutFile(k.world["two"]));
+  k.world["hub"].files.Put("in/qs_b.qnp", second);
+  k.world["hub"].files.Put("in/qs_c.qnp", first);
+  k.world["hub"].Net().Toss();
+  k.world["hub"].Net().Send();
+  EXPECT_EQ(TableRows(k.world["hub"]), (std::vector<std::string>{"ANN@Second Board=800", "CAT@Third Board=700"}));
+}
+
+// A member's players are its own: another member's sheet with the same
+// names makes rows of its own board and never touches the first's.
+TEST(NetworkFlow, AMemberNeverChangesAnotherMembersPlayers) {
+  June j;
+  j.world["three"].League("06-01-2026", {Player("ANN", 50, 1, 0), Player("CAT", 5, 1, 0)});
+  j.world["three"].Net().Send();
+  j.world.Deliver();
+  j.world["hub"].Net().Toss();
+  j.world["hub"].Net().Send();
+  EXPECT_EQ(TableRows(j.world["hub"]),
+            (std::vector<std::string>{"ANN@Second Board=500", "ANN@Third Board=50", "CAT@Third Board=5"}));
+}
+
+// The hub down for a day: the members play on, their newest sheet waits in
+// their outbound (one file, replaced), and the table catches up at the next
+// poll.
+TEST(NetworkFlow, HubDownForADay) {
+  June j;
+  Board& two = j.world["two"];
+  j.world["hub"].down = true;
+  for (const char* date : {"06-21-2026", "06-22-2026"}) {
+    j.world.SetDate(date);
+    two.League("06-01-2026", {Player("ANN", date[4] == '1' ? 650 : 950, 5, 6)});
+    two.Net().Send();
+    j.world.Deliver();
+  }
+  EXPECT_EQ(TableRows(two), (std::vector<std::string>{"CAT@Third Board=700", "ANN@Second Board=500"}));
+  j.world["hub"].down = false;
+  j.world.Deliver();
+  j.world["hub"].Net().Toss();
+  j.world["hub"].Net().Send();
+  j.world.Deliver();
+  two.Net().Toss();
+  EXPECT_EQ(TableRows(two), (std::vector<std::string>{"ANN@Second Board=950", "CAT@Third Board=700"}));
+}
+
+// A member whose network hands did not arrive before its month began plays
+// the month on hands of its own: the month is local, its scores stay out of
+// the network table, and its state says so.
+TEST(NetworkFlow, AMemberWithoutTheNetworksHandsPlaysALocalMonth) {
+  NetWorld world;
+  world["three"].down = true;
+  world["hub"].Net().Send();
+  world.Deliver();
+  world["two"].Net().Toss();
+  world["three"].Net().Toss();
+  for (const char* b : {"hub", "two", "three"}) world[b].BeginMonth(kJune);
+  world["two"].League("06-01-2026", {Player("ANN", 500, 3, 4)});
+  world["three"].League("06-01-2026", {Player("CAT", 700, 2, 2)});
+  world["hub"].League("06-01-2026", {});
+  EXPECT_EQ(world["two"].Net().Send().sent, 1);
+  NetReport local = world["three"].Net().Send();
+  EXPECT_EQ(local.sent, 0);
+  EXPECT_THAT(::testing::PrintToString(local.lines), HasSubstr("the month 2026-06 is local here"));
+  EXPECT_THAT(::testing::PrintToString(world["three"].Net().Status()), HasSubstr("This month, 2026-06: local hands"));
+  world["three"].down = false;
+  world.Deliver();
+  world["hub"].Net().Toss();
+  world["hub"].Net().Send();
+  world.Deliver();
+  world["three"].Net().Toss();
+  EXPECT_EQ(TableRows(world["three"]), (std::vector<std::string>{"ANN@Second Board=500"}));
+}
+
+// binkd's busy flag: while binkd is in a session with the board nothing is
+// written to its list; once free, the file is attached.
+TEST(Outbound, BusyFlagIsWaitedForAndGivenBack) {
+  platform::FakeEnv fake;
+  std::string error;
+  std::optional<NetSettings> s = ParseNetSettings(
+      "Network Q\nAddress 2:1/1\nBBS B\nRole hub\nMember 1:1/2.3 p\nOutbound /o\nInbound /i\n", error);
+  ASSERT_TRUE(s) << error;
+  fake.files.AddDirectory("/o");
+  fake.files.AddDirectory("/spool");
+  const std::string flo = "/o.001/00010002.pnt/00000003.flo";
+  const std::string bsy = "/o.001/00010002.pnt/00000003.bsy";
+  fake.files.AddDirectory("/o.001/00010002.pnt");
+  fake.files.Put(bsy, "binkd");
+  EXPECT_EQ(AttachFile(fake.files, fake.waiter, *s, FtnAddress{1, 1, 2, 3}, "/spool/a.qnp", "A", 3), AttachResult::kBusy);
+  EXPECT_EQ(fake.waiter.waits, 3);
+  EXPECT_FALSE(fake.files.Has(flo));
+  EXPECT_FALSE(fake.files.Has("/spool/a.qnp"));
+  EXPECT_EQ(fake.files.Get(bsy), "binkd");
+  fake.files.Remove(bsy);
+  fake.files.Put(flo, "#/var/mail/x.pkt");
+  EXPECT_EQ(AttachFile(fake.files, fake.waiter, *s, FtnAddress{1, 1, 2, 3}, "/spool/a.qnp", "A"), AttachResult::kAttached);
+  EXPECT_EQ(AttachFile(fake.files, fake.waiter, *s, FtnAddress{1, 1, 2, 3}, "/spool/a.qnp", "B"), AttachResult::kAttached);
+  EXPECT_EQ(AttachFile(fake.files, fake.waiter, *s, FtnAddress{1, 1, 2, 3}, "/spool/b.qnp", "C"), AttachResult::kAttached);
+  EXPECT_EQ(fake.files.Get(flo), "#/var/mail/x.pkt\n^/spool/a.qnp\n^/spool/b.qnp\n");
+  EXPECT_EQ(fake.files.Get("/spool/a.qnp"), "B");
+  EXPECT_FALSE(fake.files.Has(bsy));
+  // A zone and point directory binkd has not made yet is made.
+  EXPECT_EQ(AttachFile(fake.files, fake.waiter, *s, FtnAddress{3, 4, 5, 0}, "/spool/c.qnp", "D"), AttachResult::kAttached);
+  EXPECT_EQ(fake.files.Get("/o.003/00040005.flo"), "^/spool/c.qnp\n");
+}
+
+TEST(NetworkFlow, StatusTellsMembersLastPacketsHandsAndStandings) {
+  June j;
+  std::vector<std::string> hub = j.world["hub"].Net().Status();
+  ASSERT_GE(hub.size(), 7u);
+  EXPECT_EQ(hub[0], "Network QNET: this board is 1:1/1 \"Hub House\", the hub");
+  EXPECT_EQ(hub[1], "This month, 2026-06: the network's hands (" + j.digest.substr(0, 12) + ")");
+  EXPECT_EQ(hub[2], "  network hands for 2026-06: here");
+  EXPECT_EQ(hub[3], "  network hands for 2026-07: here");
+  EXPECT_EQ(hub[4], "Members:");
+  EXPECT_THAT(hub[5], ::testing::MatchesRegex("  1:1/2: last packet scores #[0-9]+ for 2026-06 at 06-20-2026 12:00:00 \\(1 players\\)"));
+  EXPECT_THAT(hub[6], HasSubstr("  1:1/3: last packet scores #"));
+  EXPECT_EQ(hub[7], "Network standings of 2026-06: 2 players on 3 boards, made 06-20-2026 12:00:00");
+  std::vector<std::string> two = j.world["two"].Net().Status();
+  EXPECT_EQ(two[0], "Network QNET: this board is 1:1/2 \"Second Board\", a member; its hub is 1:1/1");
+  EXPECT_THAT(two[4], ::testing::MatchesRegex("Hub 1:1/1: last packet standings #[0-9]+ at 06-20-2026 12:00:00 \\(standings of 2026-06, 2 players\\)"));
+  j.world["two"].files.Put("in/qh_x.qnp", "junk");
+  j.world["two"].Net().Toss();
+  j.world["hub"].down = true;
+  j.world["two"].League("06-01-2026", {Player("ANN", 1, 1, 1)});
+  j.world["two"].Net().Send();
+  two = j.world["two"].Net().Status();
+  EXPECT_EQ(two[two.size() - 2], "  1 packets wait in binkd's outbound for 1:1/1");
+  EXPECT_EQ(two.back(), "1 refused files in network/bad (see network/log)");
+}
+
+}  // namespace
