@@ -2,12 +2,10 @@
 
 #include <limits>
 
+#include "platform/coding.h"
+
 std::string CleanNetName(std::string_view name, size_t width) {
-  std::string out(name);
-  for (char& c : out) {
-    auto u = static_cast<unsigned char>(c);
-    if (u < 32 || u == 127) c = ' ';
-  }
+  std::string out = platform::BlankControls(name);
   auto trim = [](std::string& s) {
     size_t first = s.find_first_not_of(' ');
     if (first == std::string::npos) {

@@ -8,9 +8,10 @@
 #include <string_view>
 #include <vector>
 
-// A name from outside as the network keeps it: every control character
-// (below 32, and 127) becomes a blank, blanks are trimmed on both sides and
-// the name is cut to `width` characters (trimmed again after the cut).
+// A name from outside as the network keeps it: its control characters
+// blanked (platform::BlankControls, the one rule of every outside text),
+// blanks trimmed on both sides, cut to `width` characters (and trimmed
+// again after the cut).
 std::string CleanNetName(std::string_view name, size_t width);
 
 // The decimal digits of a whole number from `low` to `high`: no sign, no
