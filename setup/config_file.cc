@@ -130,11 +130,28 @@ PlaySettings ReadPlaySettings(platform::FileSystem& files, const std::string& pa
   return PlaySettingsFromText(platform::ReadWholeFile(files, path, share));
 }
 
+bool MarksOlderLayout(std::string_view line7) {
+  std::string value = Upper(Trim(line7));
+  return value == "LOG" || value == "NOLOG";
+}
+
+int LineReadBackOtherwise(const DoorConfig& config) {
+  if (MarksOlderLayout(config.AsciiBulletinPath)) return 7;
+  const DoorConfig back = SetupConfigFromText(SetupConfigText(config));
+  for (int n = 1; n <= kConfigLineCount; ++n) {
+    std::string saved = Trim(ConfigLine(config, n));
+    // Line 4 is saved as LOG or NOLOG and loaded as Y or N.
+    if (n == 4) saved = Upper(saved) == "Y" ? "Y" : "N";
+    if (ConfigLine(back, n) != saved) return n;
+  }
+  return 0;
+}
+
 DoorConfig SetupConfigFromText(std::string_view data) { return SetupConfigFromText(data, nullptr); }
 
 DoorConfig SetupConfigFromText(std::string_view data, std::vector<int>* cutLines) {
   std::array<std::string, kConfigLineCount> lines = SetupLines(data);
-  if (Upper(Trim(lines[6])) == "LOG" || Upper(Trim(lines[6])) == "NOLOG") {
+  if (MarksOlderLayout(lines[6])) {
     // The older layout: its lines 1 and 6 are no longer kept, the log
     // setting moves from line 7 to line 4, and lines 10 and 11 are new.
     const int kFrom[9] = {3, 4, 2, 7, 10, 5, 8, 9, 11};

@@ -91,6 +91,14 @@ std::optional<DoorConfig> LoadSetupConfig(platform::FileSystem& files, const std
 // line 4 "Y" as "LOG" and anything else as "NOLOG", each line ending in
 // CR LF.
 std::string SetupConfigText(const DoorConfig& config);
+// The number of a line whose value the setup program would read back
+// otherwise than it saves it (0 when there is none): a plain-text bulletin
+// path of "LOG" or "NOLOG" (line 7) marks the older layout and would have
+// the file rearranged; any other line is found by loading what a save
+// writes and comparing the values (line 4 as its Y or N).
+int LineReadBackOtherwise(const DoorConfig& config);
+// Whether line 7 holds a value that marks the older layout.
+bool MarksOlderLayout(std::string_view line7);
 // Writes the whole file at once (never left half written); a file the sysop
 // placed keeps its links, owner, group and permission bits.
 void SaveSetupConfig(platform::FileSystem& files, const std::string& path, const DoorConfig& config);

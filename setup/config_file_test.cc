@@ -194,6 +194,38 @@ TEST(SetupConfigTest, LoadReadsWhatSaveWrote) {
   for (int n = 2; n <= kConfigLineCount; ++n) EXPECT_EQ(ConfigLine(loaded, n), ConfigLine(config, n)) << n;
 }
 
+// The setup program saves no file that it would load otherwise: a line
+// whose saved value reads back as something else is named.
+TEST(SetupConfigTest, LineReadBackOtherwise) {
+  struct Case {
+    const char* why;
+    int line;
+    std::string value;
+    int named;
+  } cases[] = {
+      {"every value as typed", 0, "", 0},
+      {"LOG as the plain-text bulletin", 7, "LOG", 7},
+      {"NOLOG as the plain-text bulletin", 7, "NOLOG", 7},
+      {"nolog with blanks", 7, " nolog ", 7},
+      {"a bulletin path named LOGS", 7, "LOGS", 0},
+      {"LOG in the ANSI bulletin", 8, "LOG", 0},
+      {"a log setting other than Y or N (read as N, saved as NOLOG)", 4, "X", 0},
+      {"an empty log setting", 4, "", 0},
+      {"blanks around a value", 1, "  Harbor  ", 0},
+      {"a line end inside a value", 1, "Harbor\rLight", 1},
+      {"a value longer than its field", 3, "YES", 3},
+  };
+  for (const Case& c : cases) {
+    DoorConfig config;
+    std::vector<std::string> lines = FullLines();
+    for (int n = 1; n <= kConfigLineCount; ++n) ConfigLine(config, n) = lines[n - 1];
+    config.LogMode = "Y";
+    config.MultiNode = "N";
+    if (c.line > 0) ConfigLine(config, c.line) = c.value;
+    EXPECT_EQ(LineReadBackOtherwise(config), c.named) << c.why;
+  }
+}
+
 TEST(SetupConfigTest, LoadLineRules) {
   struct Case {
     const char* why;

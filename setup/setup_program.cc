@@ -115,8 +115,11 @@ class SetupProgram {
   bool NodeTableRule(int code);
   void Box(int top, int left, int bottom, int right, int screen);
   // The save prompt: the exit status when the program ends, nothing to go
-  // back to the form.
-  std::optional<int> SavePrompt();
+  // back to the form (on `field`, which a refused save sets to the line it
+  // refuses).
+  std::optional<int> SavePrompt(int& field);
+  // A notice in the help area's middle row, shown for 54 ticks.
+  void Notice(const std::string& text);
   int Save();
 
   void NodeTableEditor(const std::string& path);
@@ -149,7 +152,7 @@ int SetupProgram::Run() {
     } else if (code == key::kUp) {
       field = field == 1 ? kFieldCount : field - 1;
     } else if (code == key::kEsc) {
-      if (std::optional<int> status = SavePrompt()) return *status;
+      if (std::optional<int> status = SavePrompt(field)) return *status;
     }
   }
 }
@@ -172,10 +175,13 @@ void SetupProgram::ShowNotice() {
   // would store it cut, so the sysop is told which lines those are.
   std::string lines;
   for (int n : cut_) lines += (lines.empty() ? "" : ", ") + std::to_string(n);
-  std::string notice = std::string(cut_.size() == 1 ? " Line " : " Lines ") + lines + " Cut To Field Width ";
-  PrintAt(notice, 20, 16, MakeAttr(15, 4));
+  Notice(std::string(cut_.size() == 1 ? " Line " : " Lines ") + lines + " Cut To Field Width ");
+}
+
+void SetupProgram::Notice(const std::string& text) {
+  PrintAt(text, 20, 16, MakeAttr(15, 4));
   PauseTicks(54);
-  PrintAt(std::string(notice.size(), ' '), 20, 16, MakeAttr(15, 0));
+  PrintAt(std::string(text.size(), ' '), 20, 16, MakeAttr(15, 0));
 }
 
 void SetupProgram::DrawValue(int field) {
@@ -206,6 +212,11 @@ bool SetupProgram::AfterEdit(int field, int code) {
       if (StartsWith(Trim(config_.DropFileName), "DORINFO")) Box(7, 41, 11, 77, kDorinfoBox);
       return false;
     case kAsciiBulletinField:
+      // The file would be read back as the older layout and rearranged.
+      if (MarksOlderLayout(config_.AsciiBulletinPath)) {
+        Notice(" LOG Or NOLOG Cannot Be The Bulletin Path ");
+        return true;
+      }
       if (ApplyAnsiBulletinFromAscii(config_)) DrawValue(8);
       return false;
     case kNodeTableField:
@@ -269,12 +280,22 @@ bool SetupProgram::NodeTableRule(int code) {
   return false;
 }
 
-std::optional<int> SetupProgram::SavePrompt() {
+std::optional<int> SetupProgram::SavePrompt(int& field) {
   ClearHelp();
   ShowScreen(kSavePromptScreen, false);
   for (;;) {
     int answer = WaitKey();
-    if (answer == 'Y' || answer == 'y') return Save();
+    if (answer == 'Y' || answer == 'y') {
+      // Never a file this program would read back otherwise: the sysop is
+      // sent to the line that would change.
+      if (int line = LineReadBackOtherwise(config_)) {
+        ClearHelp();
+        Notice(" Line " + std::to_string(line) + " Would Not Read Back As Saved ");
+        field = line;
+        return std::nullopt;
+      }
+      return Save();
+    }
     if (answer == 'N' || answer == 'n') {
       platform::TextScreen& screen = *platform::env().screen;
       screen.SetColor(7, 0);

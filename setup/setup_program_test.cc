@@ -309,6 +309,43 @@ TEST_F(SetupProgramTest, LeavingField7FillsAnEmptyField8) {
   EXPECT_EQ(fake.files.Get(kCfg), Cfg(lines));
 }
 
+// LOG or NOLOG as the plain-text bulletin path would make the saved file
+// read back as the older layout: the form refuses it with a notice and
+// keeps the sysop on field 7, whichever key leaves it.
+TEST_F(SetupProgramTest, LogOrNologIsRefusedAsTheBulletinPath) {
+  struct Case {
+    const char* typed;
+    int leave;
+    bool refused;
+  } cases[] = {
+      {"LOG", key::kEnter, true}, {"NOLOG", key::kDown, true}, {"nolog", key::kEsc, true},
+      {"LOG", key::kUp, true},    {"LOGS", key::kEnter, false},
+  };
+  const std::string notice = " LOG Or NOLOG Cannot Be The Bulletin Path ";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.typed) + " " + std::to_string(c.leave));
+    platform::FakeEnv env;
+    env.files.Put("QUINTARA.SLB", BuildTestLibrary(MarkerScreens()));
+    env.files.Put(kCfg, Cfg(kSite));
+    KeyScript keys(env);
+    keys.Repeat(key::kDown, 6);
+    keys.Key(key::kAltC).Text(c.typed).Key(c.leave);
+    if (c.refused) keys.Key(key::kAltC).Text("C:\\BBS\\Q.ASC").Key(c.leave);
+    // Back to field 7 from wherever the key led, then save.
+    if (c.leave == key::kUp) keys.Key(key::kDown);
+    if (c.leave == key::kEnter || c.leave == key::kDown) keys.Key(key::kUp);
+    if (c.leave != key::kEsc) keys.Esc();
+    keys.Char('Y');
+    EXPECT_EQ(RunSetupProgram(), 0);
+    EXPECT_TRUE(keys.Done()) << keys.Left();
+    EXPECT_EQ(FirstShowing(keys.pauses, 20, 16, notice) >= 0, c.refused);
+    std::vector<std::string> lines = kSite;
+    lines[6] = c.refused ? "C:\\BBS\\Q.ASC" : c.typed;
+    EXPECT_EQ(env.files.Get(kCfg), Cfg(lines));
+    EXPECT_EQ(LineReadBackOtherwise(SetupConfigFromText(env.files.Get(kCfg))), 0);
+  }
+}
+
 TEST_F(SetupProgramTest, DorinfoDropFileShowsTheBoxAndRestoresTheForm) {
   fake.files.Put(kCfg, Cfg(kSite));
   ToField(6);
