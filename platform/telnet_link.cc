@@ -1,5 +1,6 @@
 #include "platform/telnet_link.h"
 
+#include <libtelnet.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 
@@ -27,21 +28,122 @@ int CheckedSocket(int fd) {
   return fd;
 }
 
+// The options the door takes part in: what it will do itself (us) and what
+// it lets the caller do (him). Everything else is refused both ways.
+const telnet_telopt_t kOptions[] = {
+    {TELNET_TELOPT_ECHO, TELNET_WILL, TELNET_DONT},
+    {TELNET_TELOPT_SGA, TELNET_WILL, TELNET_DONT},
+    {TELNET_TELOPT_BINARY, TELNET_WILL, TELNET_DO},
+    {-1, 0, 0},
+};
+
+static_assert(kIac == TELNET_IAC && kWill == TELNET_WILL && kWont == TELNET_WONT && kDo == TELNET_DO &&
+              kDont == TELNET_DONT && kSb == TELNET_SB && kSe == TELNET_SE && kAyt == TELNET_AYT);
+static_assert(kBinary == TELNET_TELOPT_BINARY && kEcho == TELNET_TELOPT_ECHO &&
+              kSuppressGoAhead == TELNET_TELOPT_SGA);
+
 }  // namespace
 
 TelnetLink::TelnetLink(int socket_fd) : FdLink(CheckedSocket(socket_fd), socket_fd, true) {
-  const char offer[] = {char(kIac), char(kWill), char(kEcho), char(kIac), char(kWill),
-                        char(kSuppressGoAhead)};
-  WriteAll(std::string_view(offer, sizeof offer));
+  telnet_ = telnet_init(kOptions, &TelnetLink::OnEvent, 0, this);
+  if (telnet_ == nullptr) throw RunTimeError(kDeviceIoError, "no memory for the telnet state");
+  telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
+  telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
+  FlushReplies();
+}
+
+TelnetLink::~TelnetLink() {
+  if (telnet_ != nullptr) telnet_free(telnet_);
+}
+
+void TelnetLink::OnEvent(telnet_t* telnet, telnet_event_t* event, void* self) {
+  auto* link = static_cast<TelnetLink*>(self);
+  switch (event->type) {
+    case TELNET_EV_DATA:
+      link->Data(std::string_view(event->data.buffer, event->data.size));
+      break;
+    case TELNET_EV_SEND: {
+      std::string& sink = *link->sink_;
+      // The door's own text always goes out whole; answers are bounded.
+      if (&sink == &link->replies_ && sink.size() + event->data.size > kMaxPendingReplies) break;
+      sink.append(event->data.buffer, event->data.size);
+      break;
+    }
+    case TELNET_EV_IAC:
+      if (event->iac.cmd == TELNET_AYT) {
+        telnet_send(telnet, kAreYouThereAnswer, sizeof kAreYouThereAnswer - 1);
+      }
+      break;  // NOP, GA, break, interrupt and the rest carry no keys
+    default:
+      // Negotiation is settled inside libtelnet (its answers arrive as
+      // SEND); subnegotiations, warnings and errors concern no key.
+      break;
+  }
+}
+
+void TelnetLink::Data(std::string_view bytes) {
+  for (char c : bytes) {
+    uint8_t b = static_cast<uint8_t>(c);
+    bool after_cr = after_cr_;
+    after_cr_ = b == '\r';
+    if (after_cr && (b == 0 || b == '\n')) continue;  // CR NUL and CR LF are one CR
+    // A bare LF is Enter: raw TCP clients end lines with it.
+    Keep(b == '\n' ? '\r' : b);
+  }
+}
+
+void TelnetLink::Received(std::string_view bytes) {
+  // Subnegotiations are taken out here, before libtelnet sees the bytes:
+  // its buffer keeps 16 KB of an unterminated one (the caller's keys behind
+  // it lost up to there), and it acts on some it was never asked for (an
+  // uninvited COMPRESS2 starts decompressing the caller's keys). The door
+  // takes part in none, so none is passed on.
+  std::string passed;
+  passed.reserve(bytes.size() + 1);
+  auto Command = [&](uint8_t byte) {  // the byte after an IAC
+    if (byte == kSb) {
+      sb_length_ = 0;
+      frame_ = Frame::kSb;
+      return;
+    }
+    passed.push_back(char(kIac));
+    passed.push_back(char(byte));
+    frame_ = byte >= kWill && byte != kIac ? Frame::kOption : Frame::kData;
+  };
+  for (char c : bytes) {
+    uint8_t b = static_cast<uint8_t>(c);
+    switch (frame_) {
+      case Frame::kData:
+        if (b == kIac) frame_ = Frame::kIac;  // passed on with what follows it
+        else passed.push_back(c);
+        break;
+      case Frame::kIac:
+        Command(b);
+        break;
+      case Frame::kOption:
+        passed.push_back(c);
+        frame_ = Frame::kData;
+        break;
+      case Frame::kSb:
+        if (b == kIac) frame_ = Frame::kSbIac;
+        else if (++sb_length_ > kMaxSubnegotiation) frame_ = Frame::kData;
+        break;
+      case Frame::kSbIac:
+        if (b == kSe) frame_ = Frame::kData;
+        else if (b == kIac) frame_ = ++sb_length_ > kMaxSubnegotiation ? Frame::kData : Frame::kSb;
+        else Command(b);  // a command inside an unterminated subnegotiation ends it
+        break;
+    }
+  }
+  if (!passed.empty()) telnet_recv(telnet_, passed.data(), passed.size());
 }
 
 void TelnetLink::Encode(std::string_view text, std::string& out) {
   out.append(replies_);
   replies_.clear();
-  for (char c : text) {
-    out.push_back(c);
-    if (static_cast<uint8_t>(c) == kIac) out.push_back(c);
-  }
+  sink_ = &out;
+  telnet_send(telnet_, text.data(), text.size());  // doubles 255
+  sink_ = &replies_;
 }
 
 bool TelnetLink::DataWaiting() {
@@ -55,98 +157,6 @@ void TelnetLink::FlushReplies() {
   std::string replies;
   replies.swap(replies_);
   WriteAll(replies);
-}
-
-void TelnetLink::Negotiate(uint8_t verb, uint8_t option) {
-  bool ours = option == kEcho || option == kSuppressGoAhead;
-  bool& on = option == kEcho ? echo_on_ : sga_on_;
-  auto reply = [&](uint8_t answer) {
-    replies_.push_back(char(kIac));
-    replies_.push_back(char(answer));
-    replies_.push_back(char(option));
-  };
-  switch (verb) {
-    case kDo:
-      // Our own offers stand (and come back on when asked again);
-      // anything else we will not do.
-      if (ours) {
-        if (!on) {
-          on = true;
-          reply(kWill);
-        }
-        return;
-      }
-      if (answered_[option]) return;
-      answered_[option] = true;
-      reply(kWont);
-      return;
-    case kDont:
-      if (ours && on) {
-        on = false;
-        reply(kWont);
-      }
-      return;
-    case kWill:
-      if (answered_[option]) return;
-      answered_[option] = true;
-      reply(kDont);
-      return;
-    default:  // WONT: nothing was asked of the caller, nothing to answer
-      return;
-  }
-}
-
-void TelnetLink::Command(uint8_t byte) {
-  if (byte == kIac) {  // an escaped 255 is data
-    Keep(kIac);
-    state_ = State::kData;
-  } else if (byte >= kWill) {
-    verb_ = byte;
-    state_ = State::kOption;
-  } else if (byte == kSb) {
-    sb_length_ = 0;
-    state_ = State::kSb;
-  } else {
-    state_ = State::kData;  // NOP, AYT, GA, break and the rest carry no keys
-  }
-}
-
-void TelnetLink::Received(std::string_view bytes) {
-  for (char c : bytes) {
-    uint8_t b = static_cast<uint8_t>(c);
-    switch (state_) {
-      case State::kCr:
-        state_ = State::kData;
-        if (b == 0 || b == '\n') break;  // CR NUL and CR LF are one CR
-        [[fallthrough]];
-      case State::kData:
-        if (b == kIac) {
-          state_ = State::kIac;
-        } else if (b == '\n') {
-          Keep('\r');  // a bare LF is Enter: raw TCP clients end lines with it
-        } else {
-          Keep(b);
-          if (b == '\r') state_ = State::kCr;
-        }
-        break;
-      case State::kIac:
-        Command(b);
-        break;
-      case State::kOption:
-        Negotiate(verb_, b);
-        state_ = State::kData;
-        break;
-      case State::kSb:
-        if (b == kIac) state_ = State::kSbIac;
-        else if (++sb_length_ > kMaxSubnegotiation) state_ = State::kData;
-        break;
-      case State::kSbIac:
-        if (b == kSe) state_ = State::kData;
-        else if (b == kIac) state_ = ++sb_length_ > kMaxSubnegotiation ? State::kData : State::kSb;
-        else Command(b);  // a command inside an unterminated subnegotiation ends it
-        break;
-    }
-  }
 }
 
 }  // namespace platform

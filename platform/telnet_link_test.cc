@@ -106,21 +106,28 @@ TEST(TelnetLink, CallersCommandsNeverReachTheGame) {
       {"CR LF LF is two Enters", {"\r\n", "\n"}, "\r\r", ""},
       {"NUL alone stays", {Bytes({0})}, Bytes({0}), ""},
       {"escaped 255 is data", {Bytes({kIac, kIac, 'k'})}, Bytes({255, 'k'}), ""},
-      {"two-byte commands", {Bytes({'a', kIac, 241, 'b', kIac, 246, kIac, 249, 'c'})}, "abc", ""},
+      {"two-byte commands, AYT answered",
+       {Bytes({'a', kIac, 241, 'b', kIac, kAyt, kIac, 249, 'c'})},
+       "abc",
+       "\r\n[Yes]\r\n"},
       {"DO for our offers is no news", {Bytes({kIac, kDo, kEcho, kIac, kDo, kSuppressGoAhead, 'q'})}, "q", ""},
-      {"DO of another option is refused once",
+      {"DO of another option is refused each time it is asked",
        {Bytes({kIac, kDo, 24, kIac, kDo, 24, 'q'})},
        "q",
-       Bytes({kIac, kWont, 24})},
-      {"WILL of the caller is refused once",
+       Bytes({kIac, kWont, 24, kIac, kWont, 24})},
+      {"WILL of the caller is refused each time it is asked",
        {Bytes({kIac, kWill, 31, kIac, kWill, 31, kIac, kWill, 24})},
        "",
-       Bytes({kIac, kDont, 31, kIac, kDont, 24})},
+       Bytes({kIac, kDont, 31, kIac, kDont, 31, kIac, kDont, 24})},
       {"WONT needs no answer", {Bytes({kIac, kWont, 1, kIac, kWont, 31, 'w'})}, "w", ""},
+      {"DONT ECHO answering the offer needs no answer", {Bytes({kIac, kDont, kEcho, 'e'})}, "e", ""},
       {"DONT ECHO switches it off, DO ECHO back on",
-       {Bytes({kIac, kDont, kEcho, kIac, kDont, kEcho, kIac, kDo, kEcho})},
+       {Bytes({kIac, kDo, kEcho, kIac, kDont, kEcho, kIac, kDont, kEcho, kIac, kDo, kEcho})},
        "",
        Bytes({kIac, kWont, kEcho, kIac, kWill, kEcho})},
+      // Taken out before the protocol library, which would otherwise start
+      // decompressing the keys that follow.
+      {"uninvited compression subnegotiation", {Bytes({kIac, kSb, 86, kIac, kSe}) + "abc", "def"}, "abcdef", ""},
       {"window size subnegotiation", {Bytes({kIac, kSb, 31, 0, 80, 0, 24, kIac, kSe}) + "ok"}, "ok", ""},
       {"255 inside a subnegotiation", {Bytes({kIac, kSb, 31, 1, kIac, kIac, 0, 24, kIac, kSe, 'm'})}, "m", ""},
       {"command cut over four reads",
@@ -137,6 +144,96 @@ TEST(TelnetLink, CallersCommandsNeverReachTheGame) {
     EXPECT_EQ(s.Keys(c.chunks), c.keys);
     EXPECT_EQ(ReadAvailable(s.caller, c.replies.empty() ? 50 : 1000), c.replies);
   }
+}
+
+// Every request the caller makes gets its one answer, for each direction of
+// each option on its own (what the door does and what it lets the caller
+// do); a request for what already holds gets none. Each case is one session.
+TEST(TelnetLink, EveryRequestGetsItsAnswerInEachDirection) {
+  struct Case {
+    const char* name;
+    std::string requests;
+    std::string replies;
+  };
+  auto Cmd = [](int verb, int option) { return Bytes({kIac, verb, option}); };
+  const std::string ayt = Bytes({kIac, kAyt});
+  const Case cases[] = {
+      {"DO BINARY", Cmd(kDo, kBinary), Cmd(kWill, kBinary)},
+      {"WILL BINARY", Cmd(kWill, kBinary), Cmd(kDo, kBinary)},
+      // The client's "toggle binary": both directions at once, either order.
+      {"DO then WILL BINARY", Cmd(kDo, kBinary) + Cmd(kWill, kBinary), Cmd(kWill, kBinary) + Cmd(kDo, kBinary)},
+      {"WILL then DO BINARY", Cmd(kWill, kBinary) + Cmd(kDo, kBinary), Cmd(kDo, kBinary) + Cmd(kWill, kBinary)},
+      {"BINARY on and off again both ways",
+       Cmd(kDo, kBinary) + Cmd(kWill, kBinary) + Cmd(kDont, kBinary) + Cmd(kWont, kBinary) + Cmd(kDo, kBinary) +
+           Cmd(kWill, kBinary),
+       Cmd(kWill, kBinary) + Cmd(kDo, kBinary) + Cmd(kWont, kBinary) + Cmd(kDont, kBinary) + Cmd(kWill, kBinary) +
+           Cmd(kDo, kBinary)},
+      {"BINARY asked three times each way", Cmd(kDo, kBinary) + Cmd(kDo, kBinary) + Cmd(kWill, kBinary) +
+                                                Cmd(kWill, kBinary) + Cmd(kDo, kBinary) + Cmd(kWill, kBinary),
+       Cmd(kWill, kBinary) + Cmd(kDo, kBinary)},
+      {"BINARY switched off while off", Cmd(kDont, kBinary) + Cmd(kWont, kBinary), ""},
+      // A refusal in one direction leaves the other one to be answered.
+      {"WILL TTYPE refused, then DO TTYPE", Cmd(kWill, 24) + Cmd(kDo, 24), Cmd(kDont, 24) + Cmd(kWont, 24)},
+      {"DO TTYPE refused, then WILL TTYPE", Cmd(kDo, 24) + Cmd(kWill, 24), Cmd(kWont, 24) + Cmd(kDont, 24)},
+      {"DO BINARY after WILL TTYPE refused", Cmd(kWill, 24) + Cmd(kDo, kBinary), Cmd(kDont, 24) + Cmd(kWill, kBinary)},
+      // The door echoes and suppresses go-ahead; the caller does neither.
+      {"DO ECHO and SGA answer the offers", Cmd(kDo, kEcho) + Cmd(kDo, kSuppressGoAhead) + Cmd(kDo, kEcho), ""},
+      {"WILL ECHO and SGA of the caller", Cmd(kWill, kEcho) + Cmd(kWill, kSuppressGoAhead),
+       Cmd(kDont, kEcho) + Cmd(kDont, kSuppressGoAhead)},
+      {"SGA off and on", Cmd(kDo, kSuppressGoAhead) + Cmd(kDont, kSuppressGoAhead) + Cmd(kDo, kSuppressGoAhead),
+       Cmd(kWont, kSuppressGoAhead) + Cmd(kWill, kSuppressGoAhead)},
+      {"AYT", ayt, "\r\n[Yes]\r\n"},
+      {"AYT twice", ayt + ayt, "\r\n[Yes]\r\n\r\n[Yes]\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session s;
+    EXPECT_EQ(s.Keys({c.requests}), "");
+    EXPECT_EQ(ReadAvailable(s.caller, c.replies.empty() ? 50 : 1000, 50), c.replies);
+  }
+}
+
+// A caller whose client confirms every command it gets (WILL with DO, WONT
+// with DONT, DO with WILL, DONT with WONT), as clients without the Q method
+// do: the exchange settles after one round whatever the caller starts with.
+TEST(TelnetLink, NegotiationWithAClientThatConfirmsEverythingSettles) {
+  auto Confirm = [](const std::string& commands) {
+    std::string answers;
+    for (size_t at = 0; at + 2 < commands.size(); at += 3) {
+      uint8_t verb = static_cast<uint8_t>(commands[at + 1]);
+      int answer = verb == kWill ? kDo : verb == kWont ? kDont : verb == kDo ? kWill : kWont;
+      answers += Bytes({kIac, answer, static_cast<uint8_t>(commands[at + 2])});
+    }
+    return answers;
+  };
+  Session s;
+  std::string sent = Confirm(s.greeting);
+  for (int option : {int(kBinary), 24, 31, 39}) sent += Bytes({kIac, kDo, option, kIac, kWill, option});
+  sent += Bytes({kIac, kDont, kEcho});
+  int rounds = 0;
+  while (!sent.empty() && rounds < 10) {
+    ++rounds;
+    s.Keys({sent});
+    std::string got = ReadAvailable(s.caller, 200, 50);
+    sent = Confirm(got);
+  }
+  EXPECT_EQ(rounds, 2) << "the door still answers after " << rounds << " rounds";
+}
+
+// Answers to a caller who floods requests without reading wait in a bounded
+// queue; once they have gone out, the next request is answered again.
+TEST(TelnetLink, AnswersWaitingForACallerWhoDoesNotReadAreBounded) {
+  Session s;
+  std::string flood;
+  for (size_t i = 0; i < 3 * TelnetLink::kMaxPendingReplies; ++i) flood += Bytes({kIac, kDo, 24});
+  ASSERT_EQ(write(s.caller, flood.data(), flood.size()), static_cast<ssize_t>(flood.size()));
+  EXPECT_FALSE(s.link->DataWaiting());
+  std::string answers = ReadAvailable(s.caller, 1000, 50);
+  EXPECT_LE(answers.size(), TelnetLink::kMaxPendingReplies);
+  EXPECT_GE(answers.size(), TelnetLink::kMaxPendingReplies - 3);
+  EXPECT_EQ(answers.substr(0, 6), Bytes({kIac, kWont, 24, kIac, kWont, 24}));
+  EXPECT_EQ(s.Keys({Bytes({kIac, kDo, 39, 'k'})}), "k");
+  EXPECT_EQ(ReadAvailable(s.caller), Bytes({kIac, kWont, 39}));
 }
 
 TEST(TelnetLink, RepliesGoOutWithoutWaitingForTheDoorToSend) {
