@@ -1,0 +1,265 @@
+// Boards of a network on this machine for the end-to-end tests: each its own
+// game directory, binkd configuration, outbound and inbound, and a binkd
+// daemon listening on a port of its own on 127.0.0.1. The test starts the
+// polls (binkd -p -P) and runs zv_net as cron or binkd's exec would.
+#pragma once
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/game_dir.h"
+
+namespace e2e {
+
+inline std::string BinkdProgram() {
+  for (const char* path : {"/usr/sbin/binkd", "/usr/bin/binkd", "/usr/local/sbin/binkd"}) {
+    if (access(path, X_OK) == 0) return path;
+  }
+  return std::string();
+}
+
+// `n` different free TCP ports on 127.0.0.1 (the kernel's choice, all held
+// until all are chosen, then released).
+inline std::vector<int> FreePorts(int n) {
+  std::vector<int> fds, ports;
+  for (int i = 0; i < n; ++i) {
+    int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t length = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &length);
+    fds.push_back(fd);
+    ports.push_back(ntohs(a.sin_port));
+  }
+  for (int fd : fds) close(fd);
+  return ports;
+}
+
+inline bool Accepts(int port) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(static_cast<uint16_t>(port));
+  a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bool ok = connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) == 0;
+  close(fd);
+  return ok;
+}
+
+// A program run to its end (or killed after `seconds`), its output kept.
+struct Ran {
+  int status = -1;
+  std::string output;
+};
+
+// Starts `argv` in `dir` as a process group of its own, output to `log`.
+inline pid_t Spawn(const std::vector<std::string>& argv, const std::string& dir, const std::string& log,
+                   const std::map<std::string, std::string>& env = {}) {
+  pid_t pid = fork();
+  if (pid != 0) return pid;
+  setpgid(0, 0);
+  int null_device = open("/dev/null", O_RDONLY);
+  int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  dup2(null_device, 0);
+  dup2(out, 1);
+  dup2(out, 2);
+  for (int fd = 3; fd < 1024; ++fd) close(fd);
+  if (chdir(dir.c_str()) != 0) _exit(126);
+  for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
+  std::vector<std::string> copy = argv;
+  std::vector<char*> args;
+  for (std::string& a : copy) args.push_back(a.data());
+  args.push_back(nullptr);
+  execv(args[0], args.data());
+  _exit(127);
+}
+
+inline std::optional<int> WaitFor(pid_t pid, double seconds) {
+  double until = Now() + seconds;
+  for (;;) {
+    int status = 0;
+    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (Now() >= until) return std::nullopt;
+    poll(nullptr, 0, 20);
+  }
+}
+
+inline Ran Run(const std::vector<std::string>& argv, const std::string& dir, const std::string& log,
+               const std::map<std::string, std::string>& env = {}, double seconds = 60) {
+  pid_t pid = Spawn(argv, dir, log, env);
+  std::optional<int> status = WaitFor(pid, seconds);
+  if (!status) {
+    kill(-pid, SIGKILL);
+    status = WaitFor(pid, 5);
+  }
+  return Ran{status.value_or(-1), ReadFile(log)};
+}
+
+struct NetBoard {
+  std::string name;     // "hub", "two", "three"
+  std::string address;  // 1:1/1 ...
+  int port = 0;
+  std::string root;     // the board's directory: game/, outb/, in/, ...
+  std::string Game() const { return root + "/game"; }
+  std::string Outbound() const { return root + "/outb"; }
+  std::string Inbound() const { return root + "/in"; }
+  std::string Insecure() const { return root + "/insecure"; }
+  std::string Config() const { return root + "/binkd.cfg"; }
+  std::string GameFile(const std::string& name) const { return Game() + "/" + name; }
+  pid_t daemon = -1;
+};
+
+// The network "QNET": hub 1:1/1, members 1:1/2 and 1:1/3, one session
+// password per link.
+class BinkdNetwork {
+ public:
+  BinkdNetwork() {
+    char name[] = "/tmp/quintara-net-XXXXXX";
+    root_ = mkdtemp(name);
+    std::vector<int> ports = FreePorts(3);
+    Add("hub", "1:1/1", ports[0]);
+    Add("two", "1:1/2", ports[1]);
+    Add("three", "1:1/3", ports[2]);
+    passwords_ = {{"two", "Gr33nFelt"}, {"three", "Bl4ckJack"}};
+    for (auto& [boardName, board] : boards_) {
+      for (const char* dir : {"game", "outb", "in", "insecure", "tmp"}) std::filesystem::create_directories(board.root + "/" + dir);
+      WriteFile(board.GameFile("QUINTARA.NET"), NetSettings(board));
+      WriteFile(board.Config(), BinkdConfig(board));
+    }
+  }
+  ~BinkdNetwork() {
+    for (auto& [name, board] : boards_) StopDaemon(board);
+    if (!getenv("QUINTARA_KEEP_NET")) {
+      std::error_code ignored;
+      std::filesystem::remove_all(root_, ignored);
+    }
+  }
+  BinkdNetwork(const BinkdNetwork&) = delete;
+  BinkdNetwork& operator=(const BinkdNetwork&) = delete;
+
+  NetBoard& operator[](const std::string& name) { return boards_.at(name); }
+  const std::string& root() const { return root_; }
+  std::string Password(const std::string& member) const { return passwords_.at(member); }
+
+  // A board's QUINTARA.NET.
+  std::string NetSettings(const NetBoard& b) const {
+    std::string text = "Network QNET\r\nAddress " + b.address + "\r\nBBS " + BbsName(b.name) + "\r\n";
+    if (b.name == "hub") {
+      text += "Role hub\r\n";
+      for (const char* m : {"two", "three"}) text += "Member " + boards_.at(m).address + " " + passwords_.at(m) + "\r\n";
+    } else {
+      text += "Role member\r\nHub " + boards_.at("hub").address + " " + passwords_.at(b.name) + "\r\n";
+    }
+    return text + "Outbound " + b.Outbound() + "\r\nInbound " + b.Inbound() + "\r\n";
+  }
+  static std::string BbsName(const std::string& name) {
+    return name == "hub" ? "Quintarra Central" : name == "two" ? "The Crystal Cave" : "Night Owl BBS";
+  }
+
+  // binkd's configuration: the domain's outbound, the address, the port on
+  // 127.0.0.1, a secure and an unsecure inbound, and a node line with the
+  // session password for each link.
+  std::string BinkdConfig(const NetBoard& b) const {
+    std::string c = "domain qnet " + b.Outbound() + " 1\n"
+                    "address " + b.address + "@qnet\n"
+                    "sysname \"" + BbsName(b.name) + "\"\nsysop \"Sysop\"\nlocation \"Test\"\n"
+                    "nodeinfo 115200,TCP,BINKP\n"
+                    "listen 127.0.0.1:" + std::to_string(b.port) + "\n"
+                    "inbound " + b.Inbound() + "\n"
+                    "inbound-nonsecure " + b.Insecure() + "\n"
+                    "temp-inbound " + b.root + "/tmp\n"
+                    "log " + b.root + "/binkd.log\nloglevel 4\nconlog 0\n"
+                    "pid-file " + b.root + "/binkd.pid\n"
+                    "try 3\nhold 1s\n"
+                    // What binkd runs after a session that brought a packet
+                    // of the network, as the README gives it.
+                    "exec \"" + BinDir() + "/zv_net --dir " + b.Game() + " run\" */q?_*\n";
+    auto node = [&](const NetBoard& other, const std::string& password) {
+      return "node " + other.address + "@qnet 127.0.0.1:" + std::to_string(other.port) + " " + password + "\n";
+    };
+    if (b.name == "hub") {
+      for (const char* m : {"two", "three"}) c += node(boards_.at(m), passwords_.at(m));
+    } else {
+      c += node(boards_.at("hub"), passwords_.at(b.name));
+    }
+    return c;
+  }
+
+  // Each board's daemon, listening; false when one does not come up.
+  // binkd and what it runs keep the boards' clock: `when`, as faketime's
+  // "@2026-06-20 12:00:00".
+  bool StartDaemons(const std::string& when) {
+    when_ = when;
+    for (auto& [name, board] : boards_) {
+      board.daemon = Spawn({BinkdProgram(), "-s", board.Config()}, board.root, board.root + "/daemon.out", Clock());
+    }
+    double until = Now() + 15;
+    for (auto& [name, board] : boards_) {
+      while (!Accepts(board.port)) {
+        if (Now() > until) return false;
+        poll(nullptr, 0, 50);
+      }
+    }
+    return true;
+  }
+  void StopDaemon(NetBoard& b) {
+    if (b.daemon <= 0) return;
+    kill(-b.daemon, SIGTERM);
+    if (!WaitFor(b.daemon, 5)) {
+      kill(-b.daemon, SIGKILL);
+      WaitFor(b.daemon, 5);
+    }
+    b.daemon = -1;
+  }
+
+  // A member calls the hub and the two exchange what waits for each other;
+  // the member's binkd runs its exec before the poll ends.
+  Ran Poll(const std::string& member) {
+    NetBoard& b = boards_.at(member);
+    return Run({BinkdProgram(), "-p", "-P", boards_.at("hub").address + "@qnet", b.Config()}, b.root, b.root + "/poll.out",
+               Clock());
+  }
+
+  // zv_net in the board's game directory, as cron runs it.
+  Ran ZvNet(const std::string& board, const std::string& command) {
+    NetBoard& b = boards_.at(board);
+    return Run({BinDir() + "/zv_net", "--dir", b.Game(), command}, b.root, b.root + "/zv_net.out", Clock());
+  }
+  // Sets the boards' clock for what starts from now on.
+  void SetClock(const std::string& when) { when_ = when; }
+  std::map<std::string, std::string> Clock() const {
+    return {{"LD_PRELOAD", "/usr/$LIB/faketime/libfaketime.so.1"}, {"FAKETIME", "@" + when_}};
+  }
+
+ private:
+  void Add(const std::string& name, const std::string& address, int port) {
+    NetBoard b;
+    b.name = name;
+    b.address = address;
+    b.port = port;
+    b.root = root_ + "/" + name;
+    boards_[name] = b;
+  }
+
+  std::string root_;
+  std::string when_ = "2026-06-20 12:00:00";
+  std::map<std::string, NetBoard> boards_;
+  std::map<std::string, std::string> passwords_;
+};
+
+}  // namespace e2e

@@ -1,0 +1,182 @@
+// The league across BBSes over real binkd daemons on 127.0.0.1: a hub and
+// two members, each with its game directory, binkd configuration and port,
+// the session passwords of their links, the polls started by the test and
+// zv_net run as cron or binkd's exec would run it.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include "league/champ_file.h"
+#include "league/player_file.h"
+#include "net/net_spool.h"
+#include "net/net_standings.h"
+#include "net/network.h"
+#include "tests/binkd_network.h"
+
+namespace {
+
+using e2e::BinkdNetwork;
+using e2e::ReadFile;
+using e2e::WriteFile;
+using ::testing::HasSubstr;
+
+#define SKIP_WITHOUT_BINKD()                                                                                  \
+  if (e2e::BinkdProgram().empty()) {                                                                         \
+    GTEST_SKIP() << "binkd is not installed (Debian package binkd; tools/setup-machine.sh installs it): the " \
+                    "network's end-to-end test needs it";                                                    \
+  }
+
+PlayerRec Player(const std::string& name, int64_t points, int days, int wins) {
+  PlayerRec p;
+  p.PlayerName = name;
+  p.MonthScore = points * kScoreUnit;
+  p.DaysPlayed = static_cast<int16_t>(days);
+  p.Wins = static_cast<int16_t>(wins);
+  p.LastPlayed = std::string(10, ' ');
+  return p;
+}
+
+// A member's league in June as the door leaves it once its month began on
+// the network's hands: the champions record, the players, the hands and
+// the month's mark.
+void JuneLeague(const e2e::NetBoard& b, const std::vector<PlayerRec>& players) {
+  ChampRec c;
+  c.LastMonthName = "No Champ";
+  c.LastMonthDate = "06-01-2026";
+  c.AllTimeName = "Nobody";
+  c.AllTimeDate = "06-01-2026";
+  c.LastDay = 20;
+  WriteFile(b.GameFile("QUINTARA.CHP"), EncodeChamps(c));
+  std::string records;
+  for (const PlayerRec& p : players) records += EncodePlayer(p);
+  WriteFile(b.GameFile("QUINTARA.DAT"), records);
+  std::string hands = ReadFile(b.GameFile("network/hands/2026-06.hnd"));
+  WriteFile(b.GameFile("QUINTARA.HND"), hands);
+  WriteFile(b.GameFile("network/month"), "2026-06 network " + HandsDigest(hands) + "\r\n");
+}
+
+std::vector<std::string> Rows(const std::string& table) {
+  std::string error;
+  std::optional<NetStandings> s = DecodeStandings(table, error);
+  EXPECT_TRUE(s) << error;
+  std::vector<std::string> rows;
+  if (!s) return rows;
+  for (const NetRow& r : s->rows) rows.push_back(r.name + " @ " + s->BoardName(r.board) + " " + std::to_string(r.score));
+  return rows;
+}
+
+const char kJune20[] = "2026-06-20 12:00:00";
+
+// Waits up to 20 seconds for `done`: the hub's exec runs after a session on
+// the hub's side, which the member's poll does not wait for.
+template <class Done>
+bool Eventually(Done&& done) {
+  for (double until = e2e::Now() + 20; !done();) {
+    if (e2e::Now() > until) return false;
+    poll(nullptr, 0, 50);
+  }
+  return true;
+}
+
+TEST(NetworkOverBinkd, HandsAndScoresGoRoundAndTheTableIsTheMerge) {
+  SKIP_WITHOUT_BINKD();
+  BinkdNetwork net;
+  ASSERT_TRUE(net.StartDaemons(kJune20)) << ReadFile(net["hub"].root + "/binkd.log");
+
+  // The hub (cron) shuffles June's and July's hands and attaches them; each
+  // member's poll brings them, and its binkd's exec tosses them.
+  e2e::Ran sent = net.ZvNet("hub", "send");
+  ASSERT_EQ(sent.status, 0) << sent.output;
+  EXPECT_THAT(sent.output, HasSubstr("sent hands"));
+  for (const char* m : {"two", "three"}) {
+    e2e::Ran poll = net.Poll(m);
+    ASSERT_EQ(poll.status, 0) << poll.output << ReadFile(net[m].root + "/binkd.log");
+    for (const char* month : {"2026-06", "2026-07"}) {
+      std::string hands = ReadFile(net[m].GameFile("network/hands/" + std::string(month) + ".hnd"));
+      EXPECT_EQ(hands, ReadFile(net["hub"].GameFile("network/hands/" + std::string(month) + ".hnd")))
+          << m << " " << month << ReadFile(net[m].GameFile("network/log")) << ReadFile(net[m].root + "/binkd.log");
+      EXPECT_FALSE(hands.empty());
+    }
+    EXPECT_TRUE(std::filesystem::is_empty(net[m].Inbound())) << m;
+  }
+
+  JuneLeague(net["two"], {Player("ANN", 500, 3, 4), Player("BOB", 900, 4, 7)});
+  JuneLeague(net["three"], {Player("CAT", 700, 2, 2), Player("ANN", 800, 5, 9)});
+  for (const char* m : {"two", "three"}) {
+    e2e::Ran r = net.ZvNet(m, "send");
+    ASSERT_EQ(r.status, 0) << r.output;
+    EXPECT_THAT(r.output, HasSubstr("sent scores"));
+    ASSERT_EQ(net.Poll(m).status, 0);
+  }
+  // The hub's binkd ran zv_net after each session: both sheets merged, the
+  // table attached for the members.
+  auto merged = [&] {
+    return ReadFile(net["hub"].GameFile("network/log")).find("4 players on 2 boards") != std::string::npos &&
+           std::filesystem::is_empty(net["hub"].Inbound());
+  };
+  ASSERT_TRUE(Eventually(merged)) << ReadFile(net["hub"].GameFile("network/log"));
+  for (const char* m : {"two", "three"}) {
+    ASSERT_TRUE(Eventually([&] {
+      net.Poll(m);
+      return ReadFile(net[m].GameFile("QUINTARA.NST")) == ReadFile(net["hub"].GameFile("QUINTARA.NST"));
+    })) << m << ReadFile(net[m].GameFile("network/log"));
+  }
+  EXPECT_EQ(Rows(ReadFile(net["two"].GameFile("QUINTARA.NST"))),
+            (std::vector<std::string>{"BOB @ The Crystal Cave 900", "ANN @ Night Owl BBS 800", "CAT @ Night Owl BBS 700",
+                                      "ANN @ The Crystal Cave 500"}));
+
+  // Faults over the real mailer. A packet changed on the way (a member's
+  // sheet with a score raised after it was made) is set aside.
+  JuneLeague(net["two"], {Player("ANN", 600, 4, 5), Player("BOB", 900, 4, 7)});
+  ASSERT_EQ(net.ZvNet("two", "send").status, 0);
+  for (const auto& entry : std::filesystem::directory_iterator(net["two"].GameFile("network/out"))) {
+    std::string bytes = ReadFile(entry.path());
+    size_t at = bytes.find("Player: 600");
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, 11, "Player: 999");
+    WriteFile(entry.path(), bytes);
+  }
+  const std::string table = ReadFile(net["hub"].GameFile("QUINTARA.NST"));
+  ASSERT_EQ(net.Poll("two").status, 0);
+  ASSERT_TRUE(Eventually([&] {
+    return ReadFile(net["hub"].GameFile("network/log")).find("its checksum does not hold") != std::string::npos;
+  })) << ReadFile(net["hub"].GameFile("network/log"));
+  EXPECT_EQ(ReadFile(net["hub"].GameFile("QUINTARA.NST")), table);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(net["hub"].GameFile("network/bad")), {}), 1);
+
+  // A board the hub has no link with calls it: binkd takes the session as
+  // an unsecure one and puts its files in the unsecure inbound, which the
+  // network never reads; a caller giving a member's address without its
+  // password gets no session at all.
+  e2e::NetBoard rogue = net["two"];
+  rogue.address = "1:1/9";
+  rogue.root = net.root() + "/rogue";
+  std::filesystem::create_directories(rogue.Outbound());
+  for (const char* dir : {"in", "insecure", "tmp"}) std::filesystem::create_directories(rogue.root + "/" + dir);
+  std::string config = net.BinkdConfig(net["two"]);
+  auto swap = [&](const std::string& from, const std::string& to) {
+    for (size_t at; (at = config.find(from)) != std::string::npos;) config.replace(at, from.size(), to);
+  };
+  swap(net["two"].root, rogue.root);
+  swap("address 1:1/2@qnet", "address 1:1/9@qnet");
+  swap("listen 127.0.0.1:" + std::to_string(net["two"].port), "listen 127.0.0.1:" + std::to_string(e2e::FreePorts(1)[0]));
+  WriteFile(rogue.Config(), config);
+  WriteFile(rogue.root + "/qs_2026-06_rogue.qnp", "Player: 99999\tFAKE\r\n");
+  WriteFile(rogue.Outbound() + "/00010001.flo", "^" + rogue.root + "/qs_2026-06_rogue.qnp\n");
+  e2e::Ran call =
+      e2e::Run({e2e::BinkdProgram(), "-p", "-P", "1:1/1@qnet", rogue.Config()}, rogue.root, rogue.root + "/poll.out", net.Clock());
+  EXPECT_TRUE(std::filesystem::exists(net["hub"].Insecure() + "/qs_2026-06_rogue.qnp")) << call.output;
+  swap("address 1:1/9@qnet", "address 1:1/2@qnet");
+  swap(net.Password("two"), "wrong");
+  WriteFile(rogue.Config(), config);
+  WriteFile(rogue.root + "/qs_2026-06_rogue2.qnp", "x");
+  WriteFile(rogue.Outbound() + "/00010001.flo", "^" + rogue.root + "/qs_2026-06_rogue2.qnp\n");
+  e2e::Run({e2e::BinkdProgram(), "-p", "-P", "1:1/1@qnet", rogue.Config()}, rogue.root, rogue.root + "/poll.out", net.Clock(), 20);
+  EXPECT_FALSE(std::filesystem::exists(net["hub"].Insecure() + "/qs_2026-06_rogue2.qnp"));
+  EXPECT_FALSE(std::filesystem::exists(net["hub"].Inbound() + "/qs_2026-06_rogue2.qnp"));
+  EXPECT_THAT(ReadFile(net["hub"].root + "/binkd.log"), HasSubstr("incorrect password"));
+  e2e::Ran after = net.ZvNet("hub", "run");
+  EXPECT_EQ(ReadFile(net["hub"].GameFile("QUINTARA.NST")), table) << after.output;
+  EXPECT_TRUE(std::filesystem::exists(net["hub"].Insecure() + "/qs_2026-06_rogue.qnp"));
+}
+
+}  // namespace
