@@ -359,6 +359,11 @@ void Network::SendSheet(const NetMonth& month, const std::vector<NetPlayer>& pla
   SaveNetState(files_, state_);
 }
 
+std::optional<NetStandings> Network::MergeMonth(const NetMonth& month) {
+  NetLock lock(files_, waiter_);
+  return Merge(month);
+}
+
 std::optional<NetStandings> Network::Merge(const NetMonth& month) {
   std::vector<BoardSheet> boards;
   std::vector<NetLink> links{NetLink{settings_.address, std::string(), 0}};

@@ -60,6 +60,10 @@ class Network {
   // hands were not the network's.
   void SendSheet(const NetMonth& month, const std::vector<NetPlayer>& players, NetReport& report);
 
+  // The hub's merge of the sheets it holds for `month`, as Send makes it
+  // (without sending); nothing when it holds none.
+  std::optional<NetStandings> MergeMonth(const NetMonth& month);
+
   // Today's month by the board's clock.
   NetMonth ThisMonth() const;
 
