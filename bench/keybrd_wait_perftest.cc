@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "door/door_session.h"
+#include "door/test_session.h"
 #include "door/input.h"
 #include "platform/clock.h"
 #include "platform/env.h"
@@ -43,20 +44,7 @@ double WallSeconds() {
 
 // A visit with an hour left, already drawn, so that the waits do nothing
 // but keep time.
-void StartVisit(bool remote) {
-  ResetDoorSession();
-  Session.GameFileName = "QUINTARA";
-  Session.GameTitle = "Quintarra";
-  Session.ColorMode = 1;
-  Session.SessionStage = 2;
-  Session.LocalMode = !remote;
-  Session.PortOpen = remote;
-  Session.StartTime = ClockSecond();
-  Session.EndTime = Session.StartTime + 3600;
-  Session.SecondsLeft = 3600;
-  Session.MinutesLeft = 60;
-  Session.LastShownMinutes = 60;
-}
+void StartVisit(bool remote) { StartTestSession({.remote = remote, .minutes = 60}); }
 
 void Report(const char* what, double waited, double cpu) {
   const double goal = 0.05;

@@ -22,6 +22,7 @@
 
 #include "bench/league_data.h"
 #include "door/door_session.h"
+#include "door/test_session.h"
 #include "league/champ_file.h"
 #include "league/league.h"
 #include "league/league_files.h"
@@ -69,16 +70,11 @@ double RunLeague(int players) {
   platform::PosixFileSystem files;
   fake.env.files = &files;
   fake.env.screen->SetWindow(1, 23);
-  ResetDoorSession();
-  ResetLeagueState();
-  Session.GameFileName = "QUINTARA";
-  Session.GameTitle = "Quintarra";
-  Session.LocalMode = true;
-  Session.EndTime = 23 * 3600;
-  Session.SecondsLeft = 11 * 3600;
+  fake.clock.Set("06-15-2026", 12 * 3600.0);
+  // The sysop's visit, to 23:00.
+  StartTestSession({.remote = false, .minutes = 11 * 60, .color = false});
   Session.Config.AnsiBulletinPath = "BULLET.ANS";
   Session.Config.AsciiBulletinPath = "BULLET.ASC";
-  fake.clock.Set("06-15-2026", 12 * 3600.0);
   League.Today = 15;
   // The keys each screen is given, in order; the page prompts after them
   // are answered with "A", which ends a list after its first page.

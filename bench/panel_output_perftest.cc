@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "door/door_session.h"
+#include "door/test_session.h"
 #include "door/input.h"
 #include "door/test_screen_library.h"
 #include "game/board_render.h"
@@ -166,22 +167,10 @@ int main() {
   }
   fake.files.Put("QUINTARA.SLB", library);
 
-  ResetDoorSession();
-  ResetLeagueState();
-  ResetGameState();
-  SetGameIdentity();
   fake.clock.Set("06-15-2026", 12 * 3600.0);
+  StartTestSession({.remote = true, .minutes = 60, .user = "ALICE TESTER"});
+  SetGameIdentity();
   fake.screen.SetWindow(1, 23);
-  Session.ColorMode = 1;
-  Session.LocalDisplay = 1;
-  Session.SessionStage = 2;
-  Session.LocalMode = false;
-  Session.PortOpen = true;
-  Session.UserName = "ALICE TESTER";
-  Session.StartTime = ClockSecond();
-  Session.EndTime = Session.StartTime + 3600;
-  Session.MinutesLeft = 60;
-  Session.LastShownMinutes = 60;
   League.Today = 15;
   League.PlayDay = 15;
   League.OnlineDay = 15;

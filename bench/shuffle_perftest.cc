@@ -13,6 +13,7 @@
 #include "game/hands_file.h"
 #include "league/league_state.h"
 #include "platform/fake_env.h"
+#include "platform/program_state.h"
 
 namespace {
 
@@ -63,9 +64,7 @@ void Uniformity(int months) {
 void Timing(int runs) {
   platform::FakeEnv fake;
   fake.clock.Set("01-01-2026", 10 * 3600.0);
-  ResetDoorSession();
-  ResetLeagueState();
-  ResetGameState();
+  platform::ResetProgramState();
   Session.GameFileName = "QUINTARA";
   Session.StartTime = 10 * 3600;
   Session.EndTime = Session.StartTime + 3600;

@@ -14,6 +14,7 @@
 #include "door/start_up.h"
 #include "door/test_screen_library.h"
 #include "platform/fake_env.h"
+#include "platform/program_state.h"
 #include "platform/run_time_error.h"
 #include "setup/node_table.h"
 
@@ -70,7 +71,7 @@ class CallerName : public ::testing::Test {
     fake.env.link = &fake.link;
     fake.system = platform::FakeSystem();
     fake.system.command_line = commandLine;
-    ResetDoorSession();
+    platform::ResetProgramState();
     Session.GameTitle = "Quintarra";
     Session.GameFileName = "QUINTARA";
     Session.ProgramPrefix = "ZV";

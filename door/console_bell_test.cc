@@ -13,6 +13,7 @@
 #include "door/output.h"
 #include "door/test_screen_library.h"
 #include "platform/fake_env.h"
+#include "platform/program_state.h"
 #include "platform/terminal_renderer.h"
 
 namespace {
@@ -70,7 +71,7 @@ TEST(ConsoleBell, RingsTheSysopsTerminalOnceForEachBellPrinted) {
     platform::FakeEnv fake;
     fake.files.Put("QUINTARA.SLB", BuildTestLibrary({{28, Pos(16, 4) + "keys"}}));
     fake.screen.SetWindow(1, 23);
-    ResetDoorSession();
+    platform::ResetProgramState();
     Session.GameFileName = "QUINTARA";
     Session.ColorMode = 1;
     Session.LocalMode = c.local;
@@ -94,7 +95,7 @@ TEST(ConsoleBell, RingsTheSysopsTerminalOnceForEachBellPrinted) {
     close(fds[0]);
     close(fds[1]);
   }
-  ResetDoorSession();
+  platform::ResetProgramState();
 }
 
 }  // namespace

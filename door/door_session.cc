@@ -1,8 +1,8 @@
 #include "door/door_session.h"
 
 #include "door/error_trap.h"
-#include "door/input.h"
 #include "door/remote.h"
+#include "platform/program_state.h"
 
 DoorSession Session;
 DoorHooks Hooks;
@@ -21,11 +21,12 @@ std::string FailingProc() {
   return Session.CurrentProc;
 }
 
-void ResetDoorSession() {
+namespace {
+const platform::StateReset kResetSession([] {
   Session = DoorSession();
   Hooks = DoorHooks();
-  ClearTypeAhead();
-}
+});
+}  // namespace
 
 void RunExitSequence() {
   if (Hooks.ExitSequence) {

@@ -144,9 +144,6 @@ extern DoorHooks Hooks;
 // line (UserLogOff with Session.ExitReason) and CloseCommPort. Never returns.
 [[noreturn]] void RunExitSequence();
 
-// Resets Session and Hooks to a freshly started program's state (tests).
-void ResetDoorSession();
-
 // How the door opens a file it reads that other nodes use too: shared in
 // multi-node operation, without a lock otherwise.
 platform::Share ReadShare();

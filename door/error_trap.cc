@@ -15,6 +15,9 @@
 
 namespace {
 
+// Neither is program state to reset: each is set for a scope by an object
+// whose destructor (on an exception too) gives the value back.
+//
 // Set while a start-up screen is being shown for an error, so that a
 // failure to show it ends the program instead of trying the screen again.
 bool showingStageScreen = false;

@@ -7,13 +7,14 @@
 #include "door/door_session.h"
 #include "door/test_screen_library.h"
 #include "platform/fake_env.h"
+#include "platform/program_state.h"
 
 namespace {
 
 class ErrorTrapTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetDoorSession();
+    platform::ResetProgramState();
     env.screen = platform::TextScreen();
     env.screen.SetWindow(1, 23);
     env.link.TakeSent();

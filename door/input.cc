@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "platform/env.h"
 #include "platform/key_sequence.h"
+#include "platform/program_state.h"
 #include "platform/text_screen.h"
 #include "platform/waiter.h"
 
@@ -35,6 +36,12 @@ platform::KeySequenceReader callerSequences;
 // after it belongs to that Enter (telnet's CR NUL, passed on by a BBS that
 // relays a telnet caller to the door's standard input).
 bool afterCallerCr = false;
+
+const platform::StateReset kResetTypeAhead([] {
+  heldLocalKeys.clear();
+  callerSequences.Reset();
+  afterCallerCr = false;
+});
 
 double Now() { return platform::env().clock->SecondsSinceMidnight(); }
 
@@ -257,13 +264,6 @@ std::string LocalCharKey() {
   std::optional<platform::PcKey> key = LocalKey();
   if (!key || key->extended()) return "";
   return std::string(1, static_cast<char>(key->ch));
-}
-
-void ClearTypeAhead() {
-  heldLocalKeys.clear();
-  ClearHeldCallerInput();
-  callerSequences.Reset();
-  afterCallerCr = false;
 }
 
 namespace {

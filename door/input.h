@@ -53,6 +53,3 @@ std::string LocalCharKey();
 std::string CallerKey();
 // True for a key name (a cursor key) rather than a character.
 bool IsKeyName(const std::string& key);
-// Empties the keys held back for the keyboard and the caller (a fresh
-// session, and FlushKeys).
-void ClearTypeAhead();

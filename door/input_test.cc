@@ -8,6 +8,7 @@
 #include "door/output.h"
 #include "door/remote.h"
 #include "door/test_screen_library.h"
+#include "door/test_session.h"
 #include "platform/fake_env.h"
 #include "platform/run_time_error.h"
 
@@ -21,7 +22,6 @@ struct ExitRan {};
 class InputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetDoorSession();
     env.screen = platform::TextScreen();
     env.screen.SetWindow(1, 23);
     env.link.TakeSent();
@@ -30,19 +30,11 @@ class InputTest : public ::testing::Test {
     env.waiter.on_wait = nullptr;
     typed = false;
     exits = 0;
-    Session.GameFileName = "QUINTARA";
-    Session.GameTitle = "Quintarra";
-    Session.ColorMode = 1;
-    Session.PortOpen = true;
-    Session.LocalMode = false;
-    Session.LocalErase = "\x1d \x1d";
-    Session.RemoteErase = "\b \b";
-    Session.SessionStage = 2;
+    StartTestSession({.remote = true, .minutes = 60, .keepsStartDay = true});
     Hooks.ExitSequence = [this] {
       ++exits;
       throw ExitRan{};
     };
-    Budget(3600);
   }
   // Time left from now, already drawn (so the first update draws nothing).
   void Budget(int seconds) {

@@ -21,6 +21,7 @@
 #include "door/output.h"
 #include "door/remote.h"
 #include "door/test_screen_library.h"
+#include "door/test_session.h"
 #include "platform/fake_env.h"
 #include "platform/stdio_link.h"
 #include "platform/telnet_link.h"
@@ -220,21 +221,8 @@ std::string Expected(const PlaceCase& place, const Keys& sequenceKeys, bool loca
 class KeyWorld {
  public:
   explicit KeyWorld(LinkKind kind) : kind_(kind) {
-    ResetDoorSession();
+    StartTestSession({.remote = kind != LinkKind::kLocal, .minutes = 60});
     env.screen.SetWindow(1, 23);
-    Session.GameFileName = "QUINTARA";
-    Session.GameTitle = "Quintarra";
-    Session.ColorMode = 1;
-    Session.PortOpen = kind != LinkKind::kLocal;
-    Session.LocalMode = kind == LinkKind::kLocal;
-    Session.LocalErase = "\x1d \x1d";
-    Session.RemoteErase = "\b \b";
-    Session.SessionStage = 2;
-    Session.StartTime = ClockSecond();
-    Session.EndTime = Session.StartTime + 3600;
-    Session.SecondsLeft = 3600;
-    Session.MinutesLeft = 60;
-    Session.LastShownMinutes = 60;
     Hooks.ExitSequence = [] { throw ExitRan{}; };
 
     std::string screen;
@@ -282,7 +270,7 @@ class KeyWorld {
     for (int fd : {door_fd_, peer_fd_, keys_in_}) {
       if (fd >= 0) close(fd);
     }
-    ResetDoorSession();
+    platform::ResetProgramState();
   }
   KeyWorld(const KeyWorld&) = delete;
   KeyWorld& operator=(const KeyWorld&) = delete;

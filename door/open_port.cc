@@ -27,6 +27,7 @@
 #include "door/utilities.h"
 #include "platform/env.h"
 #include "platform/fd_link.h"
+#include "platform/program_state.h"
 #include "platform/raw_socket_link.h"
 #include "platform/serial_link.h"
 #include "platform/stdio_link.h"
@@ -37,9 +38,19 @@
 
 namespace {
 
-// The open link; it lives until the program ends.
+// The open link; it lives until the program ends. The descriptors that
+// carry the caller in FOSSIL mode, as the program's start gives them.
 std::unique_ptr<platform::Link> open_link;
 int caller_in = 0, caller_out = 1;
+
+// A fresh program has no link: the one opened is closed and dropped, and
+// the environment is left pointing at none rather than at it.
+const platform::StateReset kResetLink([] {
+  if (open_link && platform::env().link == open_link.get()) platform::env().link = nullptr;
+  open_link.reset();
+  caller_in = 0;
+  caller_out = 1;
+});
 
 // The leading hexadecimal number of a text (blanks skipped), 0 when none.
 int HexValue(const std::string& text) {

@@ -15,6 +15,7 @@
 #include "door/utilities.h"
 #include "platform/fake_env.h"
 #include "platform/link.h"
+#include "platform/program_state.h"
 #include "platform/raw_socket_link.h"
 #include "platform/run_time_error.h"
 #include "platform/stdio_link.h"
@@ -40,7 +41,7 @@ struct PortTest : ::testing::Test {
   int door_end = -1, caller_end = -1;
 
   void SetUp() override {
-    ResetDoorSession();
+    platform::ResetProgramState();
     DoorSession& s = Session;
     s.GameTitle = "Quintarra";
     s.GameFileName = "QUINTARA";

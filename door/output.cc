@@ -57,6 +57,9 @@ std::string PollOneKey() { return CallerConnected() ? CallerKey() : LocalCharKey
 // a write, and on a telnet line a packet, for every colour command and
 // piece of text. Nothing inside a screen waits, so the caller sees it no
 // later than before.
+// Not program state to reset: both belong to the screens being shown, and
+// the last HoldCallerText to end (on an exception too) takes the text and
+// brings the depth back to 0.
 std::string heldForCaller;
 int holdDepth = 0;
 

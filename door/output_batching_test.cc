@@ -10,6 +10,7 @@
 #include "door/output.h"
 #include "door/test_screen_library.h"
 #include "platform/fake_env.h"
+#include "platform/program_state.h"
 #include "platform/run_time_error.h"
 
 namespace {
@@ -51,7 +52,7 @@ class OutputBatchingTest : public ::testing::Test {
  protected:
   OutputBatchingTest() {
     env.env.link = &link;
-    ResetDoorSession();
+    platform::ResetProgramState();
     env.screen.SetWindow(1, 23);
     Session.GameFileName = "QUINTARA";
     Session.GameTitle = "Quintarra";
@@ -141,7 +142,7 @@ TEST_F(OutputBatchingTest, NothingIsSentOnceTheCarrierIsLostInsideAScreen) {
   EXPECT_EQ(env.screen.RowText(1, 1, 4), "gone");
 
   // The next screen of the next session is sent as usual.
-  ResetDoorSession();
+  platform::ResetProgramState();
   Session.GameFileName = "QUINTARA";
   Session.PortOpen = true;
   link.checksBeforeLoss = -1;

@@ -7,6 +7,7 @@
 #include "door/door_session.h"
 #include "door/test_screen_library.h"
 #include "platform/fake_env.h"
+#include "platform/program_state.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ const std::string E = "\x1b";
 class OutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetDoorSession();
+    platform::ResetProgramState();
     env.screen = platform::TextScreen();
     env.screen.SetWindow(1, 23);
     env.link.TakeSent();

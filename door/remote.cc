@@ -7,6 +7,7 @@
 #include "platform/env.h"
 #include "platform/keyboard.h"
 #include "platform/link.h"
+#include "platform/program_state.h"
 #include "platform/run_time_error.h"
 #include "platform/stop_signal.h"
 #include "platform/text_screen.h"
@@ -17,6 +18,7 @@ namespace {
 // caller who floods the line during a pause loses the excess.
 std::deque<char> heldFromCaller;
 constexpr size_t kMaxHeld = 4096;
+const platform::StateReset kResetHeldFromCaller([] { heldFromCaller.clear(); });
 
 // The caller's side of the visit is gone: the BBS (or the sysop) stopped
 // the door with a signal, the link lost its carrier, or, in a local
@@ -93,8 +95,6 @@ void PurgeCallerInput() {
 bool CallerInputHeld() { return !heldFromCaller.empty(); }
 
 void UnreadCallerByte(char c) { heldFromCaller.push_front(c); }
-
-void ClearHeldCallerInput() { heldFromCaller.clear(); }
 
 void CloseCommPort() {
   ProcScope proc("CloseCommPort");

@@ -30,7 +30,5 @@ bool CallerInputHeld();
 // Puts a byte back in front of what the caller has sent, so the next
 // SerialPort() returns it again.
 void UnreadCallerByte(char c);
-// Forgets the held bytes only (a fresh session).
-void ClearHeldCallerInput();
 // Closes the port when open and ends the program (throws ProgramExit).
 [[noreturn]] void CloseCommPort();

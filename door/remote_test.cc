@@ -7,6 +7,7 @@
 #include "door/door_session.h"
 #include "platform/coding.h"
 #include "platform/fake_env.h"
+#include "platform/program_state.h"
 #include "platform/run_time_error.h"
 
 namespace {
@@ -14,7 +15,7 @@ namespace {
 class RemoteTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetDoorSession();
+    platform::ResetProgramState();
     env.screen.SetWindow(1, 23);
     Session.GameFileName = "QUINTARA";
     Session.PortOpen = true;

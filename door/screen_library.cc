@@ -6,12 +6,15 @@
 #include "platform/coding.h"
 #include "platform/env.h"
 #include "platform/files.h"
+#include "platform/program_state.h"
 #include "platform/run_time_error.h"
 #include "platform/text_screen.h"
 
 std::function<void(const LibraryProblem& problem)> ScreenLibraryFailure;
 
 namespace {
+
+const platform::StateReset kResetLibraryFailure([] { ScreenLibraryFailure = nullptr; });
 
 constexpr char kEsc = 27;
 constexpr size_t kNameWidth = 20;

@@ -12,6 +12,7 @@
 #include "platform/ansi_interpreter.h"
 #include "platform/coding.h"
 #include "platform/fake_env.h"
+#include "platform/program_state.h"
 #include "platform/run_time_error.h"
 
 namespace {
@@ -472,7 +473,7 @@ TEST(ShippedScreens, CallerSeesWhatTheConsoleShows) {
     platform::FakeEnv fake;
     fake.files.Put(kLib, BuiltFile("QUINTARA.SLB"));
     fake.screen.SetWindow(1, 23);
-    ResetDoorSession();
+    platform::ResetProgramState();
     Session.GameFileName = "QUINTARA";
     Session.GameTitle = "Quintarra";
     Session.VersionText = "2.1";
@@ -506,5 +507,5 @@ TEST(ShippedScreens, CallerSeesWhatTheConsoleShows) {
       EXPECT_EQ(fake.screen.RowText(17, 6, 50), "before then: your time today is cut to 7 minutes. ");
     }
   }
-  ResetDoorSession();
+  platform::ResetProgramState();
 }

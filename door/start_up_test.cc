@@ -22,6 +22,7 @@
 #include "door/test_screen_library.h"
 #include "door/utilities.h"
 #include "platform/fake_env.h"
+#include "platform/program_state.h"
 #include "platform/run_time_error.h"
 #include "platform/serial_link.h"
 #include "platform/stdio_link.h"
@@ -79,9 +80,7 @@ struct StartUpTest : ::testing::Test {
     fake.env.link = &fake.link;
     fake.files = platform::MemFileSystem();
     fake.system = platform::FakeSystem();
-    ResetDoorSession();
-    ClearTypeAhead();
-    ClearHeldCallerInput();
+    platform::ResetProgramState();
     DoorSession& s = Session;
     s.GameTitle = "Quintarra";
     s.VersionText = "1.3";
@@ -938,7 +937,7 @@ TEST_F(StartUpTest, SetTimesAroundMidnight) {
       {"negative minutes", false, 5000, -20, -5, 0, 4995, 5000},
   };
   for (const Case& c : cases) {
-    ResetDoorSession();
+    platform::ResetProgramState();
     Session.MultiNodeOn = c.multiNode;
     fake.clock.SetSeconds(c.clock);
     SetTimes(c.minutes);
@@ -978,7 +977,7 @@ TEST_F(StartUpTest, StatusRows) {
       {"", "Local", 0, "1", -61, "Baud: Local / Node 1", "User: [ ******************]", -2},
   };
   for (const Case& c : cases) {
-    ResetDoorSession();
+    platform::ResetProgramState();
     Session.GameTitle = "Quintarra";
     Session.VersionText = "1.3";
     Session.UserName = c.user;
@@ -1078,8 +1077,7 @@ TEST_F(StartUpTest, RipScripAnswers) {
       {std::string(10000, 'x'), "", "", false},
   };
   for (const Case& c : cases) {
-    ResetDoorSession();
-    ClearHeldCallerInput();
+    platform::ResetProgramState();
     fake.link.TakeSent();
     fake.link.Purge();
     Session.LocalMode = false;

@@ -13,6 +13,7 @@
 #include "door/start_up.h"
 #include "door/test_screen_library.h"
 #include "platform/fake_env.h"
+#include "platform/program_state.h"
 #include "platform/run_time_error.h"
 
 namespace {
@@ -43,7 +44,7 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 class TimeLimitTest : public ::testing::TestWithParam<Case> {
  protected:
   void SetUp() override {
-    ResetDoorSession();
+    platform::ResetProgramState();
     Session.GameTitle = "Quintarra";
     Session.VersionText = "1.3";
     Session.GameFileName = "QUINTARA";

@@ -7,13 +7,14 @@
 
 #include "door/door_session.h"
 #include "door/test_screen_library.h"
+#include "door/test_session.h"
 #include "platform/fake_env.h"
 
 namespace {
 
 class UtilitiesTest : public ::testing::Test {
  protected:
-  void SetUp() override { ResetDoorSession(); }
+  void SetUp() override { platform::ResetProgramState(); }
   platform::FakeEnv env;
 };
 
@@ -182,12 +183,8 @@ class ViewHelpTest : public UtilitiesTest {
   void SetUp() override {
     UtilitiesTest::SetUp();
     env.screen.SetWindow(1, 23);
-    Session.GameFileName = "QUINTARA";
-    Session.PortOpen = true;
+    StartTestSession({.remote = true, .minutes = 60, .color = false});
     Session.ShowTimeFields = true;
-    Session.StartTime = 43200;
-    Session.EndTime = 43200 + 3600;
-    Session.MinutesLeft = Session.LastShownMinutes = 60;
     std::map<int, std::string> screens;
     for (int n : {18, 19, 20}) screens[n] = "[" + std::to_string(n) + "]";
     for (int n = 87; n <= 94; ++n) screens[n] = "[" + std::to_string(n) + "]";

@@ -10,6 +10,7 @@
 #include "league/player_file.h"
 #include "platform/coding.h"
 #include "platform/fake_env.h"
+#include "platform/program_state.h"
 #include "setup/key_script.h"
 #include "setup/test_library.h"
 
@@ -56,6 +57,7 @@ const std::string kErrorTail = " Has Occured - Program Terminated...";
 class RecordEditorTest : public ::testing::Test {
  protected:
   RecordEditorTest() {
+    platform::ResetProgramState();
     fake.clock.Set("06-21-2026", 10 * 3600.0);
     std::map<int, std::string> screens;
     screens[56] = MarkerScreen(20, 8, Marker(56));

@@ -32,6 +32,7 @@
 #include "platform/fake_env.h"
 #include "platform/keyboard.h"
 #include "platform/link.h"
+#include "platform/program_state.h"
 #include "platform/run_time_error.h"
 #include "platform/utf8.h"
 #include "setup/node_table.h"
@@ -297,19 +298,14 @@ class CallerScreenWalk {
  public:
   explicit CallerScreenWalk(const Walk& walk) : walk_(walk) {}
   ~CallerScreenWalk() {
-    if (platform::Link* link = OpenedLink()) link->Close();
-    SetCallerStdio(0, 1);
+    // The door's link is closed before its descriptors are.
+    platform::ResetProgramState();
     for (int fd : fds_) close(fd);
-    ResetDoorSession();
   }
 
   // Runs the door to the end of the visit; the mismatches found.
   std::vector<std::string> Run() {
-    ResetDoorSession();
-    ResetLeagueState();
-    ResetGameState();
-    ClearTypeAhead();
-    ClearHeldCallerInput();
+    platform::ResetProgramState();
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) return {"no socket pair"};
     fds_ = {pair[0], pair[1]};

@@ -1,5 +1,9 @@
 #include "game/game_state.h"
 
+#include "platform/program_state.h"
+
 GameState Game;
 
-void ResetGameState() { Game = GameState(); }
+namespace {
+const platform::StateReset kResetGame([] { Game = GameState(); });
+}  // namespace

@@ -18,6 +18,3 @@ struct GameState {
 };
 
 extern GameState Game;
-
-// A freshly started program's game state (tests).
-void ResetGameState();

@@ -13,6 +13,7 @@
 
 #include "door/door_session.h"
 #include "door/input.h"
+#include "door/test_session.h"
 #include "door/test_screen_library.h"
 #include "game/board.h"
 #include "game/cards.h"
@@ -42,21 +43,10 @@ inline int CardNo(const std::string& name) {
 class GameTest : public ::testing::Test {
  public:
   void SetUp() override {
-    ResetDoorSession();
-    ResetLeagueState();
-    ResetGameState();
-    SetGameIdentity();
     fake.clock.Set("06-15-2026", 12 * 3600.0);
+    StartTestSession({.remote = true, .minutes = 180});
+    SetGameIdentity();
     fake.screen.SetWindow(1, 23);
-    Session.ColorMode = 1;
-    Session.LocalDisplay = 1;
-    Session.SessionStage = 2;
-    Session.LocalMode = false;
-    Session.PortOpen = true;
-    Session.StartTime = ClockSecond();
-    Session.EndTime = Session.StartTime + 3 * 3600;
-    Session.LastShownMinutes = 180;
-    Session.MinutesLeft = 180;
     League.Today = 15;
     League.PlayDay = 15;
     League.OnlineDay = 15;

@@ -151,7 +151,7 @@ TEST_F(HandsFileTest, EveryPlayerGetsTheSameDealForADayAndHand) {
   WriteMonth(30);
   std::array<DeckEntry, kDeckEntries> first = DeckFor(12, 3);
   // Another player, who makes up the 12th on the 20th.
-  ResetLeagueState();
+  League = LeagueState{};
   League.Player.PlayerName = "BOB";
   League.Today = 20;
   std::array<DeckEntry, kDeckEntries> second = DeckFor(12, 3);

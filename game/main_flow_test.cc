@@ -303,7 +303,7 @@ TEST_F(MainFlowTest, MakeUpOfferLeavesWhenNoDayMayBeTaken) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ResetGameState();
+    Game = GameState();
     League.Settings.ExtraDaysPerDay = c.extraPerDay;
     League.Settings.PlayAheadDay = 20;
     League.Settings.PlayAheadDayRead = 20;
@@ -348,7 +348,7 @@ TEST_F(MainFlowTest, AMakeUpDayCountsForTodaysDate) {
   EXPECT_EQ(League.Player.LastPlayed, "06-15-2026");
   EXPECT_EQ(League.Player.ExtraDays, 1);
   // A later call of the same date may take no more.
-  ResetGameState();
+  Game = GameState();
   League.PlayDay = 15;
   EXPECT_EQ(MakeUpOffer(), FlowStep::kLeave);
 }

@@ -182,7 +182,7 @@ TEST_F(PlayLoopTest, TheBestPossibleHand) {
   const std::pair<bool, int64_t> cases[] = {{false, 20800}, {true, 15800}};
   for (const auto& [useFreeCard, score] : cases) {
     SCOPED_TRACE(useFreeCard ? "with the free card" : "without the free card");
-    ResetGameState();
+    Game = GameState();
     League.Player = PlayerRec{};
     League.Player.HandsAllowed[15] = 3;
     League.Player.HandsPlayed[15] = 1;
@@ -236,7 +236,7 @@ TEST_F(PlayLoopTest, TheFortyFifthDiscardAndTheTenHandLimit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.allowed);
-    ResetGameState();
+    Game = GameState();
     League.Player.FreeHands = 0;
     League.Player.HandsAllowed[15] = static_cast<int16_t>(c.allowed);
     League.Player.DayScore[15] = 0;
@@ -260,7 +260,7 @@ TEST_F(PlayLoopTest, TheFortyFifthDiscardAndTheTenHandLimit) {
 TEST_F(PlayLoopTest, WinOnATenHandDay) {
   const std::pair<bool, int64_t> cases[] = {{false, 10000}, {true, 5000}};
   for (const auto& [freeCardUsed, score] : cases) {
-    ResetGameState();
+    Game = GameState();
     boxTops.clear();
     League.Player = PlayerRec{};
     League.Player.HandsAllowed[15] = 10;

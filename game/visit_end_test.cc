@@ -31,6 +31,7 @@
 #include "platform/coding.h"
 #include "platform/fake_env.h"
 #include "platform/keyboard.h"
+#include "platform/program_state.h"
 #include "platform/run_time_error.h"
 #include "platform/stop_signal.h"
 
@@ -114,22 +115,15 @@ class VisitEndRun {
  public:
   VisitEndRun(const Stage& stage, const HowItEnds& how, bool local) : stage_(stage), how_(how), local_(local) {}
   ~VisitEndRun() {
-    if (platform::Link* link = OpenedLink()) link->Close();
-    SetCallerStdio(0, 1);
+    // The door's link is closed before its descriptors are.
+    platform::ResetProgramState();
     for (int fd : fds_) close(fd);
-    ResetDoorSession();
-    platform::ResetStopSignal();
     // The test program itself stops on these again.
     for (int signal_number : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) ::signal(signal_number, SIG_DFL);
   }
 
   Outcome Run() {
-    ResetDoorSession();
-    ResetLeagueState();
-    ResetGameState();
-    ClearTypeAhead();
-    ClearHeldCallerInput();
-    platform::ResetStopSignal();
+    platform::ResetProgramState();
     platform::InstallStopSignalHandlers();
     int pair[2];
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) return {false, -1, "no socket pair"};

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "door/door_session.h"
+#include "door/test_session.h"
 #include "league/champ_file.h"
 #include "league/league.h"
 #include "league/league_files.h"
@@ -82,24 +83,13 @@ inline std::string BuiltLibrary() {
 class LeagueTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ResetDoorSession();
-    ResetLeagueState();
+    env.clock.Set("06-15-2026", 12 * 3600.0);
+    // A long visit, to 23:00: no time limit ends a test.
+    StartTestSession({.remote = false, .minutes = 11 * 60, .user = "ALICE", .node = "1"});
     static const std::string library = BuiltLibrary();
     ASSERT_FALSE(library.empty()) << "QUINTARA.SLB is not built";
     env.files.Put("QUINTARA.SLB", library);
     env.screen.SetWindow(1, 23);
-    env.clock.Set("06-15-2026", 12 * 3600.0);
-    Session.GameFileName = "QUINTARA";
-    Session.GameTitle = "Quintarra";
-    Session.ColorMode = 1;
-    Session.LocalMode = true;
-    Session.PortOpen = false;
-    Session.NodeNumber = "1";
-    Session.UserName = "ALICE";
-    // A long visit: no time limit ends a test.
-    Session.SecondsLeft = 4 * 3600;
-    Session.EndTime = 23 * 3600;
-    Session.MinutesLeft = 240;
     League.Settings.HandsPerDay = 3;
     League.Today = 15;
     League.PlayDay = 15;

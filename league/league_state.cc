@@ -1,7 +1,10 @@
 #include "league/league_state.h"
 
 #include "platform/files.h"
+#include "platform/program_state.h"
 
 LeagueState League;
 
-void ResetLeagueState() { League = LeagueState{}; }
+namespace {
+const platform::StateReset kResetLeague([] { League = LeagueState{}; });
+}  // namespace

@@ -107,5 +107,3 @@ struct LeagueState {
 };
 
 extern LeagueState League;
-
-void ResetLeagueState();

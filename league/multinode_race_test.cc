@@ -235,19 +235,14 @@ class MultiNode : public LeagueTest {
     node.env.files = setup.files ? setup.files(real) : &real;
     node.clock.Set(setup.date, setup.seconds);
     node.waiter.on_wait = setup.onWait ? setup.onWait : [](double s) { poll(nullptr, 0, static_cast<int>(s * 20)); };
-    ResetDoorSession();
-    ResetLeagueState();
-    Session.GameFileName = "QUINTARA";
-    Session.GameTitle = "Quintarra";
-    Session.ColorMode = 1;
-    Session.LocalMode = true;
-    Session.MultiNodeOn = true;
-    Session.NodeNumber = setup.node;
-    Session.UserName = setup.user;
+    // A visit to 23:00.
+    StartTestSession({.remote = false,
+                      .minutes = (23 * 3600 - ClockSecond()) / 60,
+                      .user = setup.user,
+                      .node = setup.node,
+                      .multiNode = true});
     Session.Config.LogMode = "LOG";
     Session.LogInLine = "IN: " + setup.user + " 09:00 " + setup.date + " Local Color";
-    Session.SecondsLeft = 4 * 3600;
-    Session.EndTime = 23 * 3600;
     League.Settings.HandsPerDay = 3;
     char go;
     while (read(gate_read_, &go, 1) > 0) {

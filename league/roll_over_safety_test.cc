@@ -369,7 +369,7 @@ TEST_F(RollOverSafety, AVisitWhoseMonthIsClosedUnderIt) {
   LeagueState june = League;
 
   // Another node's first visit of July closes June.
-  ResetLeagueState();
+  League = LeagueState{};
   env.clock.Set("07-01-2026", 5.0);
   DailyMaintenance();
   ASSERT_EQ(League.RollOver, RollOverKind::kNewMonth);

@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/program_state.h"
 #include "platform/stop_signal.h"
 #include "platform/test_pty.h"
 
@@ -197,13 +198,13 @@ TEST(FdLink, EveryStopSignalDropsTheCarrier) {
     SCOPED_TRACE(strsignal(signal_number));
     SocketPair pair;
     FdLink link(pair.door, pair.door, false);
-    ResetStopSignal();
+    ResetProgramState();
     EXPECT_FALSE(link.CarrierLost());
     raise(signal_number);
     EXPECT_EQ(StopSignalled(), signal_number);
     EXPECT_TRUE(link.CarrierLost());
     EXPECT_EQ(link.Fd(), -1);
-    ResetStopSignal();
+    ResetProgramState();
   }
 }
 

@@ -4,11 +4,15 @@
 
 #include <initializer_list>
 
+#include "platform/program_state.h"
+
 namespace platform {
 
 namespace {
 
+// The first stop signal; a file static, as the handler can reach no other.
 volatile sig_atomic_t stop_signal = 0;
+const StateReset kResetStopSignal([] { stop_signal = 0; });
 
 void OnStopSignal(int signal_number) {
   if (stop_signal == 0) stop_signal = signal_number;
@@ -26,7 +30,5 @@ void InstallStopSignalHandlers() {
 }
 
 int StopSignalled() { return stop_signal; }
-
-void ResetStopSignal() { stop_signal = 0; }
 
 }  // namespace platform

@@ -14,7 +14,5 @@ namespace platform {
 void InstallStopSignalHandlers();
 // The first of those signals that arrived, or 0.
 int StopSignalled();
-// Tests: forget a signal already seen.
-void ResetStopSignal();
 
 }  // namespace platform

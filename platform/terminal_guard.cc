@@ -14,6 +14,9 @@ namespace platform {
 namespace {
 
 // The state the handlers need, kept where a signal handler may read it.
+// Not program state to reset: a TerminalGuard fills it, and its destructor
+// gives the terminal and the previous handlers back; the exit handler is
+// registered once a process.
 struct GuardState {
   int fd = -1;
   struct termios saved {};

@@ -8,6 +8,7 @@
 
 #include "door/screen_library.h"
 #include "platform/fake_env.h"
+#include "platform/program_state.h"
 #include "setup/config_file.h"
 #include "setup/test_library.h"
 
@@ -25,6 +26,7 @@ struct Rect {
 class CompanionScreensTest : public ::testing::Test {
  protected:
   CompanionScreensTest() {
+    platform::ResetProgramState();
     library = BuiltLibrary();
     fake.files.Put("QUINTARA.SLB", library);
   }

@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/env.h"
+#include "platform/program_state.h"
 #include "platform/run_time_error.h"
 #include "platform/waiter.h"
 
@@ -24,6 +25,7 @@ constexpr double kDay = 86400.0;
 // Keys that arrived during PauseTicks, in order; ReadKey hands them out
 // before it asks the keyboard again.
 std::deque<platform::PcKey> held_keys;
+const platform::StateReset kResetHeldKeys([] { held_keys.clear(); });
 
 TextScreen& Screen() { return *platform::env().screen; }
 

@@ -87,5 +87,6 @@ void HideCursor();
 // prompt.
 void ParkCursorAfterText();
 
-// Forgets the keys PauseTicks held back (a fresh program or test).
+// Forgets the keys PauseTicks held back: zv_setup and zv_edit start with
+// none, also when the door runs them in its place.
 void ResetConsole();

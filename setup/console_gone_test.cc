@@ -14,6 +14,7 @@
 #include "editor/record_editor.h"
 #include "league/player_file.h"
 #include "platform/fake_env.h"
+#include "platform/program_state.h"
 #include "platform/run_time_error.h"
 #include "setup/console.h"
 #include "setup/node_table.h"
@@ -55,7 +56,7 @@ TEST(ConsoleGone, TheCompanionProgramsEndAtOnceAtEveryQuestion) {
   for (const Stage& stage : stages) {
     SCOPED_TRACE(stage.name);
     platform::FakeEnv fake;
-    ResetConsole();
+    platform::ResetProgramState();
     fake.files.Put("QUINTARA.SLB", BuiltLibrary());
     if (stage.editor) fake.files.Put("QUINTARA.DAT", players);
     std::deque<platform::PcKey> keys(stage.keys.begin(), stage.keys.end());

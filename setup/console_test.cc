@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/fake_env.h"
+#include "platform/program_state.h"
 #include "setup/key_script.h"
 
 namespace {
@@ -15,8 +16,8 @@ using platform::Cell;
 
 class ConsoleTest : public ::testing::Test {
  protected:
-  ConsoleTest() { ResetConsole(); }
-  ~ConsoleTest() override { ResetConsole(); }
+  ConsoleTest() { platform::ResetProgramState(); }
+  ~ConsoleTest() override { platform::ResetProgramState(); }
 
   // Fills the screen with a pattern: each row's letters in its own colour.
   void Pattern() {

@@ -7,6 +7,7 @@
 
 #include "door/utilities.h"
 #include "platform/fake_env.h"
+#include "platform/program_state.h"
 #include "platform/run_time_error.h"
 #include "setup/key_script.h"
 #include "setup/test_library.h"
@@ -52,6 +53,7 @@ std::map<int, std::string> MarkerScreens() {
 class SetupProgramTest : public ::testing::Test {
  protected:
   SetupProgramTest() {
+    platform::ResetProgramState();
     fake.files.Put("QUINTARA.SLB", BuildTestLibrary(MarkerScreens()));
   }
 

@@ -40,6 +40,7 @@
 #include "league/player_file.h"
 #include "league/summary_file.h"
 #include "platform/fake_env.h"
+#include "platform/program_state.h"
 #include "setup/node_table.h"
 #include "tests/caller_harness.h"
 
@@ -130,16 +131,14 @@ inline Closed CloseOnce(const std::string& players, const std::string& champs, c
   if (!players.empty()) env.files.Put("QUINTARA.DAT", players);
   env.files.Put("QUINTARA.CHP", champs);
   env.clock.Set(date, 60.0);
-  ResetDoorSession();
-  ResetLeagueState();
+  platform::ResetProgramState();
   Session.GameFileName = "QUINTARA";
   Session.GameTitle = "Quintarra";
   Session.LocalMode = true;
   Session.MultiNodeOn = true;
   DailyMaintenance();
   Closed closed{env.files.Get("QUINTARA.RES"), DecodeChamps(env.files.Get("QUINTARA.CHP"))};
-  ResetDoorSession();
-  ResetLeagueState();
+  platform::ResetProgramState();
   return closed;
 }
 
