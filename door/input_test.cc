@@ -188,6 +188,69 @@ TEST_F(InputTest, IdleCallerIsTimedOutAfterFiveMinutes) {
   EXPECT_LT(env.waiter.waits, 320);
 }
 
+// The caller who sends nothing for 300 s is timed out at that second, not
+// one earlier or later, wherever the door waits for the caller's input: a
+// single key, a line (counted from its last key), and after the sysop has
+// given or taken a minute (which counts as activity).
+TEST_F(InputTest, IdleLimitIsFiveMinutesToTheSecond) {
+  struct Step {
+    int silence;      // seconds since the last activity when it is typed
+    std::string key;  // the caller's bytes, or empty for the sysop's key
+    uint8_t scan = 0;
+  };
+  struct Case {
+    const char* what;
+    bool line;
+    std::vector<Step> steps;
+    const char* read;  // the key or line read; nullptr: timed out
+  } cases[] = {
+      {"one key after 299 s", false, {{299, "z"}}, "z"},
+      {"one key after 300 s", false, {{300, "z"}}, nullptr},
+      {"a line whose Enter follows its last key by 299 s", true, {{200, "A"}, {299, "\r"}}, "A"},
+      {"a line whose Enter would follow its last key by 300 s", true, {{200, "A"}, {300, "\r"}}, nullptr},
+      {"a key 299 s after the sysop's minute more", false, {{200, "", platform::scan::kF1}, {299, "z"}}, "z"},
+      {"a key 300 s after the sysop's minute more", false, {{200, "", platform::scan::kF1}, {300, "z"}}, nullptr},
+      {"a key 299 s after the sysop's minute less", false, {{200, "", platform::scan::kF2}, {299, "z"}}, "z"},
+      {"a key 300 s after the sysop's minute less", false, {{200, "", platform::scan::kF2}, {300, "z"}}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetUp();
+    size_t next = 0;
+    int32_t lastActivity = ClockSecond();
+    env.waiter.on_wait = [&](double) {
+      if (next == c.steps.size() || ClockSecond() - lastActivity < c.steps[next].silence) return;
+      const Step& step = c.steps[next++];
+      if (step.scan != 0) {
+        env.keyboard.PushScan(step.scan);
+      } else {
+        env.link.PushIncoming(step.key);
+      }
+      lastActivity = ClockSecond();
+    };
+    bool timedOut = false;
+    try {
+      if (c.line) {
+        KeyBrd(5, 10, 15, 1, 5, kAnyKey, 0);
+      } else {
+        GetKey(kAnyKey);
+      }
+    } catch (const ExitRan&) {
+      timedOut = true;
+    }
+    if (c.read) {
+      EXPECT_FALSE(timedOut);
+      EXPECT_EQ(Session.LastKey, c.read);
+      EXPECT_EQ(next, c.steps.size());
+    } else {
+      EXPECT_TRUE(timedOut);
+      EXPECT_EQ(Session.ExitReason, 7);
+      EXPECT_EQ(ClockSecond() - lastActivity, 300);
+      EXPECT_EQ(next, c.steps.size() - 1);
+    }
+  }
+}
+
 TEST_F(InputTest, IdleTimeCountsAcrossMidnight) {
   env.clock.Set("06-15-2026", 86400 - 100);
   Budget(3600);
