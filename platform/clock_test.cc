@@ -94,7 +94,10 @@ TEST(SystemClockTest, GivesAPlausibleTimeAndDate) {
 }
 
 // Runs this test program under faketime and reads what SystemClock says
-// there: the door's end-to-end tests rely on the clock following it.
+// there: the door's end-to-end tests rely on the clock following it. The
+// library is preloaded as those tests do; the faketime wrapper would take a
+// semaphore named after its process number, which a wrapper killed earlier
+// may have left behind.
 TEST(SystemClockTest, FollowsFaketime) {
   if (const char* probe = std::getenv("QUINTARA_CLOCK_PROBE")) {
     (void)probe;
@@ -104,7 +107,8 @@ TEST(SystemClockTest, FollowsFaketime) {
   }
   if (access("/usr/bin/faketime", X_OK) != 0) GTEST_SKIP() << "faketime is not installed";
   std::string command =
-      "QUINTARA_CLOCK_PROBE=1 ASAN_OPTIONS=verify_asan_link_order=0 /usr/bin/faketime -f '@2024-02-29 23:59:58' /proc/" + std::to_string(getpid()) +
+      "QUINTARA_CLOCK_PROBE=1 ASAN_OPTIONS=verify_asan_link_order=0 LD_PRELOAD='/usr/$LIB/faketime/libfaketime.so.1' "
+      "FAKETIME='@2024-02-29 23:59:58' /proc/" + std::to_string(getpid()) +
       "/exe --gtest_filter=SystemClockTest.FollowsFaketime 2>&1";
   FILE* pipe = popen(command.c_str(), "r");
   ASSERT_NE(pipe, nullptr);
