@@ -31,7 +31,12 @@ namespace {
 using e2e::Mode;
 using e2e::Visit;
 
-constexpr double kGoneWithin = 1.0;
+// The door ends within a second of its own time (the in-process end-of-visit
+// table holds that to the second on the fake clock). Here the clock is the
+// wall's, on a machine that may be running every other test at once, so the
+// bound allows for the scheduler: it still tells a door that ends from one
+// that waits for keys, which takes a minute or for ever.
+constexpr double kGoneWithin = 3.0;
 
 enum class Stage { kStartUpPrompt, kMainMenu, kHand };
 
