@@ -28,7 +28,8 @@ std::string NetSheetPath(const FtnAddress& board, const NetMonth& month) {
 }
 
 void MakeSpool(platform::FileSystem& files) {
-  for (const char* dir : {net_path::kSpool, net_path::kHands, net_path::kSheets, net_path::kOut, net_path::kBad}) {
+  for (const char* dir :
+       {net_path::kSpool, net_path::kHands, net_path::kSheets, net_path::kOut, net_path::kQueue, net_path::kBad}) {
     if (!files.IsDirectory(dir)) files.MakeDirectory(dir);
   }
 }

@@ -13,6 +13,8 @@
 //                          month, as the packet that brought it
 //   network/out/           packets waiting for binkd (it removes each one
 //                          once sent)
+//   network/queue/         packets made while binkd was busy with their
+//                          board, attached by the next run
 //   network/bad/           every arrived file that was refused
 //   network/month          this board's months (the current one and the one
 //                          before) and where their hands came from, a line
@@ -46,6 +48,7 @@ constexpr const char* kLog = "network/log";
 constexpr const char* kHands = "network/hands";
 constexpr const char* kSheets = "network/sheets";
 constexpr const char* kOut = "network/out";
+constexpr const char* kQueue = "network/queue";
 constexpr const char* kBad = "network/bad";
 constexpr const char* kMonth = "network/month";
 }  // namespace net_path

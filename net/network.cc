@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 
 #include "game/hands_record.h"
 #include "net/league_reader.h"
@@ -103,17 +104,51 @@ bool Network::Attach(PacketKind kind, const NetMonth& month, const NetLink& to, 
   std::string bytes = Packet(kind, month, to, payload);
   uint64_t sequence = state_.sequence;
   std::string what = std::string(PacketKindName(kind)) + " #" + std::to_string(sequence) + " for " + NetMonthText(month);
-  if (AttachFile(files_, waiter_, settings_, to.address, OutPath(kind, month, to.address), bytes) ==
-      AttachResult::kBusy) {
+  std::string month_key = kind == PacketKind::kStandings ? std::string() : NetMonthText(month);
+  // Counted as sent either way: a queued packet goes with the next run.
+  state_.sent[{kind, to.address, month_key}] = digest;
+  const std::string out = OutPath(kind, month, to.address);
+  if (AttachFile(files_, waiter_, settings_, to.address, out, bytes, attachWait_) == AttachResult::kBusy) {
+    const std::string queued = std::string(net_path::kQueue) + "/" + out.substr(out.find_last_of('/') + 1);
+    platform::ReplaceWholeFile(files_, queued, bytes);
     ++report.waiting;
-    Say(report, "binkd is busy with " + FtnAddressText(to.address) + ": " + what + " waits for the next run");
+    Say(report, "binkd is busy with " + FtnAddressText(to.address) + ": " + what + " waits in " + queued);
     return false;
   }
-  std::string month_key = kind == PacketKind::kStandings ? std::string() : NetMonthText(month);
-  state_.sent[{kind, to.address, month_key}] = digest;
   ++report.sent;
   Say(report, "sent " + what + " to " + FtnAddressText(to.address));
   return true;
+}
+
+// Packets queued while binkd was busy: attached now, each replacing a queued
+// one of its own name, so only the newest of a kind waits.
+void Network::FlushQueue(NetReport& report) {
+  for (const std::string& name : files_.ListFiles(net_path::kQueue)) {
+    const std::string queued = std::string(net_path::kQueue) + "/" + name;
+    // ..._<receiver>.qnp: the receiver's address as "z-n-f-p".
+    size_t end = name.rfind(".qnp");
+    size_t start = name.rfind('_', end);
+    std::optional<FtnAddress> to;
+    if (end != std::string::npos && start != std::string::npos) {
+      std::string key = name.substr(start + 1, end - start - 1);
+      for (char& c : key) c = c == '-' ? ' ' : c;
+      int z = 0, n = 0, f = 0, p = 0;
+      if (std::sscanf(key.c_str(), "%d %d %d %d", &z, &n, &f, &p) == 4) to = FtnAddress{z, n, f, p};
+    }
+    if (!to || !settings_.Peer(*to)) {
+      Say(report, queued + " is for no board of this network; left alone");
+      continue;
+    }
+    std::string bytes = platform::ReadWholeFile(files_, queued, platform::Share::kNone);
+    if (AttachFile(files_, waiter_, settings_, *to, Joined(Joined(gameDir_, net_path::kOut), name), bytes, attachWait_) ==
+        AttachResult::kBusy) {
+      ++report.waiting;
+      continue;
+    }
+    files_.Remove(queued);
+    ++report.sent;
+    Say(report, "sent the queued " + name + " to " + FtnAddressText(*to));
+  }
 }
 
 // ---- Tossing ----
@@ -255,6 +290,7 @@ NetReport Network::Send() {
   NetLock lock(files_, waiter_);
   state_ = LoadNetState(files_);
   NetReport report;
+  FlushQueue(report);
   if (settings_.IsHub()) SendHands(report);
   SendOwnSheet(report);
   if (settings_.IsHub()) MergeAndSend(report);
@@ -262,7 +298,7 @@ NetReport Network::Send() {
   return report;
 }
 
-std::optional<std::string> Network::HubHands(const NetMonth& month, NetReport* report) {
+std::optional<std::string> Network::HubHands(const NetMonth& month, NetReport* report, bool adopt) {
   NetReport scratch;
   NetReport& r = report ? *report : scratch;
   const std::string path = NetHandsPath(month);
@@ -274,7 +310,7 @@ std::optional<std::string> Network::HubHands(const NetMonth& month, NetReport* r
     return std::nullopt;
   }
   std::string hands;
-  if (month == ThisMonth()) {
+  if (adopt && month == ThisMonth()) {
     // The hub's league began this month before the network had hands for
     // it: the hands it deals become the network's.
     std::string why;
@@ -354,10 +390,12 @@ void Network::SheetLocked(const NetMonth& month, const std::vector<NetPlayer>& p
 void Network::SendSheet(const NetMonth& month, const std::vector<NetPlayer>& players, NetReport& report) {
   NetLock lock(files_, waiter_);
   state_ = LoadNetState(files_);
+  FlushQueue(report);
   SheetLocked(month, players, report);
-  if (settings_.IsHub()) MergeAndSend(report);
   SaveNetState(files_, state_);
 }
+
+std::optional<std::string> Network::HandsForMonthStart(const NetMonth& month) { return Hands(month, false); }
 
 std::optional<NetStandings> Network::MergeMonth(const NetMonth& month) {
   NetLock lock(files_, waiter_);
@@ -409,9 +447,11 @@ void Network::MergeAndSend(NetReport& report) {
   }
 }
 
-std::optional<std::string> Network::HandsFor(const NetMonth& month) {
+std::optional<std::string> Network::HandsFor(const NetMonth& month) { return Hands(month, true); }
+
+std::optional<std::string> Network::Hands(const NetMonth& month, bool adopt) {
   NetLock lock(files_, waiter_);
-  if (settings_.IsHub()) return HubHands(month, nullptr);
+  if (settings_.IsHub()) return HubHands(month, nullptr, adopt);
   const std::string path = NetHandsPath(month);
   if (!files_.Exists(path)) return std::nullopt;
   std::string hands = platform::ReadWholeFile(files_, path, platform::Share::kNone);

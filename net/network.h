@@ -55,10 +55,19 @@ class Network {
   // without them shuffles them first.
   std::optional<std::string> HandsFor(const NetMonth& month);
   // Records a sheet of this board's players for `month` (the door's roll-
-  // over and month close, and Send): the hub keeps it for the merge, a
+  // over and month close, and Send): the hub keeps it for the next merge, a
   // member sends it to the hub when it changed. Nothing for a month whose
   // hands were not the network's.
   void SendSheet(const NetMonth& month, const std::vector<NetPlayer>& players, NetReport& report);
+  // The network's hands for `month` for the door's month start: the hub's
+  // (shuffled when it has none yet), a member's when they have arrived.
+  // Unlike HandsFor it never reads the league's files, which the door's
+  // roll-over holds.
+  std::optional<std::string> HandsForMonthStart(const NetMonth& month);
+
+  // How long a packet waits for binkd's busy flag of its board before it is
+  // queued in network/queue/ for the next run (10 s unless told).
+  void SetAttachWait(int seconds) { attachWait_ = seconds; }
 
   // The hub's merge of the sheets it holds for `month`, as Send makes it
   // (without sending); nothing when it holds none.
@@ -74,7 +83,9 @@ class Network {
   std::string Packet(PacketKind kind, const NetMonth& month, const NetLink& to, const std::string& payload);
   bool Attach(PacketKind kind, const NetMonth& month, const NetLink& to, const std::string& payload,
               const std::string& digest, NetReport& report);
-  std::optional<std::string> HubHands(const NetMonth& month, NetReport* report);
+  std::optional<std::string> HubHands(const NetMonth& month, NetReport* report, bool adopt = true);
+  void FlushQueue(NetReport& report);
+  std::optional<std::string> Hands(const NetMonth& month, bool adopt);
   void SendHands(NetReport& report);
   void MergeAndSend(NetReport& report);
   std::optional<NetStandings> Merge(const NetMonth& month);
@@ -88,6 +99,7 @@ class Network {
   platform::Clock& clock_;
   platform::Waiter& waiter_;
   NetState state_;
+  int attachWait_ = 10;
 };
 
 // The payload digest a month mark and a score sheet give for hands.

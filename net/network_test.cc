@@ -422,4 +422,27 @@ TEST(NetworkFlow, StatusTellsMembersLastPacketsHandsAndStandings) {
   EXPECT_EQ(two.back(), "1 refused files in network/bad (see network/log)");
 }
 
+// binkd busy with the hub (a session under way) when a member's sheet is
+// made: the packet waits in network/queue/ and the next run attaches it.
+TEST(NetworkFlow, APacketForABusyBoardWaitsForTheNextRun) {
+  June j;
+  Board& two = j.world["two"];
+  two.files.Put(BusyPath("out", 1, kHub), "binkd");
+  two.League("06-01-2026", {Player("ANN", 650, 4, 5)});
+  NetReport busy = two.Net().Send();
+  EXPECT_EQ(busy.sent, 0);
+  EXPECT_EQ(busy.waiting, 1);
+  EXPECT_FALSE(two.files.Has(FloPath("out", 1, kHub)));
+  EXPECT_THAT(two.Log(), HasSubstr("binkd is busy with 1:1/1: scores #"));
+  // Nothing new to send, but the queue goes once binkd is done.
+  two.files.Remove(BusyPath("out", 1, kHub));
+  NetReport later = two.Net().Send();
+  EXPECT_EQ(later.sent, 1) << ::testing::PrintToString(later.lines);
+  EXPECT_TRUE(two.files.ListFiles(net_path::kQueue).empty());
+  j.world.Deliver();
+  j.world["hub"].Net().Toss();
+  j.world["hub"].Net().Send();
+  EXPECT_EQ(TableRows(j.world["hub"]), (std::vector<std::string>{"CAT@Third Board=700", "ANN@Second Board=650"}));
+}
+
 }  // namespace

@@ -62,9 +62,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "zv_net: %s: %s\n", dir.c_str(), error.message().c_str());
     return 1;
   }
-  const std::string gameDir = std::filesystem::current_path(error).string();
-
   platform::PosixFileSystem files;
+  const std::string gameDir = files.CurrentDirectory();
   platform::SystemClock clock;
   platform::NullKeyboard keyboard;
   platform::NullLink link;

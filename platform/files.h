@@ -94,6 +94,9 @@ class FileSystem {
   // false, and nothing changed, when it exists (a lock file of another
   // program, a busy flag).
   virtual bool CreateNew(const std::string& path, std::string_view content) = 0;
+  // The absolute name of the current directory, for names another program
+  // reads (binkd's attach lists); "." where there is none (in memory).
+  virtual std::string CurrentDirectory() { return "."; }
 };
 
 // Whole-file helpers built on FileSystem.

@@ -386,6 +386,16 @@ void PosixFileSystem::MakeDirectory(const std::string& path) {
   if (::mkdir(path.c_str(), 0777) != 0 && !(errno == EEXIST && DirectoryExists(path))) Fail(errno, path, "make directory");
 }
 
+std::string PosixFileSystem::CurrentDirectory() {
+  std::string dir(256, '\0');
+  while (::getcwd(dir.data(), dir.size()) == nullptr) {
+    if (errno != ERANGE) Fail(errno, ".", "current directory");
+    dir.resize(dir.size() * 2);
+  }
+  dir.resize(std::strlen(dir.c_str()));
+  return dir;
+}
+
 bool PosixFileSystem::CreateNew(const std::string& path, std::string_view content) {
   if (path.empty() || path.find('\0') != std::string::npos) throw RunTimeError(kBadFileName, "bad file name");
   int fd;

@@ -46,6 +46,7 @@ class PosixFileSystem : public FileSystem {
   std::vector<std::string> ListFiles(const std::string& dir) override;
   void MakeDirectory(const std::string& path) override;
   bool CreateNew(const std::string& path, std::string_view content) override;
+  std::string CurrentDirectory() override;
 
  private:
   int lock_retry_ms_;
