@@ -417,11 +417,13 @@ TEST(ShippedScreens, BoxesOverOtherTextUseRealBlanks) {
   // ESC J only moves the caller's cursor: a box drawn over other text
   // would keep that text on the caller's screen. These are the screens the
   // door draws without clearing the screen first, and the standings title,
-  // whose blank follows the rule drawn on the same row.
+  // whose blank follows the rule drawn on the same row (and the network
+  // standings' title, for the same reason).
   platform::FakeEnv fake;
   fake.files.Put(kLib, BuiltFile("QUINTARA.SLB"));
   for (int number : {3,  9,  10, 11, 13, 15, 16, 17, 19, 20, 22, 26, 28, 29, 30, 31, 32, 33, 34, 35, 36, 37, 42,
-                     43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 55, 60, 87, 88, 89, 90, 91, 92, 93, 94, 95}) {
+                     43, 44, 45, 46, 47, 48, 49, 50, 51, 52, 53, 55, 60, 87, 88, 89, 90, 91, 92, 93, 94, 95,
+                     96, 97, 98, 99, 100}) {
     std::optional<std::string> data = ReadScreen(kLib, number, false);
     ASSERT_TRUE(data) << number;
     EXPECT_EQ(data->find(std::string(1, kEsc) + "J"), std::string::npos) << "screen " << number;

@@ -1,6 +1,7 @@
 #include "game/hands_file.h"
 
 #include <memory>
+#include <optional>
 
 #include "door/door_session.h"
 #include "door/error_trap.h"
@@ -10,6 +11,7 @@
 #include "game/board_render.h"
 #include "game/game.h"
 #include "game/game_state.h"
+#include "league/league_network.h"
 #include "league/league_state.h"
 #include "platform/clock.h"
 #include "platform/coding.h"
@@ -85,10 +87,21 @@ void ShuffleMonthWith(std::mt19937& rng) {
   if (Session.MultiNodeOn) {
     lock = Guarded([&] { return files.Open(path, platform::Access::kReadWrite, platform::Share::kExclusive); });
   }
-  std::string content = ShuffledMonth(DaysInMonth(), rng, [](int day) { DisplayAt(TwoWide(day), 16, 49, 14, -1); });
+  auto progress = [](int day) { DisplayAt(TwoWide(day), 16, 49, 14, -1); };
+  // In a network of boards the month deals the network's hands when they
+  // are here; the caller sees the same days go by.
+  std::optional<std::string> network = NetworkMonthHands();
+  std::string content;
+  if (network) {
+    for (int day = 1; day <= DaysInMonth(); ++day) progress(day);
+    content = std::move(*network);
+  } else {
+    content = ShuffledMonth(DaysInMonth(), rng, progress);
+  }
   // Written whole through a temporary file: a crash never leaves half a month.
   Guarded([&] { platform::ReplaceWholeFile(files, path, content); });
   lock.reset();
+  MarkNetworkMonth(network.has_value(), content);
 
   DisplayAt("Finished...", 18, 35, 15, -1);
   TimeDelay(1, true);

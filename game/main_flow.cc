@@ -16,6 +16,7 @@
 #include "game/play_loop.h"
 #include "league/league.h"
 #include "league/league_files.h"
+#include "league/league_network.h"
 #include "platform/env.h"
 #include "platform/files.h"
 #include "setup/config_file.h"
@@ -24,6 +25,9 @@ namespace {
 
 const char* const kMainMenuKeys = "1234567A";
 const char* const kStandingsKeys = "12345";
+// With a network of boards, key 8 shows its standings.
+const char* const kMainMenuNetKeys = "12345678A";
+const char* const kStandingsNetKeys = "123458";
 
 void ClearScreen() { DisplayAt("", 1, 1, 16, 0, 0); }
 
@@ -49,8 +53,10 @@ std::string MenuKey(std::string& pending) {
 
 // Keys 2 to 5 of the main menu and of the standings menu: a standings
 // screen. True when the menu is to be drawn again after it.
-bool ShowStandings(const std::string& key) {
-  if (key == "2") {
+bool ShowStandings(const std::string& key, bool network) {
+  if (network && key == "8") {
+    ShowNetworkStandings();
+  } else if (key == "2") {
     ShowChampions();
   } else if (key == "3") {
     return ShowScoreCard();
@@ -166,8 +172,10 @@ void RunGame(FlowStep step) {
 }
 
 void MainMenu() {
+  const bool network = NetworkConfigured();
   for (;;) {
-    std::string pending = ShowMenuScreen(25, kMainMenuKeys);
+    std::string pending = ShowMenuScreen(25, network ? kMainMenuNetKeys : kMainMenuKeys);
+    if (network) DisplayScreen(97, false);
     bool showAgain = false;
     while (!showAgain) {
       std::string key = MenuKey(pending);
@@ -184,7 +192,7 @@ void MainMenu() {
         Session.ColorMode = static_cast<int16_t>(Session.ColorMode == 1 ? 2 : 1);
         showAgain = true;
       } else {
-        showAgain = ShowStandings(key);
+        showAgain = ShowStandings(key, network);
       }
     }
   }
@@ -208,13 +216,15 @@ void ConfirmQuit() {
 
 void StandingsMenu() {
   SavePlayer();
+  const bool network = NetworkConfigured();
   for (;;) {
-    std::string pending = ShowMenuScreen(41, kStandingsKeys);
+    std::string pending = ShowMenuScreen(41, network ? kStandingsNetKeys : kStandingsKeys);
+    if (network) DisplayScreen(98, false);
     bool showAgain = false;
     while (!showAgain) {
       std::string key = MenuKey(pending);
       if (key == "1") return;
-      showAgain = ShowStandings(key);
+      showAgain = ShowStandings(key, network);
     }
   }
 }

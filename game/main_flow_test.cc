@@ -12,6 +12,7 @@
 #include "game/game_state.h"
 #include "game/game_test_support.h"
 #include "game/hands_file.h"
+#include "net/net_standings.h"
 #include "league/champ_file.h"
 #include "league/league.h"
 #include "league/league_state.h"
@@ -189,6 +190,66 @@ TEST_F(MainFlowTest, StandingsKeysOfBothMenus) {
         ++drawn;
       }
       EXPECT_EQ(drawn, c.menuDrawn) << label;
+    }
+  }
+}
+
+// Key 8 of both menus: the network standings, offered only when the game
+// directory has a network (QUINTARA.NET); without one the key does nothing
+// and the menus are as they always were.
+TEST_F(MainFlowTest, NetworkStandingsKeyOnlyWithANetwork) {
+  const std::string settings =
+      "Network QNET\r\nAddress 1:1/2\r\nBBS Second Board\r\nRole member\r\nHub 1:1/1 pw\r\nOutbound out\r\nInbound in\r\n";
+  NetStandings table = MergeStandings("QNET", NetMonth{2026, 6}, FtnAddress{1, 1, 1, 0},
+                                      {{FtnAddress{1, 1, 2, 0}, {"Second Board", "", {{"ANN", 1500, 3, 4}}}},
+                                       {FtnAddress{1, 1, 3, 0}, {"Night Owl BBS", "", {{"\x1b[2JCAT", 2500, 2, 2}}}}});
+  table.made = "06-15-2026 10:00:00";
+  NetStandings last = MergeStandings("QNET", NetMonth{2026, 5}, table.hub, {{FtnAddress{1, 1, 3, 0}, {"Night Owl BBS", "", {{"EVE", 9100, 20, 40}}}}});
+  table.champion = ChampionOf(last);
+  struct Case {
+    const char* name;
+    bool network;
+    bool standings;
+    std::vector<std::string> keys;
+    std::vector<std::string> shown;  // texts the caller is sent
+    bool menuLine;
+  };
+  const Case cases[] = {
+      {"no network", false, true, {"8", "1"}, {}, false},
+      {"a network", true, true, {"8", " ", "1"},
+       {"QNET network, June 2026", "Last Months Network Champion ", "EVE", " of ", "9,100",
+        "Last Months Local Champion ", "No Champ", "[2JCAT", "Night Owl BBS", "2,500", "ANN", "Second Board", "1,500"},
+       true},
+      {"no table yet", true, false, {"8", " ", "1"}, {"The network standings have not arrived here yet."}, true},
+  };
+  for (bool standingsMenu : {false, true}) {
+    for (const Case& c : cases) {
+      SetUp();
+      for (const char* file : {"QUINTARA.NET", "QUINTARA.NST"}) {
+        if (fake.files.Has(file)) fake.files.Remove(file);
+      }
+      if (c.network) {
+        fake.files.Put("QUINTARA.NET", settings);
+        fake.files.AddDirectory("out");
+        fake.files.AddDirectory("in");
+      }
+      if (c.standings) fake.files.Put("QUINTARA.NST", EncodeStandings(table));
+      fake.link.TakeSent();
+      Keys(c.keys);
+      std::string label = std::string(standingsMenu ? "standings menu, " : "main menu, ") + c.name;
+      try {
+        if (standingsMenu) StandingsMenu();
+        else MainMenu();
+      } catch (const ScriptExhausted&) {
+        ADD_FAILURE() << label << ": waits for more keys";
+      }
+      const std::string& sent = fake.link.sent();
+      EXPECT_TRUE(script.empty()) << label;
+      for (const std::string& text : c.shown) EXPECT_NE(sent.find(text), std::string::npos) << label << ": " << text;
+      EXPECT_EQ(sent.find("\x1b[2JCAT"), std::string::npos) << label;
+      EXPECT_EQ(sent.find("Network standings") != std::string::npos, c.menuLine) << label;
+      EXPECT_EQ(sent.find("Network Standings") != std::string::npos, c.network) << label;
+      EXPECT_FALSE(fake.files.Has("network/log")) << label;
     }
   }
 }

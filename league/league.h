@@ -31,6 +31,9 @@ void ShowChampions();
 bool ShowScoreCard();
 void ShowMonthlyChamps();
 void ShowMonthlySummary();
+// The network standings (QUINTARA.NST) with last month's network and local
+// champions; a line saying they have not arrived when there are none.
+void ShowNetworkStandings();
 
 // Exit sequence (reads Session.ExitReason; never returns) and bulletins.
 [[noreturn]] void ExitSequence();

@@ -44,6 +44,7 @@
 #include "league/champ_file.h"
 #include "league/league.h"
 #include "league/league_files.h"
+#include "league/league_network.h"
 #include "league/player_file.h"
 #include "league/summary_file.h"
 #include "platform/coding.h"
@@ -147,6 +148,12 @@ bool HandsMissing() {
 void ShuffleHands() {
   DisplayScreen(40, true);
   ShuffleMonth();
+}
+
+// The whole player records of a player file; "" when it does not exist.
+std::string ReadPlayerRecords(const std::string& path) {
+  if (!LeagueFileExists(path)) return std::string();
+  return Guarded([&] { return platform::ReadWholeFile(Files(), path, SharedMode()); });
 }
 
 void WriteClosingMark(const std::string& month) {
@@ -311,6 +318,9 @@ void CloseMonth(File& champsFile, ChampRec& champs) {
   DisplayScreen(40, true);
   if (ClosingMonth() != champs.LastMonthDate) WriteClosingMark(champs.LastMonthDate);
   GatherClosingPlayers();
+  // The closing month's final sheet for the network, from the closing
+  // players before they are summed up.
+  SendNetworkSheet(champs.LastMonthDate, [] { return ReadPlayerRecords(ClosingPlayersFileName()); });
   SummariseMonth(champs);
   ShuffleMonth();
   ResetOnline();
@@ -378,6 +388,8 @@ void RollOverUnderLock(const std::string& today) {
       champs.LastDay = static_cast<int16_t>(League.Today);
       WriteChamps(*champsFile, champs);
       League.RollOver = RollOverKind::kNewDay;
+      // The month so far, as the new day finds it, for the network.
+      SendNetworkSheet(champs.LastMonthDate, [] { return ReadPlayerRecords(PlayerFile()); });
     }
   }
   CloseLeagueFile(champsFile);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "door/door_session.h"
@@ -14,7 +15,11 @@
 #include "league/league_files.h"
 #include "league/player_file.h"
 #include "league/summary_file.h"
+#include "net/net_spool.h"
+#include "net/net_standings.h"
 #include "platform/coding.h"
+#include "platform/env.h"
+#include "platform/files.h"
 
 using platform::File;
 
@@ -221,4 +226,59 @@ void ShowMonthlySummary() {
   });
   CloseLeagueFile(file);
   if (finished) EndOfList(26, 28);
+}
+
+void ShowNetworkStandings() {
+  ProcScope proc("ShowNetworkStandings");
+  DisplayScreen(96, true);
+  platform::FileSystem& files = *platform::env().files;
+  std::optional<NetStandings> table;
+  std::unique_ptr<File> file = OpenLeagueReader(kNetStandingsFileName);
+  if (file) {
+    std::string text = Guarded([&] { return file->ReadAt(0, kMaxStandingsPayload + 1); });
+    CloseLeagueFile(file);
+    std::string error;
+    table = DecodeStandings(text, error);
+  }
+  if (!table) {
+    DisplayScreen(99, false);
+    GetKey(kAnyKey);
+    return;
+  }
+
+  const std::string heading =
+      table->network + " network, " + MonthName(table->month.month) + " " + std::to_string(table->month.year);
+  DisplayAt(heading, 2, std::max(1, 40 - static_cast<int>(heading.size()) / 2), 15, -1);
+  // Last month's network champion beside the local one.
+  const std::string label = "Last Months Network Champion ";
+  if (table->champion) {
+    const NetChampion& c = *table->champion;
+    const std::string name = Trim(c.row.name), board = Trim(c.board), points = PointsText(c.row.score);
+    int length = static_cast<int>(label.size() + 3 + name.size() + 4 + board.size() + 6 + points.size());
+    DisplayAt(label, 3, std::max(1, HalfRoundedEven(80 - length)), 14, -1);
+    DisplayHere("is ", 12, -1);
+    DisplayHere(name, 11, -1);
+    DisplayHere(" of ", 12, -1);
+    DisplayHere(board, 11, -1);
+    DisplayHere(" with ", 12, -1);
+    DisplayHere(points, 11, -1);
+  } else {
+    int length = static_cast<int>(label.size() + 10);
+    DisplayAt(label, 3, std::max(1, HalfRoundedEven(80 - length)), 14, -1);
+    DisplayHere("is nobody", 12, -1);
+  }
+  ShowChampionLine(5, "Last Months Local Champion ", League.Champs.LastMonthName, League.Champs.LastMonthScore);
+  std::optional<MonthMark> mark = MonthMarkFor(files, NetMonth{TodayYear(), TodayMonth()});
+  if (mark && !mark->network) DisplayScreen(100, false);
+
+  bool finished = ShowPages(table->rows.size(), 12, 9, 10, [&](size_t i, int row) {
+    const NetRow& r = table->rows[i];
+    DisplayAt(FormatRank(static_cast<int>(i + 1), 1, 0), row, 1, 15, -1);
+    DisplayHere(Field(r.name, 21), 14, -1);
+    DisplayHere(" " + Field(table->BoardName(r.board), 24), 11, -1);
+    DisplayHere(FitRight(PointsText(r.score), 14), 15, -1);
+    DisplayHere(FitRight(CountText(r.wins), 6), 14, -1);
+    DisplayHere(FitRight(CountText(r.days), 6), -1, -1);
+  });
+  if (finished) EndOfList(25, 29);
 }
