@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <ctime>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -187,8 +188,10 @@ class BinkdNetwork {
                     "pid-file " + b.root + "/binkd.pid\n"
                     "try 3\nhold 1s\n"
                     // What binkd runs after a session that brought a packet
-                    // of the network, as the README gives it.
-                    "exec \"" + BinDir() + "/zv_net --dir " + b.Game() + " run\" */q?_*\n";
+                    // of the network, as the README gives it, on the boards'
+                    // clock. (binkd itself keeps the real one: the fake
+                    // clock's library does not survive binkd's forks.)
+                    "exec \"/usr/bin/env " + ClockWords() + " " + BinDir() + "/zv_net --dir " + b.Game() + " run\" */q?_*\n";
     auto node = [&](const NetBoard& other, const std::string& password) {
       return "node " + other.address + "@qnet 127.0.0.1:" + std::to_string(other.port) + " " + password + "\n";
     };
@@ -201,12 +204,11 @@ class BinkdNetwork {
   }
 
   // Each board's daemon, listening; false when one does not come up.
-  // binkd and what it runs keep the boards' clock: `when`, as faketime's
-  // "@2026-06-20 12:00:00".
+  // What binkd runs keeps the boards' clock: `when` ("2026-06-20 12:00:00").
   bool StartDaemons(const std::string& when) {
-    when_ = when;
+    SetClock(when);
     for (auto& [name, board] : boards_) {
-      board.daemon = Spawn({BinkdProgram(), "-s", board.Config()}, board.root, board.root + "/daemon.out", Clock());
+      board.daemon = Spawn({BinkdProgram(), "-C", "-s", board.Config()}, board.root, board.root + "/daemon.out");
     }
     double until = Now() + 15;
     for (auto& [name, board] : boards_) {
@@ -229,10 +231,20 @@ class BinkdNetwork {
 
   // A member calls the hub and the two exchange what waits for each other;
   // the member's binkd runs its exec before the poll ends.
+  // A hub that is attaching a packet for the member at that moment holds
+  // the member's busy flag and turns the call away ("busy"): the member
+  // calls again, as binkd would at its next try.
   Ran Poll(const std::string& member) {
     NetBoard& b = boards_.at(member);
-    return Run({BinkdProgram(), "-p", "-P", boards_.at("hub").address + "@qnet", b.Config()}, b.root, b.root + "/poll.out",
-               Clock());
+    Ran ran;
+    for (int call = 0; call < 20; ++call) {
+      size_t before = ReadFile(b.root + "/binkd.log").size();
+      ran = Run({BinkdProgram(), "-p", "-P", boards_.at("hub").address + "@qnet", b.Config()}, b.root,
+                b.root + "/poll.out");
+      if (ReadFile(b.root + "/binkd.log").find("busy", before) == std::string::npos) break;
+      poll(nullptr, 0, 200);
+    }
+    return ran;
   }
 
   // zv_net in the board's game directory, as cron runs it.
@@ -240,10 +252,32 @@ class BinkdNetwork {
     NetBoard& b = boards_.at(board);
     return Run({BinDir() + "/zv_net", "--dir", b.Game(), command}, b.root, b.root + "/zv_net.out", Clock());
   }
-  // Sets the boards' clock for what starts from now on.
-  void SetClock(const std::string& when) { when_ = when; }
+  // Sets the boards' clock ("2026-06-20 12:00:00", local time) for what
+  // starts from now on, binkd's exec included (the daemons read their
+  // configuration again at their next session).
+  void SetClock(const std::string& when) {
+    std::tm tm{};
+    strptime(when.c_str(), "%Y-%m-%d %H:%M:%S", &tm);
+    tm.tm_isdst = -1;
+    offset_ = static_cast<long long>(mktime(&tm)) - static_cast<long long>(time(nullptr));
+    for (auto& [name, board] : boards_) WriteFile(board.Config(), BinkdConfig(board));
+  }
+  // The fake clock as an offset from the real one (no blank in it, so it
+  // stands in binkd's exec line).
   std::map<std::string, std::string> Clock() const {
-    return {{"LD_PRELOAD", "/usr/$LIB/faketime/libfaketime.so.1"}, {"FAKETIME", "@" + when_}};
+    return {{"LD_PRELOAD", FakeTimeLibrary()}, {"FAKETIME", (offset_ >= 0 ? "+" : "") + std::to_string(offset_)}};
+  }
+  std::string ClockWords() const {
+    std::string words;
+    for (const auto& [name, value] : Clock()) words += (words.empty() ? "" : " ") + name + "=" + value;
+    return words;
+  }
+  static std::string FakeTimeLibrary() {
+    for (const auto& dir : std::filesystem::directory_iterator("/usr/lib")) {
+      std::string candidate = dir.path().string() + "/faketime/libfaketime.so.1";
+      if (std::filesystem::exists(candidate)) return candidate;
+    }
+    return "/usr/lib/faketime/libfaketime.so.1";
   }
 
  private:
@@ -257,7 +291,7 @@ class BinkdNetwork {
   }
 
   std::string root_;
-  std::string when_ = "2026-06-20 12:00:00";
+  long long offset_ = 0;
   std::map<std::string, NetBoard> boards_;
   std::map<std::string, std::string> passwords_;
 };

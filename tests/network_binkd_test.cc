@@ -163,14 +163,14 @@ TEST(NetworkOverBinkd, HandsAndScoresGoRoundAndTheTableIsTheMerge) {
   WriteFile(rogue.root + "/qs_2026-06_rogue.qnp", "Player: 99999\tFAKE\r\n");
   WriteFile(rogue.Outbound() + "/00010001.flo", "^" + rogue.root + "/qs_2026-06_rogue.qnp\n");
   e2e::Ran call =
-      e2e::Run({e2e::BinkdProgram(), "-p", "-P", "1:1/1@qnet", rogue.Config()}, rogue.root, rogue.root + "/poll.out", net.Clock());
+      e2e::Run({e2e::BinkdProgram(), "-p", "-P", "1:1/1@qnet", rogue.Config()}, rogue.root, rogue.root + "/poll.out");
   EXPECT_TRUE(std::filesystem::exists(net["hub"].Insecure() + "/qs_2026-06_rogue.qnp")) << call.output;
   swap("address 1:1/9@qnet", "address 1:1/2@qnet");
   swap(net.Password("two"), "wrong");
   WriteFile(rogue.Config(), config);
   WriteFile(rogue.root + "/qs_2026-06_rogue2.qnp", "x");
   WriteFile(rogue.Outbound() + "/00010001.flo", "^" + rogue.root + "/qs_2026-06_rogue2.qnp\n");
-  e2e::Run({e2e::BinkdProgram(), "-p", "-P", "1:1/1@qnet", rogue.Config()}, rogue.root, rogue.root + "/poll.out", net.Clock(), 20);
+  e2e::Run({e2e::BinkdProgram(), "-p", "-P", "1:1/1@qnet", rogue.Config()}, rogue.root, rogue.root + "/poll.out", {}, 20);
   EXPECT_FALSE(std::filesystem::exists(net["hub"].Insecure() + "/qs_2026-06_rogue2.qnp"));
   EXPECT_FALSE(std::filesystem::exists(net["hub"].Inbound() + "/qs_2026-06_rogue2.qnp"));
   EXPECT_THAT(ReadFile(net["hub"].root + "/binkd.log"), HasSubstr("incorrect password"));
