@@ -154,6 +154,20 @@ class BinkdNetwork {
   BinkdNetwork& operator=(const BinkdNetwork&) = delete;
 
   NetBoard& operator[](const std::string& name) { return boards_.at(name); }
+
+  // Makes each board's game directory one the door can play in: the demo
+  // site's files and the built screen library and intro files.
+  void MakeGameDirectories() {
+    namespace fs = std::filesystem;
+    for (auto& [name, board] : boards_) {
+      for (const auto& entry : fs::directory_iterator(SourceDir() + "/demo")) {
+        if (entry.is_regular_file()) fs::copy_file(entry.path(), board.GameFile(entry.path().filename().string()));
+      }
+      for (const char* file : {"QUINTARA.SLB", "QUINTARA.ANS", "QUINTARA.ASC"}) {
+        fs::copy_file(BinDir() + "/" + file, board.GameFile(file), fs::copy_options::overwrite_existing);
+      }
+    }
+  }
   const std::string& root() const { return root_; }
   std::string Password(const std::string& member) const { return passwords_.at(member); }
 

@@ -11,6 +11,7 @@
 #include "net/net_standings.h"
 #include "net/network.h"
 #include "tests/binkd_network.h"
+#include "tests/caller_harness.h"
 
 namespace {
 
@@ -177,6 +178,170 @@ TEST(NetworkOverBinkd, HandsAndScoresGoRoundAndTheTableIsTheMerge) {
   e2e::Ran after = net.ZvNet("hub", "run");
   EXPECT_EQ(ReadFile(net["hub"].GameFile("QUINTARA.NST")), table) << after.output;
   EXPECT_TRUE(std::filesystem::exists(net["hub"].Insecure() + "/qs_2026-06_rogue.qnp"));
+}
+
+
+// A visit of the real door in a board's game directory (the harness makes
+// a directory of its own, which stands aside meanwhile).
+class BoardVisit {
+ public:
+  BoardVisit(const e2e::NetBoard& board, const std::string& when, const std::string& name) {
+    own_ = visit.dir.path;
+    visit.dir.path = board.Game();
+    visit.UseDropFile("DOOR.SYS", e2e::DoorSys(name, 30));
+    visit.options.faketime = "@" + when;
+    visit.Start();
+    visit.ThroughStartUp();
+  }
+  ~BoardVisit() { visit.dir.path = own_; }
+  BoardVisit(const BoardVisit&) = delete;
+  BoardVisit& operator=(const BoardVisit&) = delete;
+
+  // One hand with the same keys every time, then "quit for today", which
+  // saves the record.
+  void PlayAHandAndQuit() {
+    ASSERT_TRUE(visit.Answer("1", "Hands Played"));
+    visit.caller->Settle(200);
+    for (int deal = 0; deal < 13; ++deal) {
+      for (char key : std::string("5252525252525252\r")) {
+        visit.caller->Send(std::string(1, key));
+        visit.caller->Settle(40);
+      }
+    }
+    ASSERT_TRUE(visit.Answer("D", e2e::kHandLostText, 10));
+    ASSERT_TRUE(visit.Answer("Q", e2e::kStandingsFirstText));
+    visit.caller->Send("N");
+    ASSERT_EQ(visit.Ended(10), 0) << visit.caller->ScreenText();
+  }
+  void QuitAtTheMenu() {
+    ASSERT_TRUE(visit.Answer("7", e2e::kQuitQuestionText));
+    visit.caller->Send("Y");
+    ASSERT_EQ(visit.Ended(10), 0) << visit.caller->ScreenText();
+  }
+
+  e2e::Visit visit{e2e::Mode::kFossil};
+
+ private:
+  std::string own_;
+};
+
+// The players of a member's own player file as the network ranks them: name,
+// board, whole points.
+struct OwnRow {
+  int64_t score;
+  std::string text;
+};
+std::vector<OwnRow> OwnRows(const e2e::NetBoard& b) {
+  std::vector<OwnRow> rows;
+  std::string file = ReadFile(b.GameFile("QUINTARA.DAT"));
+  for (size_t at = 0; at + kPlayerRecSize <= file.size(); at += kPlayerRecSize) {
+    PlayerRec p = DecodePlayer(std::string_view(file).substr(at, kPlayerRecSize));
+    std::string name = p.PlayerName.substr(0, p.PlayerName.find_last_not_of(' ') + 1);
+    int64_t points = p.MonthScore / kScoreUnit;
+    rows.push_back({points, name + " @ " + BinkdNetwork::BbsName(b.name) + " " + std::to_string(points)});
+  }
+  return rows;
+}
+
+// Visits on both members under the fake clock across a day and a month:
+// each member's month deals the network's hands, the new day sends its
+// sheet, the standings every member receives are the merge of both
+// members' own player files, and the next month deals the hub's hands for
+// it on both members too, with June's network champion beside the table.
+TEST(NetworkOverBinkd, VisitsOnBothMembersAcrossADayAndAMonth) {
+  SKIP_WITHOUT_BINKD();
+  BinkdNetwork net;
+  net.MakeGameDirectories();
+  ASSERT_TRUE(net.StartDaemons("2026-06-29 09:00:00"));
+  ASSERT_EQ(net.ZvNet("hub", "send").status, 0);
+  for (const char* m : {"two", "three"}) ASSERT_EQ(net.Poll(m).status, 0);
+
+  // June 29th: the first visit of each member's league plays a hand.
+  {
+    BoardVisit visit(net["two"], "2026-06-29 10:00:00", "Tessa Quill");
+    visit.PlayAHandAndQuit();
+  }
+  {
+    BoardVisit visit(net["three"], "2026-06-29 10:05:00", "Ada Wren");
+    visit.PlayAHandAndQuit();
+  }
+  if (HasFatalFailure()) return;
+  const std::string june = ReadFile(net["hub"].GameFile("network/hands/2026-06.hnd"));
+  ASSERT_EQ(june.size(), 30u * 1166);
+  for (const char* m : {"two", "three"}) {
+    EXPECT_EQ(ReadFile(net[m].GameFile("QUINTARA.HND")), june) << m;
+    EXPECT_FALSE(std::filesystem::exists(net[m].GameFile("QUINTARA.ERR"))) << ReadFile(net[m].GameFile("QUINTARA.ERR"));
+  }
+
+  // June 30th: each member's new day sends its month so far.
+  net.SetClock("2026-06-30 09:00:00");
+  {
+    BoardVisit visit(net["two"], "2026-06-30 10:00:00", "Ada Wren");
+    visit.QuitAtTheMenu();
+  }
+  {
+    BoardVisit visit(net["three"], "2026-06-30 10:05:00", "Tessa Quill");
+    visit.QuitAtTheMenu();
+  }
+  if (HasFatalFailure()) return;
+  for (const char* m : {"two", "three"}) {
+    EXPECT_THAT(ReadFile(net[m].GameFile("network/log")), HasSubstr("sent scores")) << m;
+    ASSERT_EQ(net.Poll(m).status, 0);
+  }
+  ASSERT_TRUE(Eventually([&] {
+    return ReadFile(net["hub"].GameFile("network/log")).find("2 players on 2 boards") != std::string::npos;
+  })) << ReadFile(net["hub"].GameFile("network/log"));
+  for (const char* m : {"two", "three"}) {
+    ASSERT_TRUE(Eventually([&] {
+      net.Poll(m);
+      return ReadFile(net[m].GameFile("QUINTARA.NST")) == ReadFile(net["hub"].GameFile("QUINTARA.NST"));
+    })) << m << ReadFile(net[m].GameFile("network/log"));
+  }
+  std::vector<OwnRow> own = OwnRows(net["two"]);
+  for (const OwnRow& r : OwnRows(net["three"])) own.push_back(r);
+  std::stable_sort(own.begin(), own.end(), [](const OwnRow& a, const OwnRow& b) { return a.score > b.score; });
+  std::vector<std::string> expected;
+  for (const OwnRow& r : own) expected.push_back(r.text);
+  ASSERT_EQ(expected.size(), 2u);
+  // The same scripted hand on the same deals: the same score on both boards.
+  EXPECT_GT(own[0].score, 0);
+  EXPECT_EQ(own[0].score, own[1].score);
+  for (const char* m : {"two", "three"}) EXPECT_EQ(Rows(ReadFile(net[m].GameFile("QUINTARA.NST"))), expected) << m;
+  const std::string juneChampion = own[0].text;
+
+  // July 1st: each member's month closes (its final June sheet goes to the
+  // hub) and July deals the hub's hands for July.
+  net.SetClock("2026-07-01 09:00:00");
+  {
+    BoardVisit visit(net["two"], "2026-07-01 10:00:00", "Ada Wren");
+    visit.QuitAtTheMenu();
+  }
+  {
+    BoardVisit visit(net["three"], "2026-07-01 10:05:00", "Ada Wren");
+    visit.QuitAtTheMenu();
+  }
+  if (HasFatalFailure()) return;
+  const std::string july = ReadFile(net["hub"].GameFile("network/hands/2026-07.hnd"));
+  ASSERT_EQ(july.size(), 31u * 1166);
+  for (const char* m : {"two", "three"}) {
+    EXPECT_EQ(ReadFile(net[m].GameFile("QUINTARA.HND")), july) << m;
+    EXPECT_THAT(ReadFile(net[m].GameFile("network/month")), HasSubstr("2026-07 network " + HandsDigest(july)));
+  }
+  ASSERT_EQ(net.ZvNet("hub", "send").status, 0);
+  for (const char* m : {"two", "three"}) {
+    ASSERT_TRUE(Eventually([&] {
+      net.Poll(m);
+      std::string error;
+      std::optional<NetStandings> s = DecodeStandings(ReadFile(net[m].GameFile("QUINTARA.NST")), error);
+      return s && s->month == NetMonth{2026, 7} && s->champion;
+    })) << m << ReadFile(net[m].GameFile("network/log")) << ReadFile(net["hub"].GameFile("network/log"));
+    std::string error;
+    std::optional<NetStandings> s = DecodeStandings(ReadFile(net[m].GameFile("QUINTARA.NST")), error);
+    ASSERT_TRUE(s) << error;
+    EXPECT_EQ(s->champion->row.name + " @ " + s->champion->board + " " + std::to_string(s->champion->row.score),
+              juneChampion);
+    EXPECT_FALSE(std::filesystem::exists(net[m].GameFile("QUINTARA.ERR"))) << ReadFile(net[m].GameFile("QUINTARA.ERR"));
+  }
 }
 
 }  // namespace
