@@ -11,6 +11,7 @@
 #include "platform/run_time_error.h"
 #include "platform/text_screen.h"
 #include "setup/console.h"
+#include "setup/net_form.h"
 
 namespace {
 
@@ -29,6 +30,9 @@ constexpr int kClosingScreen = 83;
 constexpr int kBadDirectoryBox = 84;
 constexpr int kSavePromptScreen = 85;
 constexpr int kWritingScreen = 86;
+
+// F3: the network settings' form.
+constexpr int kNetworkFormKey = -61;
 
 constexpr int kFieldCol = 28;
 constexpr int kEditAttr = 31;
@@ -145,6 +149,14 @@ int SetupProgram::Run() {
     int code = EditField(value, f.row, kFieldCol, NormalAttr(field), kEditAttr, f.letters == Letters::kCapitals,
                          f.letters == Letters::kDigits);
     ConfigLine(config_, field) = value;
+    if (code == kNetworkFormKey) {
+      // The network settings have a form of their own; this one is drawn
+      // again as it was when the sysop comes back.
+      RunNetworkForm();
+      ShowScreen(kFormScreen, true);
+      for (int other = 1; other <= kFieldCount; ++other) DrawValue(other);
+      continue;
+    }
     bool moves = code == key::kEnter || code == key::kEsc || code == key::kUp || code == key::kDown;
     if (moves && AfterEdit(field, code)) continue;
     if (code == key::kEnter || code == key::kDown) {
