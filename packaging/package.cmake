@@ -41,6 +41,7 @@ the caller on standard input and output, a telnet socket or a serial line,
 in code page 437 or UTF-8.
 
 The package holds the door (quintara), the sysop's configuration program
-(zv_setup), the player record editor (zv_edit) and quintara-newgame, which
+(zv_setup), the player record editor (zv_edit), the network tool (zv_net)
+for a league across BBSes over the binkd mailer, and quintara-newgame, which
 makes a game directory from the screen library in /usr/share/quintara.")
 include(CPack)
