@@ -23,6 +23,9 @@ struct Node {
   explicit Node(const e2e::GameDir& dir, std::vector<std::string> words) {
     e2e::DoorOptions options;
     options.args = std::move(words);
+    // At noon: a multi-node visit near midnight is cut short and asks about
+    // it first, which this test is not about.
+    options.faketime = "@2026-06-15 12:00:00";
     options.env["QUINTARA_CONSOLE"] = console_pty.path;
     options.stdin_fd = options.stdout_fd = sockets.door;
     door.Start(dir, options);
