@@ -21,7 +21,7 @@
 
 #include "bench/door_process.h"
 #include "bench/league_data.h"
-#include "league/player_file.h"
+#include "formats/player_file.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "league/champ_file.h"
-#include "league/player_file.h"
+#include "formats/champ_file.h"
+#include "formats/player_file.h"
 
 namespace bench {
 

@@ -23,10 +23,10 @@
 #include "bench/league_data.h"
 #include "door/door_session.h"
 #include "door/test_session.h"
-#include "league/champ_file.h"
+#include "formats/champ_file.h"
+#include "formats/player_file.h"
 #include "league/league.h"
 #include "league/league_files.h"
-#include "league/player_file.h"
 #include "platform/fake_env.h"
 #include "platform/posix_file_system.h"
 

@@ -18,7 +18,7 @@
 #include <fstream>
 #include <string>
 
-#include "game/hands_record.h"
+#include "formats/hands_record.h"
 #include "net/net_spool.h"
 #include "net/net_standings.h"
 #include "net/network.h"

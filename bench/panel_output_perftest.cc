@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "door/door_session.h"
-#include "door/test_session.h"
 #include "door/input.h"
-#include "door/test_screen_library.h"
+#include "door/test_session.h"
+#include "formats/test_screen_library.h"
 #include "game/board_render.h"
 #include "game/game_state.h"
 #include "game/hands_file.h"

@@ -12,11 +12,11 @@
 
 #include "door/door_session.h"
 #include "door/start_up.h"
-#include "door/test_screen_library.h"
+#include "formats/node_table.h"
+#include "formats/test_screen_library.h"
 #include "platform/fake_env.h"
 #include "platform/program_state.h"
 #include "platform/run_time_error.h"
-#include "setup/node_table.h"
 
 namespace {
 

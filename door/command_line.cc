@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "door/utilities.h"
-#include "setup/node_table.h"
+#include "formats/node_table.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "formats/config_file.h"
+#include "formats/node_table.h"
 #include "platform/files.h"
-#include "setup/config_file.h"
-#include "setup/node_table.h"
 
 struct DoorSession {
   // Identity, set by the game before StartUp.

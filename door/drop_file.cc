@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "door/utilities.h"
+#include "formats/config_file.h"
+#include "formats/node_table.h"
 #include "platform/files.h"
 #include "platform/run_time_error.h"
-#include "setup/config_file.h"
-#include "setup/node_table.h"
 
 namespace {
 

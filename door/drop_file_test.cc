@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "formats/config_file.h"
 #include "platform/files.h"
 #include "platform/mem_file_system.h"
 #include "platform/run_time_error.h"
-#include "setup/config_file.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <map>
 
 #include "door/door_session.h"
-#include "door/test_screen_library.h"
+#include "formats/test_screen_library.h"
 #include "platform/fake_env.h"
 #include "platform/program_state.h"
 

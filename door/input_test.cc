@@ -7,8 +7,8 @@
 #include "door/door_session.h"
 #include "door/output.h"
 #include "door/remote.h"
-#include "door/test_screen_library.h"
 #include "door/test_session.h"
+#include "formats/test_screen_library.h"
 #include "platform/fake_env.h"
 #include "platform/run_time_error.h"
 

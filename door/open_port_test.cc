@@ -11,8 +11,8 @@
 
 #include "door/door_session.h"
 #include "door/remote.h"
-#include "door/test_screen_library.h"
 #include "door/utilities.h"
+#include "formats/test_screen_library.h"
 #include "platform/fake_env.h"
 #include "platform/link.h"
 #include "platform/program_state.h"
@@ -20,8 +20,8 @@
 #include "platform/run_time_error.h"
 #include "platform/stdio_link.h"
 #include "platform/telnet_link.h"
-#include "platform/test_pty.h"
 #include "platform/terminal_renderer.h"
+#include "platform/test_pty.h"
 
 namespace {
 

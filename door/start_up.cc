@@ -14,6 +14,8 @@
 #include "door/output.h"
 #include "door/remote.h"
 #include "door/utilities.h"
+#include "formats/config_file.h"
+#include "formats/node_table.h"
 #include "platform/clock.h"
 #include "platform/env.h"
 #include "platform/files.h"
@@ -21,8 +23,6 @@
 #include "platform/run_time_error.h"
 #include "platform/system.h"
 #include "platform/text_screen.h"
-#include "setup/config_file.h"
-#include "setup/node_table.h"
 
 namespace {
 

@@ -19,8 +19,9 @@
 #include "door/input.h"
 #include "door/open_port.h"
 #include "door/remote.h"
-#include "door/test_screen_library.h"
 #include "door/utilities.h"
+#include "formats/node_table.h"
+#include "formats/test_screen_library.h"
 #include "platform/fake_env.h"
 #include "platform/program_state.h"
 #include "platform/run_time_error.h"
@@ -29,7 +30,6 @@
 #include "platform/telnet_link.h"
 #include "platform/test_pty.h"
 #include "platform/utf8_link.h"
-#include "setup/node_table.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "door/door_session.h"
 #include "door/input.h"
 #include "door/start_up.h"
-#include "door/test_screen_library.h"
+#include "formats/test_screen_library.h"
 #include "platform/fake_env.h"
 #include "platform/program_state.h"
 #include "platform/run_time_error.h"

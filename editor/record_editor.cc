@@ -6,15 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "door/screen_library.h"
-#include "door/utilities.h"
-#include "league/player_file.h"
+#include "console/console.h"
+#include "console/screen_drawing.h"
+#include "formats/player_file.h"
+#include "formats/text.h"
+#include "platform/clock.h"
 #include "platform/coding.h"
 #include "platform/env.h"
 #include "platform/files.h"
 #include "platform/run_time_error.h"
 #include "platform/text_screen.h"
-#include "setup/console.h"
 
 namespace {
 
@@ -342,7 +343,7 @@ void RecordEditor::DrawDayFields() {
 void RecordEditor::DrawDayHeader(bool afterChange) {
   // After a change the header may have become shorter ("22nd" -> "1st"):
   // two blanks wipe what the longer one left.
-  std::string header = " " + DaySymbol(day_) + (afterChange ? "  " : "");
+  std::string header = " " + DayOrdinal(day_) + (afterChange ? "  " : "");
   PrintAt(header, 7, 49, MakeAttr(12, 0));
 }
 
@@ -353,8 +354,9 @@ void RecordEditor::ShowHelp(int field) {
 
 void RecordEditor::EditRecord(int recNo) {
   ShowScreen(kFormScreen, true);
-  days_ = DaysInMonth();
-  day_ = std::clamp(TodayDay(), 1, days_);
+  DateParts today = DatePartsOf(platform::env().clock->Date());
+  days_ = platform::DaysInMonthOf(today.month, today.year);
+  day_ = std::clamp(today.day, 1, days_);
   DrawDayHeader(false);
 
   record_bytes_ = platform::ReadRecord(*data_, static_cast<uint64_t>(recNo), kPlayerRecSize);

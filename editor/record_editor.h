@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "league/league_state.h"
+#include "formats/league_records.h"
 
 // Runs the editor on the installed platform (the local console and the
 // current directory) until the sysop leaves it or a file operation fails.

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "door/screen_library.h"
-#include "league/player_file.h"
+#include "console/key_script.h"
+#include "console/test_library.h"
+#include "formats/player_file.h"
+#include "formats/screen_library.h"
 #include "platform/coding.h"
 #include "platform/fake_env.h"
 #include "platform/program_state.h"
-#include "setup/key_script.h"
-#include "setup/test_library.h"
 
 namespace {
 

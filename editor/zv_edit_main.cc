@@ -3,10 +3,10 @@
 #include <exception>
 #include <string>
 
+#include "console/console.h"
 #include "editor/record_editor.h"
 #include "platform/real_env.h"
 #include "platform/run_time_error.h"
-#include "setup/console.h"
 
 int main(int argc, char** argv) {
   // The editor's last words (its start messages, the error exit) stay on

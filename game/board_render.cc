@@ -15,11 +15,6 @@ int Day() { return League.PlayDay >= 1 && League.PlayDay <= 31 ? League.PlayDay 
 
 }  // namespace
 
-std::string TwoWide(int value) {
-  std::string digits = std::to_string(value);
-  return digits.size() < 2 ? " " + digits : digits;
-}
-
 void DrawCard(int dealPosition, int row, int col, bool overlapping, bool repair) {
   const DeckEntry& card = Game.Hand.Card(dealPosition);
   std::string rank = RankText(card.Rank);

@@ -29,6 +29,3 @@ void ShowFreeCardLabel();
 void ShowNoFreeCardBonus();
 // Every column redrawn from its bottom card to its top card.
 void RedrawBoard();
-
-// A number right-aligned in two characters (" 4", "48").
-std::string TwoWide(int value);

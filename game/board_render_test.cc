@@ -2,11 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/online_file.h"
 #include "game/game_state.h"
 #include "game/game_test_support.h"
 #include "game/hands_file.h"
 #include "league/league.h"
-#include "league/online_file.h"
 #include "platform/files.h"
 
 namespace {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "formats/hands_record.h"
+
 // Suit codes double as the CP437 characters that show the suits.
 constexpr int16_t kHearts = 3;
 constexpr int16_t kDiamonds = 4;
@@ -12,7 +14,6 @@ constexpr int16_t kClubs = 5;
 constexpr int16_t kSpades = 6;
 
 constexpr int16_t kAceRank = 14;
-constexpr int kCardsInPack = 52;
 
 // One entry of the deck, in this field order on every platform.
 struct DeckEntry {
@@ -22,9 +23,6 @@ struct DeckEntry {
   int16_t Spare = 0;
   bool operator==(const DeckEntry&) const = default;
 };
-
-// True for the card numbers a hand can hold.
-inline bool IsCardNumber(int cardNumber) { return cardNumber >= 1 && cardNumber <= kCardsInPack; }
 
 // Suit, rank and colour of card number 1 to 52 (hearts 1-13, diamonds
 // 14-26, clubs 27-39, spades 40-52; within a suit 2 up to the ace). Red suits

@@ -5,9 +5,6 @@
 // throwing platform::ProgramExit (the program's end).
 void QuintaraMain();
 
-// Hands file: shuffles the current month's hands into QUINTARA.HND.
-void ShuffleMonth();
-
 // Board rendering pieces used outside the play loop.
 void ClearMessageBox();
 void ClearBoardArea();

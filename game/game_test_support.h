@@ -14,7 +14,7 @@
 #include "door/door_session.h"
 #include "door/input.h"
 #include "door/test_session.h"
-#include "door/test_screen_library.h"
+#include "formats/test_screen_library.h"
 #include "game/board.h"
 #include "game/cards.h"
 #include "game/game_state.h"

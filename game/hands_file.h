@@ -1,21 +1,11 @@
 // The month's hands file (QUINTARA.HND): one 1166-byte record per day of
 // the month, ten shuffled hands per day, so every player gets the same
-// deals. Shuffling the month, preparing one hand from it, and dealing.
+// deals. Preparing one hand from it, and dealing; the league's roll-over
+// writes the month's file (league/month_hands.h).
 #pragma once
 
-#include <random>
-#include <string>
-
-#include "game/hands_record.h"
-
-// "QUINTARA.HND": the game name with the extension.
-std::string HandsFileName();
-
-// Rewrites the hands file for the current month with fresh hands, showing
-// its progress on the screen.
-void ShuffleMonth();
-// The same with a given generator (tests and the benchmark).
-void ShuffleMonthWith(std::mt19937& rng);
+#include "formats/hands_record.h"
+#include "league/month_hands.h"
 
 // Fills the deck with hand HandsPlayed(PlayDay) of PlayDay's record. A record
 // that is missing or holds a damaged hand (a card number outside 1 to 52 or

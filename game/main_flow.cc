@@ -9,6 +9,7 @@
 #include "door/output.h"
 #include "door/start_up.h"
 #include "door/utilities.h"
+#include "formats/config_file.h"
 #include "game/board_render.h"
 #include "game/game.h"
 #include "game/game_state.h"
@@ -19,7 +20,6 @@
 #include "league/league_network.h"
 #include "platform/env.h"
 #include "platform/files.h"
-#include "setup/config_file.h"
 
 namespace {
 
@@ -141,6 +141,21 @@ void QuintaraMain() {
   RunGame(FlowStep::kGamePanel);
 }
 
+FlowStep AfterPlay(PlayExit exit) {
+  switch (exit) {
+    case PlayExit::kHandOver:
+      return FlowStep::kBetweenHands;
+    case PlayExit::kStandings:
+      StandingsMenu();
+      Game.RedrawOnly = true;
+      Session.ShowTimeFields = true;
+      return FlowStep::kGamePanel;
+    case PlayExit::kRedrawPanel:
+      break;
+  }
+  return FlowStep::kGamePanel;
+}
+
 void RunGame(FlowStep step) {
   for (;;) {
     switch (step) {
@@ -157,7 +172,7 @@ void RunGame(FlowStep step) {
         step = FlowStep::kPlay;
         break;
       case FlowStep::kPlay:
-        step = PlayLoop() == PlayExit::kHandOver ? FlowStep::kBetweenHands : FlowStep::kGamePanel;
+        step = AfterPlay(PlayLoop());
         break;
       case FlowStep::kBetweenHands:
         step = BetweenHands();

@@ -5,6 +5,7 @@
 
 #include <string_view>
 
+#include "game/play_loop.h"
 #include "league/league_state.h"
 
 // The places the flow moves between after the start sequence. The flow is
@@ -24,6 +25,9 @@ void SetGameIdentity();
 // Configuration lines 12 to 14 into League.Settings.
 void ReadGameSettings();
 
+// The step after the play loop: the prompts after a hand, or the game
+// panel again (after the standings menu for PlayExit::kStandings).
+FlowStep AfterPlay(PlayExit exit);
 // Runs the flow from `first`; ends only through the exit sequence.
 [[noreturn]] void RunGame(FlowStep first);
 

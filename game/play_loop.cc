@@ -7,7 +7,6 @@
 #include "game/board_render.h"
 #include "game/game_state.h"
 #include "game/hands_file.h"
-#include "game/main_flow.h"
 #include "league/league.h"
 #include "league/league_files.h"
 
@@ -184,10 +183,7 @@ PlayExit PlayLoop() {
       return PlayExit::kRedrawPanel;
     } else if (key == "S") {
       Session.ShowTimeFields = false;
-      StandingsMenu();
-      Game.RedrawOnly = true;
-      Session.ShowTimeFields = true;
-      return PlayExit::kRedrawPanel;
+      return PlayExit::kStandings;
     } else if (key == "W") {
       ShowWhoIsOnline();
     }

@@ -7,7 +7,8 @@
 // How the play loop ended.
 enum class PlayExit {
   kHandOver,     // won or ended with "D"; the end-of-hand scoring is done
-  kRedrawPanel,  // "R", "H" or "S": redraw the game panel (RedrawOnly set)
+  kRedrawPanel,  // "R" or "H": redraw the game panel (RedrawOnly set)
+  kStandings,    // "S": the standings menu, then the game panel redrawn
 };
 
 // Rounds of keys until the hand is over or a redraw key is pressed.

@@ -5,11 +5,12 @@
 #include <map>
 
 #include "door/door_session.h"
+#include "formats/online_file.h"
 #include "game/board_render.h"
 #include "game/game_state.h"
 #include "game/game_test_support.h"
+#include "game/main_flow.h"
 #include "league/league_state.h"
-#include "league/online_file.h"
 #include "platform/files.h"
 
 namespace {
@@ -39,6 +40,16 @@ class PlayLoopTest : public GameTest {
     EXPECT_EQ(brokenInvariant, "");
     EXPECT_EQ(CheckBoardInvariants(Game.Hand), "");
     return exit;
+  }
+  // Runs the loop, then the main flow's step after it (the standings menu
+  // of "S" runs there); the script must end there.
+  FlowStep PlayThenStep(PlayExit* exit) {
+    *exit = PlayLoop();
+    FlowStep next = AfterPlay(*exit);
+    EXPECT_TRUE(script.empty()) << script.size() << " keys left over";
+    EXPECT_EQ(brokenInvariant, "");
+    EXPECT_EQ(CheckBoardInvariants(Game.Hand), "");
+    return next;
   }
   // Plays the script until it runs out (the hand goes on).
   void PlayUntilScriptEnds() {
@@ -339,7 +350,9 @@ TEST_F(PlayLoopTest, RedrawKeysLeaveForThePanel) {
     Game.RedrawOnly = false;
     Session.ShowTimeFields = true;
     Keys(keys);
-    EXPECT_EQ(Play(), PlayExit::kRedrawPanel);
+    PlayExit exit;
+    EXPECT_EQ(PlayThenStep(&exit), FlowStep::kGamePanel);
+    EXPECT_EQ(exit, keys[0] == "S" ? PlayExit::kStandings : PlayExit::kRedrawPanel);
     EXPECT_TRUE(Game.RedrawOnly);
     EXPECT_EQ(Session.ShowTimeFields, keys[0] == "S");
     EXPECT_EQ(Game.Hand.Board, before.Board);

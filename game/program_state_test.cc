@@ -1,6 +1,7 @@
 // ResetProgramState() gives a test a freshly started program: every piece of
 // state kept for the program's run, in each module the game links, is put
-// back, whichever test ran before.
+// back, whichever test ran before. (The companion programs' console keeps
+// its own: console/console_state_test.cc.)
 #include "platform/program_state.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,6 @@
 #include "door/door_session.h"
 #include "door/input.h"
 #include "door/remote.h"
-#include "door/screen_library.h"
 #include "game/game_state.h"
 #include "league/league_state.h"
 #include "platform/fake_env.h"
@@ -34,8 +34,6 @@ TEST(ProgramState, OneResetPutsBackEveryModulesState) {
        [](platform::FakeEnv&) { return League.Today == LeagueState{}.Today; }},
       {"the game's state", [](platform::FakeEnv&) { Game.MakeUpMode = 2; },
        [](platform::FakeEnv&) { return Game.MakeUpMode == 0; }},
-      {"the screen library's failure hook", [](platform::FakeEnv&) { ScreenLibraryFailure = [](const LibraryProblem&) {}; },
-       [](platform::FakeEnv&) { return !ScreenLibraryFailure; }},
       {"caller bytes held back", [](platform::FakeEnv&) { UnreadCallerByte('x'); },
        [](platform::FakeEnv&) { return !CallerInputHeld(); }},
       {"local keys held back during a pause",

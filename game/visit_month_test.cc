@@ -11,14 +11,14 @@
 #include "door/door_session.h"
 #include "door/start_up.h"
 #include "door/utilities.h"
+#include "formats/champ_file.h"
+#include "formats/player_file.h"
 #include "game/game_state.h"
 #include "game/game_test_support.h"
 #include "game/hands_file.h"
 #include "game/main_flow.h"
-#include "league/champ_file.h"
 #include "league/league.h"
 #include "league/league_files.h"
-#include "league/player_file.h"
 #include "platform/run_time_error.h"
 
 namespace {

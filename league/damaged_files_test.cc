@@ -5,7 +5,7 @@
 #include <map>
 #include <random>
 
-#include "game/hands_file.h"
+#include "formats/hands_record.h"
 #include "league/league_fixture.h"
 
 namespace league_test {

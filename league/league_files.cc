@@ -5,7 +5,7 @@
 #include "door/door_session.h"
 #include "door/error_trap.h"
 #include "door/utilities.h"
-#include "league/champ_file.h"
+#include "formats/champ_file.h"
 #include "platform/env.h"
 
 using platform::Access;

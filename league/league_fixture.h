@@ -13,12 +13,12 @@
 
 #include "door/door_session.h"
 #include "door/test_session.h"
-#include "league/champ_file.h"
+#include "formats/champ_file.h"
+#include "formats/online_file.h"
+#include "formats/player_file.h"
+#include "formats/summary_file.h"
 #include "league/league.h"
 #include "league/league_files.h"
-#include "league/online_file.h"
-#include "league/player_file.h"
-#include "league/summary_file.h"
 #include "platform/fake_env.h"
 
 namespace league_test {

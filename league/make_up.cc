@@ -43,7 +43,6 @@ int MonthTitleColumn(int month) {
 }
 
 std::string TwoDigits(int value) { return value >= 0 && value < 10 ? "0" + std::to_string(value) : std::to_string(value); }
-std::string TwoWide(int value) { return value < 10 ? " " + std::to_string(value) : std::to_string(value); }
 
 }  // namespace
 

@@ -14,7 +14,7 @@
 #include <map>
 #include <set>
 
-#include "game/hands_file.h"
+#include "formats/hands_record.h"
 #include "league/league_fixture.h"
 #include "platform/posix_file_system.h"
 

@@ -3,7 +3,7 @@
 // at all without QUINTARA.NET.
 #include <gmock/gmock.h>
 
-#include "game/hands_file.h"
+#include "formats/hands_record.h"
 #include "league/league_fixture.h"
 #include "net/net_spool.h"
 #include "net/network.h"

@@ -7,9 +7,9 @@
 #include "door/input.h"
 #include "door/output.h"
 #include "door/utilities.h"
+#include "formats/online_file.h"
 #include "league/league.h"
 #include "league/league_files.h"
-#include "league/online_file.h"
 
 using platform::Access;
 using platform::File;

@@ -7,10 +7,10 @@
 #include "door/door_session.h"
 #include "door/error_trap.h"
 #include "door/utilities.h"
-#include "league/champ_file.h"
+#include "formats/champ_file.h"
+#include "formats/player_file.h"
 #include "league/league.h"
 #include "league/league_files.h"
-#include "league/player_file.h"
 #include "platform/env.h"
 
 using platform::Access;

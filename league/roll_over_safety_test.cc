@@ -3,7 +3,7 @@
 // again when it moved, and a visit whose month is closed under it.
 #include <map>
 
-#include "game/hands_file.h"
+#include "formats/hands_record.h"
 #include "league/league_fixture.h"
 
 namespace league_test {

@@ -4,9 +4,9 @@
 #include <memory>
 #include <unordered_set>
 
-#include "game/hands_record.h"
-#include "league/champ_file.h"
-#include "league/player_file.h"
+#include "formats/champ_file.h"
+#include "formats/hands_record.h"
+#include "formats/player_file.h"
 #include "net/net_spool.h"
 #include "net/net_text.h"
 #include "platform/coding.h"

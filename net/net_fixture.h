@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "league/champ_file.h"
-#include "league/player_file.h"
+#include "formats/champ_file.h"
+#include "formats/player_file.h"
 #include "net/league_reader.h"
 #include "net/net_settings.h"
 #include "net/net_spool.h"

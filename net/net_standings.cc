@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "game/hands_record.h"
+#include "formats/hands_record.h"
 #include "net/net_settings.h"
 #include "net/net_text.h"
 

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
-#include "game/hands_record.h"
+#include "formats/hands_record.h"
 #include "net/league_reader.h"
 #include "net/net_text.h"
 #include "net/outbound.h"

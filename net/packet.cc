@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "game/hands_record.h"
+#include "formats/hands_record.h"
 #include "net/net_text.h"
 #include "net/sha256.h"
 

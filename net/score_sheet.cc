@@ -3,7 +3,7 @@
 #include <cctype>
 #include <unordered_set>
 
-#include "game/hands_record.h"
+#include "formats/hands_record.h"
 #include "net/net_settings.h"
 #include "net/net_text.h"
 

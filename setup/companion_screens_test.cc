@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "door/screen_library.h"
+#include "console/screen_drawing.h"
+#include "console/test_library.h"
+#include "formats/config_file.h"
 #include "platform/fake_env.h"
 #include "platform/program_state.h"
-#include "setup/config_file.h"
-#include "setup/test_library.h"
 
 namespace {
 

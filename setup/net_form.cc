@@ -5,14 +5,14 @@
 #include <cstdlib>
 #include <optional>
 
-#include "door/screen_library.h"
-#include "door/utilities.h"
+#include "console/console.h"
+#include "console/screen_drawing.h"
+#include "formats/text.h"
 #include "net/net_settings.h"
 #include "platform/env.h"
 #include "platform/files.h"
 #include "platform/run_time_error.h"
 #include "platform/text_screen.h"
-#include "setup/console.h"
 
 namespace {
 

@@ -3,12 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "console/key_script.h"
+#include "console/test_library.h"
 #include "net/net_settings.h"
 #include "platform/fake_env.h"
 #include "platform/program_state.h"
-#include "setup/key_script.h"
 #include "setup/setup_program.h"
-#include "setup/test_library.h"
 
 namespace {
 

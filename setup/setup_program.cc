@@ -4,13 +4,13 @@
 #include <optional>
 #include <vector>
 
-#include "door/screen_library.h"
-#include "door/utilities.h"
+#include "console/console.h"
+#include "console/screen_drawing.h"
+#include "formats/text.h"
 #include "platform/env.h"
 #include "platform/files.h"
 #include "platform/run_time_error.h"
 #include "platform/text_screen.h"
-#include "setup/console.h"
 #include "setup/net_form.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "setup/config_file.h"
-#include "setup/node_table.h"
+#include "formats/config_file.h"
+#include "formats/node_table.h"
 
 // Runs the setup program on the installed platform until the sysop saves
 // (exit status 0) or quits without saving (0). A file that cannot be

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "door/utilities.h"
+#include "console/key_script.h"
+#include "console/test_library.h"
+#include "formats/text.h"
 #include "platform/fake_env.h"
 #include "platform/program_state.h"
 #include "platform/run_time_error.h"
-#include "setup/key_script.h"
-#include "setup/test_library.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 #include <exception>
 #include <string>
 
+#include "console/console.h"
 #include "platform/real_env.h"
 #include "platform/run_time_error.h"
-#include "setup/console.h"
 #include "setup/setup_program.h"
 
 int main(int argc, char** argv) {

@@ -34,14 +34,14 @@
 #include <vector>
 
 #include "door/door_session.h"
-#include "league/champ_file.h"
+#include "formats/champ_file.h"
+#include "formats/node_table.h"
+#include "formats/online_file.h"
+#include "formats/player_file.h"
+#include "formats/summary_file.h"
 #include "league/league.h"
-#include "league/online_file.h"
-#include "league/player_file.h"
-#include "league/summary_file.h"
 #include "platform/fake_env.h"
 #include "platform/program_state.h"
-#include "setup/node_table.h"
 #include "tests/caller_harness.h"
 
 namespace stress {

@@ -5,8 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "league/champ_file.h"
-#include "league/player_file.h"
+#include "formats/champ_file.h"
+#include "formats/player_file.h"
 #include "net/net_spool.h"
 #include "net/net_standings.h"
 #include "net/network.h"

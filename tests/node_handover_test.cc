@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "setup/node_table.h"
+#include "formats/node_table.h"
 #include "tests/caller_harness.h"
 
 namespace {

@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "door/screen_library.h"
+#include "console/screen_drawing.h"
+#include "formats/screen_library.h"
 #include "platform/fake_env.h"
 
 namespace {

@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "league/online_file.h"
+#include "formats/online_file.h"
+#include "formats/player_file.h"
 #include "platform/test_pty.h"
-#include "league/player_file.h"
 #include "tests/caller_harness.h"
 
 namespace {

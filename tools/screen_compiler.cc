@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "door/screen_library.h"
+#include "formats/screen_library.h"
 #include "platform/coding.h"
 #include "platform/text_screen.h"
 

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <string>
 
-#include "door/screen_library.h"
+#include "console/screen_drawing.h"
 #include "platform/env.h"
 #include "platform/mem_file_system.h"
 #include "platform/run_time_error.h"

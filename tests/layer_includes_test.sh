@@ -1,0 +1,56 @@
+#!/bin/sh
+# Every include between folders follows the layers of CMakeLists.txt: a
+# file includes headers of its own folder and of the layers its folder may
+# use, never one above or beside it. (The layer checks of the build catch
+# a call that crosses a layer; this catches an include that only uses a
+# type or an inline function.)
+#
+#   layer_includes_test.sh SOURCE_DIR
+set -eu
+source_dir=$1
+
+# The folders a folder's files may include besides their own; "*" for any.
+may_use() {
+  case $1 in
+    platform) echo "" ;;
+    formats) echo "platform" ;;
+    door) echo "formats platform" ;;
+    league) echo "door net formats platform" ;;
+    game) echo "league door net formats platform" ;;
+    console) echo "formats platform" ;;
+    setup) echo "console net formats platform" ;;
+    editor) echo "console formats platform" ;;
+    net) echo "formats platform" ;;
+    tools) echo "console formats platform" ;;
+    tests | bench) echo "*" ;;
+    *) echo "unknown" ;;
+  esac
+}
+
+status=0
+checked=0
+for folder in platform formats door league game console setup editor net tools tests bench; do
+  [ -d "$source_dir/$folder" ] || continue
+  allowed=$(may_use "$folder")
+  for file in "$source_dir/$folder"/*.cc "$source_dir/$folder"/*.h; do
+    [ -f "$file" ] || continue
+    checked=$((checked + 1))
+    for included in $(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"/]*\)\/.*/\1/p' "$file" | sort -u); do
+      [ "$included" = "$folder" ] && continue
+      [ "$allowed" = "*" ] && continue
+      case " $allowed " in
+        *" $included "*) ;;
+        *)
+          echo "$folder/$(basename "$file") includes $included/: $folder may use only: ${allowed:-nothing}"
+          status=1
+          ;;
+      esac
+    done
+  done
+done
+if [ "$checked" -lt 100 ]; then
+  echo "only $checked files found under $source_dir"
+  exit 1
+fi
+[ $status -eq 0 ] && echo "$checked files: every include between folders follows the layers"
+exit $status
