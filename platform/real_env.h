@@ -33,11 +33,18 @@ namespace platform {
 
 struct RealEnvOptions {
   // The caller is on standard input and output (FOSSIL mode), so they are
-  // not the sysop's terminal.
+  // not the sysop's terminal. A standard error that is the same file as
+  // either of them is the caller's too (a BBS may hand its caller over on
+  // all three): it is pointed at /dev/null, so that the program's own
+  // diagnostics never land on the caller's screen.
   bool stdio_is_caller = false;
   // Draw on the terminal's alternate screen, leaving the sysop's shell
   // screen as it was when the program ends.
   bool alternate_screen = true;
+  // When the terminal is given back, the cursor goes to the start of the
+  // line below the 25 rows the program draws, so that whatever the shell
+  // writes next follows the program's last picture.
+  bool cursor_below_screen = false;
 };
 
 class RealEnv {
@@ -58,11 +65,25 @@ class RealEnv {
   // Why QUINTARA_CONSOLE could not be used, or "".
   const std::string& ConsoleError() const { return console_error_; }
   // Draws the last picture and hands the terminal back in its normal state
-  // (before an exec, or before printing a message to it). Idempotent.
+  // (before an exec, or before printing a message to it), the cursor below
+  // the screen with cursor_below_screen. Does nothing more until the
+  // terminal is taken again.
   void ReleaseTerminal();
+  // Takes the terminal again after ReleaseTerminal (a companion program
+  // that could not be run): raw mode, and the whole screen drawn afresh at
+  // the next wait. Nothing when it was not released.
+  void RetakeTerminal();
+  // Makes standard input and output the sysop's terminal, whatever they
+  // were taken for, after giving back the terminal QUINTARA_CONSOLE named:
+  // there is one console. (The drop file reports a local session although
+  // the command line had handed a caller over on them.)
+  void UseStandardIoAsConsole();
 
  private:
-  void AttachTerminal(int in_fd, int out_fd, bool alternate);
+  void AttachTerminal(int in_fd, int out_fd);
+  void DetachTerminal();
+
+  RealEnvOptions options_;
 
   TextScreen screen_;
   SystemClock clock_;
@@ -71,6 +92,8 @@ class RealEnv {
   NullKeyboard null_keyboard_;
   NullLink null_link_;
   int console_fd_ = -1;
+  int out_fd_ = -1;
+  bool released_ = false;
   std::string console_error_;
   std::unique_ptr<TerminalGuard> guard_;
   std::unique_ptr<TerminalKeyboard> keyboard_;

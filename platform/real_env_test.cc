@@ -4,8 +4,14 @@
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <functional>
+#include <optional>
+#include <string>
 
 #include "platform/ansi_interpreter.h"
 #include "platform/test_pty.h"
@@ -84,6 +90,157 @@ TEST_F(RealEnvTest, NoTerminalKeepsTheConsoleInMemory) {
   unsetenv("QUINTARA_CONSOLE");
   RealEnv fossil(1, kArgv, {.stdio_is_caller = true});
   EXPECT_FALSE(fossil.HasTerminal());
+}
+
+
+// Runs `body` in a child process (it may move the process's own standard
+// descriptors) and gives its exit status.
+int InChild(const std::function<int()>& body) {
+  pid_t pid = fork();
+  if (pid == 0) _exit(body());
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100;
+}
+
+// A standard error that is the caller's (the same file as standard input
+// or output handed over as the caller's) is pointed at /dev/null; one of
+// its own, or the sysop's, keeps the program's words.
+TEST(RealEnvStandardError, SilencedWhenItCarriesTheCaller) {
+  enum class Err { kStdout, kStdin, kOwnPipe };
+  struct Case {
+    const char* name;
+    bool stdio_is_caller;
+    Err err;
+    bool silenced;
+  } cases[] = {
+      {"the caller on all three", true, Err::kStdout, true},
+      {"standard error beside standard input", true, Err::kStdin, true},
+      {"standard error of its own", true, Err::kOwnPipe, false},
+      {"no caller on standard output", false, Err::kStdout, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int in[2], out[2], err[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, in), 0);
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, out), 0);
+    ASSERT_EQ(pipe(err), 0);
+    int status = InChild([&] {
+      unsetenv("QUINTARA_CONSOLE");
+      dup2(in[1], 0);
+      dup2(out[1], 1);
+      dup2(c.err == Err::kStdout ? out[1] : c.err == Err::kStdin ? in[1] : err[1], 2);
+      {
+        RealEnv real(2, kArgv, {.stdio_is_caller = c.stdio_is_caller});
+        if (real.HasTerminal()) return 3;
+        if (write(2, "diag", 4) != 4) return 4;
+      }
+      return 0;
+    });
+    close(in[1]);
+    close(out[1]);
+    close(err[1]);
+    EXPECT_EQ(status, 0);
+    std::string where = c.err == Err::kStdout ? ReadAvailable(out[0], 200) : c.err == Err::kStdin ? ReadAvailable(in[0], 200) : ReadAvailable(err[0], 200);
+    EXPECT_EQ(where, c.silenced ? "" : "diag");
+    close(in[0]);
+    close(out[0]);
+    close(err[0]);
+  }
+}
+
+// Given back, the terminal is in its normal state with the cursor on the
+// line below the program's 25 rows (when the program asks for it), once;
+// taken again it is raw and redrawn whole.
+TEST_F(RealEnvTest, ReleaseAndRetakeOfTheTerminal) {
+  setenv("QUINTARA_CONSOLE", slave_name_.c_str(), 1);
+  for (bool below : {true, false}) {
+    SCOPED_TRACE(below ? "cursor below the screen" : "cursor left where it is");
+    RealEnv real(2, kArgv, {.alternate_screen = false, .cursor_below_screen = below});
+    ASSERT_TRUE(real.HasTerminal()) << real.ConsoleError();
+    real.env().screen->Print("Picture");
+    real.env().waiter->Wait(0);
+    Received();
+    struct termios mode {};
+    for (int round = 1; round <= 2; ++round) {
+      SCOPED_TRACE(round);
+      real.ReleaseTerminal();
+      // The line discipline, cooked again, sends the line end as CR CR LF.
+      std::string sent = Received();
+      const std::string kBelow = "\x1b[25;1H\r\r\n";
+      EXPECT_EQ(sent.size() >= kBelow.size() && sent.compare(sent.size() - kBelow.size(), kBelow.size(), kBelow) == 0,
+                below)
+          << sent;
+      ASSERT_EQ(tcgetattr(slave_, &mode), 0);
+      EXPECT_TRUE(mode.c_lflag & ICANON);
+      real.ReleaseTerminal();
+      EXPECT_EQ(ReadAvailable(master_, 50), "") << "a second release sends nothing";
+
+      real.RetakeTerminal();
+      ASSERT_EQ(tcgetattr(slave_, &mode), 0);
+      EXPECT_FALSE(mode.c_lflag & ICANON);
+      real.env().waiter->Wait(0);
+      TextScreen shown;
+      AnsiInterpreter(shown).Feed(Utf8ToCp437(Received()));
+      EXPECT_EQ(shown.RowText(1, 1, 7), "Picture") << "the whole screen is drawn again";
+    }
+  }
+}
+
+// A drop file that reports a local session on a FOSSIL line: standard input
+// and output become the console, and the terminal QUINTARA_CONSOLE named is
+// given back first, the cursor below the screen.
+TEST_F(RealEnvTest, StandardIoTakesOverFromTheConsoleDevice) {
+  TestPty stdio{true};
+  ASSERT_TRUE(stdio.made);
+  setenv("QUINTARA_CONSOLE", slave_name_.c_str(), 1);
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t pid = fork();
+  if (pid == 0) {
+    dup2(stdio.slave, 0);
+    dup2(stdio.slave, 1);
+    RealEnv real(2, kArgv, {.stdio_is_caller = true, .alternate_screen = false, .cursor_below_screen = true});
+    if (!real.HasTerminal()) _exit(3);
+    Env& e = platform::env();
+    e.screen->Print("one");
+    e.waiter->Wait(0);
+    real.UseStandardIoAsConsole();
+    if (!real.HasTerminal() || e.renderer == nullptr) _exit(4);
+    e.screen->SetCursor(2, 1);
+    e.screen->Print("two");
+    e.waiter->Wait(0);
+    if (write(ready[1], "r", 1) != 1) _exit(5);
+    // The sysop's key now comes from standard input.
+    std::optional<PcKey> key;
+    for (int i = 0; i < 50 && !key; ++i) {
+      e.waiter->Wait(0.1);
+      key = e.keyboard->Poll();
+    }
+    _exit(key && key->ch == 'k' ? 0 : 6);
+  }
+  close(ready[1]);
+  char r = 0;
+  ASSERT_EQ(read(ready[0], &r, 1), 1);
+  close(ready[0]);
+  std::string device = ReadAvailable(master_, 1000, 100);
+  // The picture as it stood before the cursor went below it (and the
+  // screen scrolled).
+  TextScreen onDevice;
+  AnsiInterpreter(onDevice).Feed(Utf8ToCp437(device.substr(0, device.rfind("\x1b[25;1H\r"))));
+  EXPECT_EQ(onDevice.RowText(1, 1, 3), "one") << device;
+  EXPECT_NE(device.find("\x1b[25;1H\r\r\n"), std::string::npos) << "the device is given back";
+  struct termios mode {};
+  ASSERT_EQ(tcgetattr(slave_, &mode), 0);
+  EXPECT_TRUE(mode.c_lflag & ICANON) << "the device is out of raw mode";
+  TextScreen onStdio;
+  AnsiInterpreter(onStdio).Feed(Utf8ToCp437(ReadAvailable(stdio.master, 1000, 100)));
+  EXPECT_EQ(onStdio.RowText(1, 1, 3), "one") << "standard output shows the whole console";
+  EXPECT_EQ(onStdio.RowText(2, 1, 3), "two");
+  ASSERT_EQ(write(stdio.master, "k", 1), 1);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 }  // namespace

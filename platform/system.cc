@@ -9,12 +9,16 @@
 
 namespace platform {
 
-RealSystem::RealSystem(int argc, char** argv) {
+std::string CommandLineOf(int argc, char** argv) {
+  std::string line;
   for (int i = 1; i < argc; ++i) {
-    if (i > 1) command_line_ += ' ';
-    command_line_ += argv[i];
+    if (i > 1) line += ' ';
+    line += argv[i];
   }
+  return line;
 }
+
+RealSystem::RealSystem(int argc, char** argv) : command_line_(CommandLineOf(argc, argv)) {}
 
 std::string RealSystem::GetEnv(const std::string& name) {
   const char* value = std::getenv(name.c_str());

@@ -23,6 +23,10 @@ class System {
   virtual std::string ExecSibling(const std::string& program) = 0;
 };
 
+// The words after the program's name, one blank between them: the command
+// line as the program reads it.
+std::string CommandLineOf(int argc, char** argv);
+
 class RealSystem : public System {
  public:
   RealSystem(int argc, char** argv);

@@ -3,7 +3,8 @@
 # file includes headers of its own folder and of the layers its folder may
 # use, never one above or beside it. (The layer checks of the build catch
 # a call that crosses a layer; this catches an include that only uses a
-# type or an inline function.)
+# type or an inline function.) And only platform/ includes the system's
+# interfaces.
 #
 #   layer_includes_test.sh SOURCE_DIR
 set -eu
@@ -48,9 +49,29 @@ for folder in platform formats door league game console setup editor net tools t
     done
   done
 done
+# Only the platform layer calls the operating system: no other program
+# code includes a system interface header (tests may, to drive the real
+# programs).
+for folder in formats door league game console setup editor net tools; do
+  [ -d "$source_dir/$folder" ] || continue
+  for file in "$source_dir/$folder"/*.cc "$source_dir/$folder"/*.h; do
+    [ -f "$file" ] || continue
+    case $(basename "$file") in
+      *_test.cc | test_*.h | *_fixture.h | *_test_support.h | key_script.h) continue ;;
+    esac
+    for header in $(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*<\([^>]*\)>.*/\1/p' "$file"); do
+      case $header in
+        unistd.h | fcntl.h | termios.h | poll.h | signal.h | pty.h | dirent.h | sys/* | netinet/* | arpa/* | netdb.h)
+          echo "$folder/$(basename "$file") includes <$header>: only platform/ calls the operating system"
+          status=1
+          ;;
+      esac
+    done
+  done
+done
 if [ "$checked" -lt 100 ]; then
   echo "only $checked files found under $source_dir"
   exit 1
 fi
-[ $status -eq 0 ] && echo "$checked files: every include between folders follows the layers"
+[ $status -eq 0 ] && echo "$checked files: every include between folders follows the layers; only platform/ calls the system"
 exit $status
