@@ -16,27 +16,6 @@ namespace {
 const std::string kLib = "QUINTARA.SLB";
 const char kEsc = 27;
 
-// A library file: entries for screens 1..n (empty data gives a zero-length
-// entry), then the data in order.
-std::string Library(const std::vector<std::string>& screens) {
-  std::string index(screens.size() * kScreenEntrySize, ' ');
-  std::string data;
-  for (size_t i = 0; i < screens.size(); ++i) {
-    platform::PutUint32(index, i * kScreenEntrySize, static_cast<uint32_t>(index.size() + data.size() + 1));
-    platform::PutUint32(index, i * kScreenEntrySize + 4, static_cast<uint32_t>(screens[i].size()));
-    platform::PutText(index, i * kScreenEntrySize + 8, 20, "Screen " + std::to_string(i + 1));
-    data += screens[i];
-  }
-  return index + data;
-}
-
-// A library whose single entry says (position, length), followed by `data`.
-std::string OneEntry(uint32_t position, uint32_t length, const std::string& data) {
-  std::string index(kScreenEntrySize, ' ');
-  platform::PutUint32(index, 0, position);
-  platform::PutUint32(index, 4, length);
-  return index + data;
-}
 TEST(ReadScreen, FindsTheEntryAndIsBoundsChecked) {
   const std::string three = Library({"one", "", "three!"});
   struct Case {
