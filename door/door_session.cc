@@ -40,4 +40,6 @@ void RunExitSequence() {
   CloseCommPort();
 }
 
-platform::Share ReadShare() { return Session.MultiNodeOn ? platform::Share::kShared : platform::Share::kNone; }
+platform::Share SharedMode() { return SharedMode(Session.MultiNodeOn); }
+
+platform::Share ExclusiveMode() { return ExclusiveMode(Session.MultiNodeOn); }

@@ -9,6 +9,7 @@
 
 #include "formats/config_file.h"
 #include "formats/node_table.h"
+#include "formats/share_mode.h"
 #include "platform/files.h"
 
 struct DoorSession {
@@ -144,6 +145,7 @@ extern DoorHooks Hooks;
 // line (UserLogOff with Session.ExitReason) and CloseCommPort. Never returns.
 [[noreturn]] void RunExitSequence();
 
-// How the door opens a file it reads that other nodes use too: shared in
-// multi-node operation, without a lock otherwise.
-platform::Share ReadShare();
+// The sharing modes of formats/share_mode.h for this session's operation
+// (Session.MultiNodeOn).
+platform::Share SharedMode();
+platform::Share ExclusiveMode();

@@ -53,9 +53,8 @@ std::string TimeOfDay() { return platform::TimeText(platform::env().clock->Secon
 // operation the file is locked for the append, so lines of several nodes
 // never interleave; a refusal goes through the sharing retry.
 void AppendWhole(const std::string& path, const std::string& text) {
-  platform::Share share = Session.MultiNodeOn ? platform::Share::kExclusive : platform::Share::kNone;
   Guarded([&] {
-    std::unique_ptr<platform::File> file = platform::env().files->Open(path, platform::Access::kAppend, share);
+    std::unique_ptr<platform::File> file = platform::env().files->Open(path, platform::Access::kAppend, ExclusiveMode());
     file->Append(text);
   });
 }
@@ -295,11 +294,10 @@ void WriteDoorNote(const std::string& text) {
   DoorSession& s = Session;
   std::string note =
       s.GameTitle + " NOTE on " + platform::env().clock->Date() + " at " + TimeOfDay() + ": " + text + "\r\n";
-  platform::Share share = s.MultiNodeOn ? platform::Share::kExclusive : platform::Share::kNone;
   for (int retries = 0;; ++retries) {
     try {
       std::unique_ptr<platform::File> file =
-          platform::env().files->Open(s.GameFileName + ".ERR", platform::Access::kAppend, share);
+          platform::env().files->Open(s.GameFileName + ".ERR", platform::Access::kAppend, ExclusiveMode());
       file->Append(note);
       return;
     } catch (const platform::RunTimeError& e) {

@@ -446,7 +446,7 @@ void DisplayAnsAsc() {
   s.DisplayText.clear();
   DisplayAt(1, 1, 16, 0, 0);
 
-  std::string text = Guarded([&] { return platform::ReadWholeFile(files, path, ReadShare()); });
+  std::string text = Guarded([&] { return platform::ReadWholeFile(files, path, SharedMode()); });
   // The last byte is the end-of-file mark.
   if (!text.empty()) text.pop_back();
   // The screen has just been cleared on both sides.

@@ -112,7 +112,7 @@ void ReadNodeRecord() {
   std::string path = files.ResolveDosName(platform::WithDirSeparator(s.Config.NodeTableDir) + kNodeTableFileName);
   int16_t stage = s.ErrorStage;
   s.ErrorStage = 0;
-  s.Node = Guarded([&] { return ReadNodeEntry(files, path, *node, ReadShare()); });
+  s.Node = Guarded([&] { return ReadNodeEntry(files, path, *node, SharedMode()); });
   s.ErrorStage = stage;
 }
 
@@ -288,7 +288,7 @@ void ParaInitialize() {
 
   s.ErrorStage = 4;
   std::vector<std::string> lines =
-      Guarded([&] { return ReadDropFileLines(files, s.DropFilePath, ReadShare()); });
+      Guarded([&] { return ReadDropFileLines(files, s.DropFilePath, SharedMode()); });
   if (lines.size() > kMaxDropFileLines) {
     EndAtStage(4, platform::kRaisedByDoor,
                s.DropFilePath + ": " + std::to_string(lines.size()) + " lines, more than a drop file has");

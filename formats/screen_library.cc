@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "formats/share_mode.h"
 #include "platform/coding.h"
 #include "platform/env.h"
 #include "platform/files.h"
@@ -17,7 +18,7 @@ std::unique_ptr<platform::File> OpenLibrary(const std::string& path, bool shared
   platform::FileSystem& files = *platform::env().files;
   if (!files.Exists(path)) return nullptr;
   try {
-    return files.Open(path, platform::Access::kRead, shared ? platform::Share::kShared : platform::Share::kNone);
+    return files.Open(path, platform::Access::kRead, SharedMode(shared));
   } catch (const platform::RunTimeError& e) {
     if (e.number() == platform::kFileNotFound) return nullptr;
     throw;
@@ -63,7 +64,7 @@ std::optional<LibraryProblem> CheckScreenLibrary(const std::string& path, bool s
   }
   try {
     std::unique_ptr<platform::File> file =
-        files.Open(path, platform::Access::kRead, shared ? platform::Share::kShared : platform::Share::kNone);
+        files.Open(path, platform::Access::kRead, SharedMode(shared));
     const uint64_t size = file->Size();
     // The index runs from the start of the file to the first screen's
     // data; every entry in it must lie whole inside the file, and so must

@@ -18,8 +18,6 @@
 
 namespace {
 
-platform::Share WriteShare() { return Session.MultiNodeOn ? platform::Share::kExclusive : platform::Share::kNone; }
-
 // The record of `day` as stored, or an empty text when the file or the
 // record is missing.
 std::string ReadDayRecord(int day) {
@@ -27,7 +25,7 @@ std::string ReadDayRecord(int day) {
   std::string path = HandsFileName();
   std::string record = Guarded([&] {
     if (!files.Exists(path)) return std::string();
-    std::unique_ptr<platform::File> file = files.Open(path, platform::Access::kRead, ReadShare());
+    std::unique_ptr<platform::File> file = files.Open(path, platform::Access::kRead, SharedMode());
     return platform::ReadRecord(*file, static_cast<uint64_t>(day), kHandsRecordSize);
   });
   return record;
@@ -41,7 +39,7 @@ DayHands RepairDayRecord(int day) {
   platform::FileSystem& files = *platform::env().files;
   std::string path = HandsFileName();
   DayHands hands = Guarded([&] {
-    std::unique_ptr<platform::File> file = files.Open(path, platform::Access::kReadWrite, WriteShare());
+    std::unique_ptr<platform::File> file = files.Open(path, platform::Access::kReadWrite, ExclusiveMode());
     DayHands stored = DecodeDayHands(platform::ReadRecord(*file, static_cast<uint64_t>(day), kHandsRecordSize));
     bool changed = false;
     std::mt19937 rng = SeededHandsGenerator();

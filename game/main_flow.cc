@@ -114,7 +114,7 @@ void ReadGameSettings() {
   platform::FileSystem& files = *platform::env().files;
   // The file start-up has read lines 1 to 11 from.
   std::string path = Session.GameFileName + ".CFG";
-  PlaySettings read = Guarded([&] { return ReadPlaySettings(files, path, ReadShare()); });
+  PlaySettings read = Guarded([&] { return ReadPlaySettings(files, path, SharedMode()); });
   GameSettings& settings = League.Settings;
   settings.HandsPerDay = read.HandsPerDay;
   settings.ExtraDaysPerDay = static_cast<int>(std::clamp<int64_t>(read.ExtraDaysPerDay, std::numeric_limits<int>::min(),

@@ -17,9 +17,6 @@ std::string LeagueFileName(std::string_view extension) {
   return game + std::string(extension);
 }
 
-Share SharedMode() { return Session.MultiNodeOn ? Share::kShared : Share::kNone; }
-Share ExclusiveMode() { return Session.MultiNodeOn ? Share::kExclusive : Share::kNone; }
-
 std::unique_ptr<File> OpenLeagueFile(const std::string& path, Access access, Share share) {
   return Guarded([&] { return platform::env().files->Open(path, access, share); });
 }

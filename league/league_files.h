@@ -14,11 +14,6 @@
 // The game name plus an extension (".DAT", ".CHP", ...).
 std::string LeagueFileName(std::string_view extension);
 
-// Share::kShared in multi-node operation, Share::kNone otherwise.
-platform::Share SharedMode();
-// Share::kExclusive in multi-node operation, Share::kNone otherwise.
-platform::Share ExclusiveMode();
-
 // Opens a league file under the error handler (a refusal is retried).
 std::unique_ptr<platform::File> OpenLeagueFile(const std::string& path, platform::Access access,
                                                platform::Share share);
@@ -28,7 +23,6 @@ void CloseLeagueFile(std::unique_ptr<platform::File>& file);
 bool LeagueFileExists(const std::string& path);
 // Removes the file when it exists.
 void RemoveLeagueFile(const std::string& path);
-
 
 // a + b, the nearest value a score holds when the sum does not fit.
 Score AddScores(Score a, Score b);
