@@ -86,8 +86,8 @@ class KillingFileSystem : public platform::FileSystem {
     Write();
     real_.Remove(path);
   }
-  std::string ResolveDosName(const std::string& name) override { return real_.ResolveDosName(name); }
   std::vector<std::string> ListFiles(const std::string& dir) override { return real_.ListFiles(dir); }
+  std::vector<std::string> ListEntries(const std::string& dir) override { return real_.ListEntries(dir); }
   void MakeDirectory(const std::string& path) override {
     Write();
     real_.MakeDirectory(path);

@@ -220,11 +220,36 @@ TEST_P(FileSystemTest, ListMakeDirectoryAndCreateNew) {
   EXPECT_EQ(ErrorOf([&] { fs_->CreateNew(P("no/flag"), "x"); }), kPathNotFound);
 }
 
+TEST_P(FileSystemTest, ListEntries) {
+  MakeDir("spool/sub");
+  MakeDir("spool/Empty");
+  Put("spool/b.txt", "b");
+  Put("spool/a.txt", "a");
+  Put("spool/sub/deeper.txt", "d");
+  EXPECT_EQ(fs_->ListEntries(P("spool")), (std::vector<std::string>{"Empty", "a.txt", "b.txt", "sub"}));
+  EXPECT_EQ(fs_->ListEntries(P("spool/")), (std::vector<std::string>{"Empty", "a.txt", "b.txt", "sub"}));
+  EXPECT_EQ(fs_->ListEntries(P("spool/Empty")), std::vector<std::string>{});
+  EXPECT_EQ(fs_->ListEntries(P("none")), std::vector<std::string>{});
+  EXPECT_EQ(fs_->ListEntries(P("spool/a.txt")), std::vector<std::string>{});
+}
+
 TEST_P(FileSystemTest, ResolveDosName) {
   MakeDir("BBS/Node1");
   MakeDir("Drops");
   Put("BBS/Node1/door.sys", "");
   Put("BBS/Node1/DORINFO1.DEF", "");
+  MakeDir("Deep/Level1/Level2");
+  Put("Deep/Level1/Level2/leaf.dat", "");
+  // Entries that differ only in case.
+  MakeDir("Twin");
+  Put("Twin/DATA.TXT", "");
+  Put("Twin/data.txt", "");
+  MakeDir("Mixed/nodes");
+  Put("Mixed/NODES", "");
+  Put("Mixed/nodes/node1.cfg", "");
+  MakeDir("Long/DATA");
+  MakeDir("Long/Data/Sub");
+  Put("Long/Data/Sub/x.txt", "");
   struct Case {
     std::string name;
     std::string resolved;
@@ -237,6 +262,33 @@ TEST_P(FileSystemTest, ResolveDosName) {
       {"bbs\\node9\\DOOR.SYS", "BBS/node9/DOOR.SYS", false},
       {"drops", "Drops", true},
       {"DROPS\\..\\bbs\\Node1\\DOOR.sys", "Drops/../BBS/Node1/door.sys", true},
+      // Several components, every one in another case; a directory as the
+      // last component.
+      {"DEEP\\LEVEL1\\LEVEL2\\LEAF.DAT", "Deep/Level1/Level2/leaf.dat", true},
+      {"deep\\level1", "Deep/Level1", true},
+      {"deep\\LEVEL1\\level2\\", "Deep/Level1/Level2/", true},
+      // Twins: the name as written wins, otherwise the first in name order.
+      {"twin\\data.txt", "Twin/data.txt", true},
+      {"TWIN\\DATA.TXT", "Twin/DATA.TXT", true},
+      {"twin\\Data.Txt", "Twin/DATA.TXT", true},
+      // A file and a directory: the directory where the name goes on.
+      {"mixed\\Nodes", "Mixed/NODES", true},
+      {"mixed\\Nodes\\NODE1.CFG", "Mixed/nodes/node1.cfg", true},
+      {"mixed\\Nodes\\", "Mixed/nodes/", true},
+      {"mixed\\Nodes\\NEW.CFG", "Mixed/nodes/NEW.CFG", false},
+      // Two directories: the one under which the rest reaches furthest.
+      {"long\\data\\sub\\X.TXT", "Long/Data/Sub/x.txt", true},
+      {"long\\data\\sub\\NEW.TXT", "Long/Data/Sub/NEW.TXT", false},
+      {"long\\data\\NEW.TXT", "Long/DATA/NEW.TXT", false},
+      // Nothing below a missing component is matched.
+      {"deep\\missing\\level2\\LEAF.DAT", "Deep/missing/level2/LEAF.DAT", false},
+      {"NODIR\\..\\bbs\\node1\\door.sys", "NODIR/../bbs/node1/door.sys", false},
+      {"bbs\\node1\\door.sys\\x", "BBS/Node1/door.sys/x", false},
+      // Dot components and doubled separators stand as written.
+      {".\\bbs\\.\\NODE1\\door.sys", "./BBS/./Node1/door.sys", true},
+      {"deep\\level1\\..\\LEVEL1\\level2", "Deep/Level1/../Level1/Level2", true},
+      {"DEEP\\\\LEVEL1", "Deep//Level1", true},
+      {"", "", true},
   };
   std::string root = root_;
   std::replace(root.begin(), root.end(), '/', '\\');

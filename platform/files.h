@@ -69,11 +69,17 @@ class FileSystem {
   // Replaces `to` atomically when it exists.
   virtual void Rename(const std::string& from, const std::string& to) = 0;
   virtual void Remove(const std::string& path) = 0;
-  // The DOS-name rules: "\" separates directories, each component that does
-  // not exist as written is matched case-insensitively in its directory; a
+  // The name on disk that a DOS-style name stands for: "\" separates
+  // directories like "/", and each component that does not exist as written
+  // is matched case-insensitively against the entries of its directory. A
   // component that matches nothing is kept as written (a new file is created
-  // with the name as written).
-  virtual std::string ResolveDosName(const std::string& name) = 0;
+  // with the name as written), and so is everything after it. Where several
+  // entries differ only in case, the one under which the rest of the name
+  // reaches furthest is taken, a directory before a file where the name goes
+  // on, and otherwise the first in name order. Empty, "." and ".."
+  // components are kept as they stand. Written once over Exists,
+  // IsDirectory and ListEntries, so every file system resolves alike.
+  std::string ResolveDosName(const std::string& name);
   // The name of the file `path` stands for: a symbolic link is followed to
   // its target (which need not exist yet), again while the target is a
   // link. Throws 64 for a loop of links.
@@ -87,6 +93,10 @@ class FileSystem {
   // The names of the regular files in directory `dir`, in name order (76
   // when it is not a directory).
   virtual std::vector<std::string> ListFiles(const std::string& dir) = 0;
+  // The names of every entry of directory `dir` (files, directories, links
+  // and the rest, but not "." and ".."), in name order; none when `dir` is
+  // not a directory or cannot be read.
+  virtual std::vector<std::string> ListEntries(const std::string& dir) = 0;
   // Makes directory `path` (its parent must exist); an existing directory
   // is left as it is.
   virtual void MakeDirectory(const std::string& path) = 0;

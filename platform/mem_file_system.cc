@@ -1,23 +1,8 @@
 #include "platform/mem_file_system.h"
 
-#include <algorithm>
-
 #include "platform/run_time_error.h"
 
 namespace platform {
-
-namespace {
-
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool SameIgnoringCase(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  return true;
-}
-
-}  // namespace
 
 class MemFile : public File {
  public:
@@ -210,38 +195,6 @@ void MemFileSystem::Remove(const std::string& path) {
   files_.erase(it);
 }
 
-std::string MemFileSystem::ResolveDosName(const std::string& name) {
-  std::string path = name;
-  std::replace(path.begin(), path.end(), '\\', '/');
-  std::string result;
-  size_t pos = 0;
-  if (!path.empty() && path[0] == '/') {
-    result = "/";
-    pos = 1;
-  }
-  while (pos <= path.size()) {
-    size_t slash = path.find('/', pos);
-    std::string component = path.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
-    if (!component.empty() && component != "." && component != "..") {
-      std::string dir = result.empty() ? std::string() : Key(result);
-      std::string written = result + component;
-      if (files_.count(Key(written)) == 0 && !DirectoryExists(Key(written))) {
-        for (const std::string& child : Children(dir)) {
-          if (SameIgnoringCase(child, component)) {
-            component = child;
-            break;
-          }
-        }
-      }
-    }
-    result += component;
-    if (slash == std::string::npos) break;
-    result += '/';
-    pos = slash + 1;
-  }
-  return result;
-}
-
 void MemFileSystem::Put(const std::string& path, std::string content) {
   std::string key = Key(path);
   auto it = files_.find(key);
@@ -281,6 +234,12 @@ std::vector<std::string> MemFileSystem::ListFiles(const std::string& dir) {
     if (files_.count(path)) names.push_back(child);
   }
   return names;
+}
+
+std::vector<std::string> MemFileSystem::ListEntries(const std::string& dir) {
+  std::string key = Key(dir);
+  if (files_.count(key) || !DirectoryExists(key)) return {};
+  return Children(key);
 }
 
 void MemFileSystem::MakeDirectory(const std::string& path) {

@@ -31,8 +31,8 @@ class MemFileSystem : public FileSystem {
   bool IsDirectory(const std::string& path) override;
   void Rename(const std::string& from, const std::string& to) override;
   void Remove(const std::string& path) override;
-  std::string ResolveDosName(const std::string& name) override;
   std::vector<std::string> ListFiles(const std::string& dir) override;
+  std::vector<std::string> ListEntries(const std::string& dir) override;
   void MakeDirectory(const std::string& path) override;
   bool CreateNew(const std::string& path, std::string_view content) override;
 

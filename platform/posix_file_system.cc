@@ -75,17 +75,6 @@ bool HeldExclusively(int fd) {
   return lock.l_type != F_UNLCK;
 }
 
-bool AsciiEqualIgnoringCase(const char* a, const std::string& b) {
-  size_t i = 0;
-  for (; a[i] && i < b.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return a[i] == '\0' && i == b.size();
-}
-
 bool PathExists(const std::string& path) {
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
@@ -367,6 +356,19 @@ std::optional<FileAttributes> PosixFileSystem::Attributes(const std::string& pat
 
 bool PosixFileSystem::IsDirectory(const std::string& path) { return DirectoryExists(path); }
 
+std::vector<std::string> PosixFileSystem::ListEntries(const std::string& dir) {
+  std::vector<std::string> names;
+  DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
+  if (!d) return names;
+  while (struct dirent* entry = ::readdir(d)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  ::closedir(d);
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::vector<std::string> PosixFileSystem::ListFiles(const std::string& dir) {
   DIR* d = ::opendir(dir.empty() ? "." : dir.c_str());
   if (!d) Fail(errno == ENOENT || errno == ENOTDIR ? ENOENT : errno, dir + "/.", "list");
@@ -439,44 +441,6 @@ void PosixFileSystem::Rename(const std::string& from, const std::string& to) {
 void PosixFileSystem::Remove(const std::string& path) {
   if (path.empty()) throw RunTimeError(kBadFileName, "bad file name");
   if (::unlink(path.c_str()) != 0) Fail(errno, path, "remove");
-}
-
-std::string PosixFileSystem::ResolveDosName(const std::string& name) {
-  std::string path = name;
-  std::replace(path.begin(), path.end(), '\\', '/');
-  std::string result;
-  size_t pos = 0;
-  if (!path.empty() && path[0] == '/') {
-    result = "/";
-    pos = 1;
-  }
-  bool parent_found = true;  // once a component matches nothing, the rest cannot
-  while (pos <= path.size()) {
-    size_t slash = path.find('/', pos);
-    std::string component = path.substr(pos, slash == std::string::npos ? std::string::npos : slash - pos);
-    if (parent_found && !component.empty() && component != "." && component != "..") {
-      if (!PathExists(result + component)) {
-        std::string dir = result.empty() ? "." : result;
-        std::vector<std::string> matches;
-        if (DIR* d = ::opendir(dir.c_str())) {
-          while (struct dirent* entry = ::readdir(d)) {
-            if (AsciiEqualIgnoringCase(entry->d_name, component)) matches.emplace_back(entry->d_name);
-          }
-          ::closedir(d);
-        }
-        if (matches.empty()) {
-          parent_found = false;
-        } else {
-          component = *std::min_element(matches.begin(), matches.end());
-        }
-      }
-    }
-    result += component;
-    if (slash == std::string::npos) break;
-    result += '/';
-    pos = slash + 1;
-  }
-  return result;
 }
 
 }  // namespace platform

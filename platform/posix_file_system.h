@@ -40,10 +40,10 @@ class PosixFileSystem : public FileSystem {
   // Replaces `to` atomically when it exists.
   void Rename(const std::string& from, const std::string& to) override;
   void Remove(const std::string& path) override;
-  std::string ResolveDosName(const std::string& name) override;
   std::string FollowLinks(const std::string& path) override;
   std::optional<FileAttributes> Attributes(const std::string& path) override;
   std::vector<std::string> ListFiles(const std::string& dir) override;
+  std::vector<std::string> ListEntries(const std::string& dir) override;
   void MakeDirectory(const std::string& path) override;
   bool CreateNew(const std::string& path, std::string_view content) override;
   std::string CurrentDirectory() override;
