@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "formats/file_names.h"
 #include "formats/screen_library.h"
 #include "platform/env.h"
 #include "platform/files.h"
@@ -17,7 +18,7 @@ const platform::StateReset kResetLibraryFailure([] { ScreenLibraryFailure = null
 
 constexpr char kEsc = 27;
 // The companion programs always read the library of this game.
-constexpr const char* kLibraryFile = "QUINTARA.SLB";
+const std::string kLibraryFile = ScreenLibraryFileName(kGameFileName);
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "door/output.h"
 #include "door/remote.h"
 #include "door/utilities.h"
+#include "formats/file_names.h"
 #include "platform/clock.h"
 #include "platform/env.h"
 #include "platform/files.h"
@@ -134,7 +135,7 @@ void LogFailedVisit(int number) {
   }
   std::string text = std::string(58, '=') + "\r\n" + in + "\r\n";
   text += "OUT: " + TimeOfDay().substr(0, 5) + " " + FailureLogText(number) + "\r\n";
-  AppendWhole(s.GameFileName + ".LOG", text);
+  AppendWhole(LogFileName(s.GameFileName), text);
 }
 
 // The two lines of the failure report, and `extra` as a third when given.
@@ -147,7 +148,7 @@ void WriteFailureReport(int number, const std::string& extra) {
   // The report gets sharing retries of its own, even when the failure it
   // reports is a file that stayed held through all of them.
   s.ShareRetries = 0;
-  AppendWhole(s.GameFileName + ".ERR", report);
+  AppendWhole(ReportFileName(s.GameFileName), report);
 }
 
 // Clears the local screen and shows the screen of the start-up stage in
@@ -181,8 +182,8 @@ GuardedOperation::~GuardedOperation() {
 }
 
 std::string FailureLogText(int number) {
-  return "Ended By Error " + std::to_string(number) + " (See " +
-         (Session.GameFileName.empty() ? std::string("QUINTARA") : Session.GameFileName) + ".ERR)";
+  const std::string& game = Session.GameFileName;
+  return "Ended By Error " + std::to_string(number) + " (See " + ReportFileName(game.empty() ? kGameFileName : game) + ")";
 }
 
 void ReportStartUpFailure(int number, const std::string& cause) {
@@ -236,7 +237,7 @@ void UserLogOff(int reason) {
   std::string text = std::string(58, '=') + "\r\n";
   text += Session.LogInLine + "\r\n";
   text += "OUT: " + TimeOfDay().substr(0, 5) + " " + ExitReasonText(reason) + "\r\n";
-  AppendWhole(Session.GameFileName + ".LOG", text);
+  AppendWhole(LogFileName(Session.GameFileName), text);
   Session.VisitLogged = true;
 }
 
@@ -297,7 +298,7 @@ void WriteDoorNote(const std::string& text) {
   for (int retries = 0;; ++retries) {
     try {
       std::unique_ptr<platform::File> file =
-          platform::env().files->Open(s.GameFileName + ".ERR", platform::Access::kAppend, ExclusiveMode());
+          platform::env().files->Open(ReportFileName(s.GameFileName), platform::Access::kAppend, ExclusiveMode());
       file->Append(note);
       return;
     } catch (const platform::RunTimeError& e) {

@@ -7,6 +7,7 @@
 #include "door/input.h"
 #include "door/remote.h"
 #include "door/utilities.h"
+#include "formats/file_names.h"
 #include "formats/screen_library.h"
 #include "platform/ansi_interpreter.h"
 #include "platform/env.h"
@@ -323,8 +324,8 @@ void DisplayScreen(int number, bool clearFirst, const std::string& library) {
     DisplayAt(1, 1, 16, 0, 0);
   }
   std::string extension = Trim(library);
-  if (extension.empty()) extension = "SLB";
-  std::string path = s.GameFileName + "." + extension;
+  std::string path =
+      extension.empty() ? ScreenLibraryFileName(s.GameFileName) : GameFile(s.GameFileName, "." + extension);
   bool shared = s.MultiNodeOn;
   std::optional<std::string> data = Guarded([&] { return ReadScreen(path, number, shared); });
   if (!data) return;
@@ -414,7 +415,7 @@ void DisplayScreen(int number, bool clearFirst, const std::string& library) {
 
 void RequireScreenLibrary() {
   DoorSession& s = Session;
-  std::optional<LibraryProblem> problem = CheckScreenLibrary(s.GameFileName + ".SLB", s.MultiNodeOn);
+  std::optional<LibraryProblem> problem = CheckScreenLibrary(ScreenLibraryFileName(s.GameFileName), s.MultiNodeOn);
   if (!problem) return;
   const std::string lines[] = {problem->text, "Please notify SYSOP of program failure in " + s.GameTitle};
   platform::TextScreen& screen = Screen();
@@ -434,9 +435,9 @@ void DisplayAnsAsc() {
   ProcScope proc("DisplayAnsAsc");
   std::string path;
   if (s.ColorMode == 1) {
-    path = s.GameFileName + ".ANS";
+    path = AnsiIntroFileName(s.GameFileName);
   } else if (s.ColorMode == 2) {
-    path = s.GameFileName + ".ASC";
+    path = AsciiIntroFileName(s.GameFileName);
   } else {
     return;
   }

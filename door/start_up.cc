@@ -222,7 +222,7 @@ void ParaInitialize() {
                       std::to_string(kNodeTableRecords));
   }
 
-  std::string configPath = s.GameFileName + ".CFG";
+  std::string configPath = ConfigFileName(s.GameFileName);
   // A directory in the file's place is no missing file: reading it below is
   // the configuration's failure.
   if (!files.Exists(configPath) && !files.IsDirectory(configPath)) {

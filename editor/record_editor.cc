@@ -8,6 +8,7 @@
 
 #include "console/console.h"
 #include "console/screen_drawing.h"
+#include "formats/file_names.h"
 #include "formats/player_file.h"
 #include "formats/text.h"
 #include "platform/clock.h"
@@ -25,9 +26,9 @@ using platform::FileSystem;
 using platform::RunTimeError;
 using platform::Share;
 
-constexpr const char* kDataFile = "QUINTARA.DAT";
-constexpr const char* kBackupFile = "QUINTARA.OLD";
-constexpr const char* kGameName = "QUINTARA";
+// The door's player file, and its copy from before the last deletion.
+const std::string kDataFile = PlayerFileName(kGameFileName);
+const std::string kBackupFile = PlayerBackupFileName(kGameFileName);
 
 // Screens of the library.
 constexpr int kDeletePrompt = 56;
@@ -231,7 +232,7 @@ int RecordEditor::Run() {
   for (;;) {
     if (!Files().Exists(kDataFile)) {
       ClearScreen();
-      PrintAt(std::string(kGameName) + ".DAT File Not Found - Program Terminated.", 1, 1, MakeAttr(15, 4));
+      PrintAt(kDataFile + " File Not Found - Program Terminated.", 1, 1, MakeAttr(15, 4));
       return 1;
     }
     data_ = Files().Open(kDataFile, Access::kReadWrite, Share::kShared);

@@ -7,6 +7,10 @@
 
 #include "formats/league_records.h"
 
+// The file's name: the game file name (formats/file_names.h) and ".CHP".
+constexpr std::string_view kChampFileExtension = ".CHP";
+std::string ChampFileName(std::string_view game);
+
 constexpr size_t kChampRecSize = 1374;
 
 std::string EncodeChamps(const ChampRec& champs);

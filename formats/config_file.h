@@ -30,8 +30,10 @@ struct DoorConfig {
 };
 
 constexpr int kConfigLineCount = 14;
-// The file's name in the current directory.
-constexpr const char* kConfigFileName = "QUINTARA.CFG";
+// The file's name: the game file name (formats/file_names.h) and ".CFG", in
+// the current directory.
+constexpr std::string_view kConfigFileExtension = ".CFG";
+std::string ConfigFileName(std::string_view game);
 
 // The widths of the setup program's entry fields for lines 1 to 14
 // (index 0 is line 1).

@@ -10,6 +10,10 @@
 #include <string>
 #include <string_view>
 
+// The file's name: the game file name (formats/file_names.h) and ".HND".
+constexpr std::string_view kHandsFileExtension = ".HND";
+std::string HandsFileName(std::string_view game);
+
 constexpr int kCardsInPack = 52;
 constexpr int kHandsPerDay = 10;
 constexpr int kDealPositions = 53;  // 0 to 52; position 0 is not used

@@ -7,6 +7,10 @@
 
 #include "formats/league_records.h"
 
+// The file's name: the game file name (formats/file_names.h) and ".OLN".
+constexpr std::string_view kOnlineFileExtension = ".OLN";
+std::string OnlineFileName(std::string_view game);
+
 constexpr size_t kOnlineRecSize = 44;
 constexpr int kOnlineSlots = 255;
 

@@ -9,6 +9,18 @@
 
 #include "formats/league_records.h"
 
+// The file's name: the game file name (formats/file_names.h) and ".DAT".
+constexpr std::string_view kPlayerFileExtension = ".DAT";
+std::string PlayerFileName(std::string_view game);
+// The player file of the month being closed, renamed from the player file
+// while the close is under way (".CLP").
+constexpr std::string_view kClosingPlayersExtension = ".CLP";
+std::string ClosingPlayersFileName(std::string_view game);
+// zv_edit's copy of the player file as it was before its last deletion
+// (".OLD").
+constexpr std::string_view kPlayerBackupExtension = ".OLD";
+std::string PlayerBackupFileName(std::string_view game);
+
 constexpr size_t kPlayerRecSize = 504;
 constexpr size_t kPlayerNameWidth = 30;
 

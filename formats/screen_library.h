@@ -7,8 +7,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "platform/run_time_error.h"
+
+// The file's name: the game file name (formats/file_names.h) and ".SLB".
+constexpr std::string_view kScreenLibraryExtension = ".SLB";
+std::string ScreenLibraryFileName(std::string_view game);
 
 // Index entry size and the reader.
 constexpr size_t kScreenEntrySize = 28;

@@ -8,6 +8,10 @@
 
 #include "formats/league_records.h"
 
+// The file's name: the game file name (formats/file_names.h) and ".RES".
+constexpr std::string_view kSummaryFileExtension = ".RES";
+std::string SummaryFileName(std::string_view game);
+
 constexpr size_t kSummaryRecSize = 114;
 constexpr size_t kDaysWonWidth = 62;
 

@@ -10,6 +10,7 @@
 #include "door/start_up.h"
 #include "door/utilities.h"
 #include "formats/config_file.h"
+#include "formats/file_names.h"
 #include "game/board_render.h"
 #include "game/game.h"
 #include "game/game_state.h"
@@ -97,7 +98,7 @@ FlowStep ContinueHand() {
 void SetGameIdentity() {
   DoorSession& s = Session;
   s.GameTitle = "Quintarra";
-  s.GameFileName = "QUINTARA";
+  s.GameFileName = kGameFileName;
   s.ProgramPrefix = "ZV";
   s.VersionText = std::string("1.3") + static_cast<char>(171) + " E";
   s.CopyrightText = "Copyright (C) 2026 The Quintarra Door Project";
@@ -113,7 +114,7 @@ void ReadGameSettings() {
   ProcScope proc("ReadGameSettings", ProcScope::kReportOnly);
   platform::FileSystem& files = *platform::env().files;
   // The file start-up has read lines 1 to 11 from.
-  std::string path = Session.GameFileName + ".CFG";
+  std::string path = ConfigFileName(Session.GameFileName);
   PlaySettings read = Guarded([&] { return ReadPlaySettings(files, path, SharedMode()); });
   GameSettings& settings = League.Settings;
   settings.HandsPerDay = read.HandsPerDay;

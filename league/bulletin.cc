@@ -8,6 +8,7 @@
 #include "door/utilities.h"
 #include "formats/player_file.h"
 #include "league/league.h"
+#include "league/league_file_names.h"
 #include "league/league_files.h"
 #include "platform/coding.h"
 #include "platform/env.h"
@@ -116,7 +117,7 @@ void WriteBulletin(const PlayerRec& player, ChampRec& champs) {
   // Only the ranking is kept in memory while the file is read: the ten
   // records shown are read again by number.
   std::vector<RankRow> rows;
-  std::unique_ptr<File> file = OpenLeagueReader(LeagueFileName(".DAT"));
+  std::unique_ptr<File> file = OpenLeagueReader(PlayerFileName());
   std::vector<BulletinEntry> ranked;
   if (file) {
     ForEachRecord(*file, kPlayerRecSize, [&](uint64_t recNo, std::string_view bytes) {

@@ -17,10 +17,6 @@ bool HandsUsedUp(const PlayerRec& player, int day);
 
 // Day and month roll-over.
 void DailyMaintenance();
-// The files of a month's close in progress: the closing players (the
-// player file renamed) and the mark naming the month being closed.
-std::string ClosingPlayersFileName();
-std::string ClosingMarkFileName();
 // The month (a LastMonthDate) the closing mark names; "" when there is
 // none or it does not hold one.
 std::string ClosingMonth();

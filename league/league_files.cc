@@ -6,16 +6,12 @@
 #include "door/error_trap.h"
 #include "door/utilities.h"
 #include "formats/champ_file.h"
+#include "league/league_file_names.h"
 #include "platform/env.h"
 
 using platform::Access;
 using platform::File;
 using platform::Share;
-
-std::string LeagueFileName(std::string_view extension) {
-  std::string game = Session.GameFileName.empty() ? std::string("QUINTARA") : Session.GameFileName;
-  return game + std::string(extension);
-}
 
 std::unique_ptr<File> OpenLeagueFile(const std::string& path, Access access, Share share) {
   return Guarded([&] { return platform::env().files->Open(path, access, share); });
@@ -47,7 +43,7 @@ std::unique_ptr<File> OpenLeagueReader(const std::string& path) {
 }
 
 bool ReadChampsFile(ChampRec& champs) {
-  std::unique_ptr<File> file = OpenLeagueReader(LeagueFileName(".CHP"));
+  std::unique_ptr<File> file = OpenLeagueReader(ChampFileName());
   if (!file) return false;
   std::string bytes = Guarded([&] { return platform::ReadRecord(*file, 1, kChampRecSize); });
   CloseLeagueFile(file);

@@ -11,9 +11,6 @@
 #include "league/league_state.h"
 #include "platform/files.h"
 
-// The game name plus an extension (".DAT", ".CHP", ...).
-std::string LeagueFileName(std::string_view extension);
-
 // Opens a league file under the error handler (a refusal is retried).
 std::unique_ptr<platform::File> OpenLeagueFile(const std::string& path, platform::Access access,
                                                platform::Share share);

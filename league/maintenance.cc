@@ -44,6 +44,7 @@
 #include "formats/player_file.h"
 #include "formats/summary_file.h"
 #include "league/league.h"
+#include "league/league_file_names.h"
 #include "league/league_files.h"
 #include "league/league_network.h"
 #include "league/month_hands.h"
@@ -54,11 +55,6 @@ using platform::Access;
 using platform::File;
 
 namespace {
-
-std::string ChampsFile() { return LeagueFileName(".CHP"); }
-std::string PlayerFile() { return LeagueFileName(".DAT"); }
-std::string SummaryFile() { return LeagueFileName(".RES"); }
-std::string HandsFile() { return LeagueFileName(".HND"); }
 
 platform::FileSystem& Files() { return *platform::env().files; }
 
@@ -93,11 +89,6 @@ StoredMonth StoredMonthOf(const std::string& date) {
 std::string FirstOfMonth(const std::string& today) {
   return today.substr(0, 2) + "-01-" + (today.size() >= 10 ? today.substr(6, 4) : std::string());
 }
-
-// The first run in progress: written before the champions file is made, so
-// that a first run that stops before the champions record is written is run
-// again, while an empty champions file without it is a damaged one.
-std::string FirstRunMarkFileName() { return LeagueFileName(".TMP"); }
 
 void ClearDayChamps(ChampRec& c) {
   for (int day = 1; day <= 31; ++day) {
@@ -138,7 +129,7 @@ struct RollOverHold {
 void ResetOnline() { OnLineCreate(League.Player, League.Online); }
 
 bool HandsMissing() {
-  std::unique_ptr<File> file = OpenLeagueReader(HandsFile());
+  std::unique_ptr<File> file = OpenLeagueReader(HandsFileName());
   if (!file) return true;
   uint64_t size = Guarded([&] { return file->Size(); });
   CloseLeagueFile(file);
@@ -173,7 +164,7 @@ std::vector<std::string> Records(const std::string& bytes) {
 // a player file beside closing players that are already there (written
 // after an earlier try stopped) replace their namesakes or join them.
 void GatherClosingPlayers() {
-  const std::string players = PlayerFile();
+  const std::string players = PlayerFileName();
   const std::string closing = ClosingPlayersFileName();
   if (!LeagueFileExists(players)) return;
   std::unique_ptr<File> file = OpenLeagueFile(players, Access::kReadWrite, ExclusiveMode());
@@ -224,7 +215,7 @@ void SettleClosingMark(const ChampRec& champs, bool closeDue, bool monthReal) {
     if (closeDue) return;
     GatherClosingPlayers();  // a player file written since joins them
     if (LeagueFileExists(ClosingPlayersFileName())) {
-      Guarded([&] { Files().Rename(ClosingPlayersFileName(), PlayerFile()); });
+      Guarded([&] { Files().Rename(ClosingPlayersFileName(), PlayerFileName()); });
     }
   } else {
     RemoveLeagueFile(ClosingPlayersFileName());
@@ -237,7 +228,7 @@ void SettleClosingMark(const ChampRec& champs, bool closeDue, bool monthReal) {
 // last step, its mark still there). The record is written last and the mark
 // removed after it, so a first run that stops half-way is simply run again.
 void FirstRun(File& champsFile, const std::string& today) {
-  RemoveLeagueFile(PlayerFile());
+  RemoveLeagueFile(PlayerFileName());
   RemoveLeagueFile(ClosingPlayersFileName());
   RemoveLeagueFile(ClosingMarkFileName());
   ShuffleHands();
@@ -293,7 +284,7 @@ void SummariseMonth(ChampRec& champs) {
     CloseLeagueFile(players);
   }
 
-  Guarded([&] { platform::ReplaceWholeFile(Files(), SummaryFile(), summary); });
+  Guarded([&] { platform::ReplaceWholeFile(Files(), SummaryFileName(), summary); });
 
   const std::string today = TodayDate();
   if (anyPlayer) {
@@ -336,13 +327,13 @@ void RollOverUnderLock(const std::string& today) {
   RollOverHold hold;
   // Only a missing champions file makes a first run; an empty or torn one
   // is damaged and is repaired without touching the month's other files.
-  const bool missing = !LeagueFileExists(ChampsFile());
+  const bool missing = !LeagueFileExists(ChampFileName());
   if (missing) {
     Guarded([&] {
       platform::ReplaceWholeFile(Files(), FirstRunMarkFileName(), "Temp File For Multi-Node Maintenance.\r\n");
     });
   }
-  std::unique_ptr<File> champsFile = OpenLeagueFile(ChampsFile(), Access::kReadWrite, ExclusiveMode());
+  std::unique_ptr<File> champsFile = OpenLeagueFile(ChampFileName(), Access::kReadWrite, ExclusiveMode());
   uint64_t size = Guarded([&] { return champsFile->Size(); });
   const bool firstRunMarked = LeagueFileExists(FirstRunMarkFileName());
   if (size == 0 && (missing || firstRunMarked)) {
@@ -361,7 +352,7 @@ void RollOverUnderLock(const std::string& today) {
     // place; the month's players and hands are kept.
     champs = NewChamps(today);
     WriteChamps(*champsFile, champs);
-    WriteDoorNote(ChampsFile() + " held no whole champions record (" + std::to_string(size) +
+    WriteDoorNote(ChampFileName() + " held no whole champions record (" + std::to_string(size) +
                   " bytes): a new one is written; the month's players, hands and summary are kept");
   }
 
@@ -372,7 +363,7 @@ void RollOverUnderLock(const std::string& today) {
   if (newDay && stored == StoredMonth::kNotReal) {
     // Not a month that can be closed: the record is taken for this month's,
     // its date set to the first of it (written with the day below).
-    WriteDoorNote(ChampsFile() + " names the month \"" + BlankControls(champs.LastMonthDate) +
+    WriteDoorNote(ChampFileName() + " names the month \"" + BlankControls(champs.LastMonthDate) +
                   "\", not a real month before this one: it is taken for this month (" + FirstOfMonth(today) +
                   "); the month's players, the day champions, last month's and the all-time champion are kept");
     champs.LastMonthDate = FirstOfMonth(today);
@@ -389,7 +380,7 @@ void RollOverUnderLock(const std::string& today) {
       WriteChamps(*champsFile, champs);
       League.RollOver = RollOverKind::kNewDay;
       // The month so far, as the new day finds it, for the network.
-      SendNetworkSheet(champs.LastMonthDate, [] { return ReadPlayerRecords(PlayerFile()); });
+      SendNetworkSheet(champs.LastMonthDate, [] { return ReadPlayerRecords(PlayerFileName()); });
     }
   }
   CloseLeagueFile(champsFile);
@@ -397,9 +388,6 @@ void RollOverUnderLock(const std::string& today) {
 }
 
 }  // namespace
-
-std::string ClosingPlayersFileName() { return LeagueFileName(".CLP"); }
-std::string ClosingMarkFileName() { return LeagueFileName(".CLM"); }
 
 std::string ClosingMonth() {
   std::unique_ptr<File> file = OpenLeagueReader(ClosingMarkFileName());

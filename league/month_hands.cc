@@ -9,11 +9,10 @@
 #include "door/output.h"
 #include "door/utilities.h"
 #include "formats/hands_record.h"
+#include "league/league_file_names.h"
 #include "league/league_network.h"
 #include "platform/env.h"
 #include "platform/files.h"
-
-std::string HandsFileName() { return Session.GameFileName + ".HND"; }
 
 void ShuffleMonth() {
   std::mt19937 rng = SeededHandsGenerator();

@@ -7,9 +7,6 @@
 #include <random>
 #include <string>
 
-// "QUINTARA.HND": the game name with the extension.
-std::string HandsFileName();
-
 // Rewrites the hands file for the current month, with the network's hands
 // when they are here (league_network.h) or fresh ones, showing its progress
 // on the screen.

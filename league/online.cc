@@ -9,14 +9,13 @@
 #include "door/utilities.h"
 #include "formats/online_file.h"
 #include "league/league.h"
+#include "league/league_file_names.h"
 #include "league/league_files.h"
 
 using platform::Access;
 using platform::File;
 
 namespace {
-
-std::string OnlineFileName() { return LeagueFileName(".OLN"); }
 
 // The node's slot, 0 when the node number names none (0, not a number, or
 // beyond the file's slots): such a node's visit goes on without a slot.

@@ -10,6 +10,7 @@
 #include "formats/champ_file.h"
 #include "formats/player_file.h"
 #include "league/league.h"
+#include "league/league_file_names.h"
 #include "league/league_files.h"
 #include "platform/env.h"
 
@@ -17,8 +18,6 @@ using platform::Access;
 using platform::File;
 
 namespace {
-
-std::string PlayerFile() { return LeagueFileName(".DAT"); }
 
 platform::FileSystem& Files() { return *platform::env().files; }
 
@@ -64,7 +63,7 @@ bool MonthClosedNow() {
     mark = file->ReadAt(0, 10);
     if (mark.size() != 10) mark.clear();
   }
-  std::unique_ptr<File> file = OpenIfThere(LeagueFileName(".CHP"));
+  std::unique_ptr<File> file = OpenIfThere(ChampFileName());
   std::string bytes = file ? platform::ReadRecord(*file, 1, kChampRecSize) : std::string();
   // Without a whole champions record only a mark tells.
   if (bytes.size() != kChampRecSize) return markThere && (mark.empty() || mark == League.MonthDate);
@@ -103,7 +102,7 @@ void StoreCaller() {
   const std::string key = PlayerKey(League.Player.PlayerName);
   const std::string bytes = EncodePlayer(League.Player);
   Guarded([&] {
-    std::unique_ptr<File> file = Files().Open(PlayerFile(), Access::kReadWrite, ExclusiveMode());
+    std::unique_ptr<File> file = Files().Open(PlayerFileName(), Access::kReadWrite, ExclusiveMode());
     if (MonthClosedNow()) {
       League.MonthClosed = true;
       return;
@@ -130,7 +129,7 @@ bool HandsUsedUp(const PlayerRec& p, int day) {
 void FindPlayer() {
   ProcScope proc("FindPlayer", ProcScope::kReportOnly);
   const std::string key = PlayerKey(Session.UserName);
-  std::unique_ptr<File> file = OpenLeagueFile(PlayerFile(), Access::kReadWrite, SharedMode());
+  std::unique_ptr<File> file = OpenLeagueFile(PlayerFileName(), Access::kReadWrite, SharedMode());
   int64_t found = 0;
   std::string record;
   ForEachRecord(*file, kPlayerRecSize, [&](uint64_t recNo, std::string_view bytes) {
@@ -197,7 +196,7 @@ void UpdateChamps() {
   if (day < 1 || day > 31) return;
   const PlayerRec& p = League.Player;
   if (League.MonthClosed) return;
-  std::unique_ptr<File> file = OpenLeagueFile(LeagueFileName(".CHP"), Access::kReadWrite, ExclusiveMode());
+  std::unique_ptr<File> file = OpenLeagueFile(ChampFileName(), Access::kReadWrite, ExclusiveMode());
   std::string record = Guarded([&] { return platform::ReadRecord(*file, 1, kChampRecSize); });
   ChampRec c = DecodeChamps(record);
   // A month closed under the visit keeps its champions: this visit's day

@@ -14,6 +14,7 @@
 #include "formats/player_file.h"
 #include "formats/summary_file.h"
 #include "league/league.h"
+#include "league/league_file_names.h"
 #include "league/league_files.h"
 #include "net/net_spool.h"
 #include "net/net_standings.h"
@@ -91,7 +92,7 @@ void ShowChampions() {
   ShowChampionLine(3, "All Time Champion ", champs.AllTimeName, champs.AllTimeScore);
   ShowChampionLine(5, "Last Months Champion ", champs.LastMonthName, champs.LastMonthScore);
 
-  std::unique_ptr<File> file = OpenLeagueReader(LeagueFileName(".DAT"));
+  std::unique_ptr<File> file = OpenLeagueReader(PlayerFileName());
   std::vector<RankRow> rows;
   if (file) {
     rows = RankFile(*file, kPlayerRecSize, [&](uint64_t recNo, std::string_view bytes) {
@@ -137,7 +138,7 @@ bool ShowScoreCard() {
   DisplayHere("*", 12, -1);
   DisplayScreen(51, false);
 
-  std::unique_ptr<File> file = OpenLeagueReader(LeagueFileName(".DAT"));
+  std::unique_ptr<File> file = OpenLeagueReader(PlayerFileName());
   std::vector<RankRow> rows;
   const size_t offset = player_field::kDayScore + 8 * static_cast<size_t>(day);
   if (file) {
@@ -188,7 +189,7 @@ void ShowMonthlySummary() {
   ProcScope proc("ShowMonthlySummary");
   ClearScreen();
   const std::string month = LastMonth();
-  std::unique_ptr<File> file = OpenLeagueReader(LeagueFileName(".RES"));
+  std::unique_ptr<File> file = OpenLeagueReader(SummaryFileName());
   if (!file) {
     const std::string head = "Monthly Summary For ";
     const std::string tail = " Not Available...";

@@ -9,6 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "formats/champ_file.h"
+#include "formats/file_names.h"
+#include "formats/hands_record.h"
+#include "formats/player_file.h"
 #include "net/net_month.h"
 #include "net/score_sheet.h"
 
@@ -17,13 +21,13 @@ class FileSystem;
 class Waiter;
 }  // namespace platform
 
-// The league's files, named as the door names them (the game name and an
-// extension).
+// The league's files, named as the door names them (the door's game file
+// name and each format's extension).
 namespace league_path {
-constexpr const char* kPlayers = "QUINTARA.DAT";
-constexpr const char* kChamps = "QUINTARA.CHP";
-constexpr const char* kClosingMark = "QUINTARA.CLM";
-constexpr const char* kHands = "QUINTARA.HND";
+inline const std::string kPlayers = PlayerFileName(kGameFileName);
+inline const std::string kChamps = ChampFileName(kGameFileName);
+inline const std::string kClosingMark = ClosingMarkFileName(kGameFileName);
+inline const std::string kHands = HandsFileName(kGameFileName);
 }  // namespace league_path
 
 struct LeaguePlayers {

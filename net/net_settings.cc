@@ -182,6 +182,8 @@ class Parser {
 
 }  // namespace
 
+std::string NetSettingsFileName(std::string_view game) { return GameFile(game, kNetSettingsExtension); }
+
 const NetLink* NetSettings::Peer(const FtnAddress& address) const {
   if (role == NetRole::kMember) return hub.address == address ? &hub : nullptr;
   for (const NetLink& member : members) {

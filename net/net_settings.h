@@ -25,13 +25,18 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/file_names.h"
 #include "net/ftn_address.h"
 
 namespace platform {
 class FileSystem;
 }
 
-constexpr const char* kNetSettingsFileName = "QUINTARA.NET";
+// The file's name: the game file name (formats/file_names.h) and ".NET";
+// every program reads the settings of the door's game file name.
+constexpr std::string_view kNetSettingsExtension = ".NET";
+std::string NetSettingsFileName(std::string_view game);
+inline const std::string kNetSettingsFileName = NetSettingsFileName(kGameFileName);
 constexpr size_t kNetSettingsMaxBytes = 64 * 1024;
 constexpr size_t kNetSettingsMaxLine = 255;
 constexpr size_t kNetNameMax = 16;

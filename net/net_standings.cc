@@ -38,6 +38,8 @@ bool ReadRowFields(const std::vector<std::string_view>& f, const NetMonth& month
 
 }  // namespace
 
+std::string NetStandingsFileName(std::string_view game) { return GameFile(game, kNetStandingsExtension); }
+
 std::string NetStandings::BoardName(const FtnAddress& address) const {
   for (const NetBoard& b : boards) {
     if (b.address == address) return b.name;

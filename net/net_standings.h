@@ -28,11 +28,16 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/file_names.h"
 #include "net/ftn_address.h"
 #include "net/net_month.h"
 #include "net/score_sheet.h"
 
-constexpr const char* kNetStandingsFileName = "QUINTARA.NST";
+// The file's name: the game file name (formats/file_names.h) and ".NST";
+// every program reads the standings of the door's game file name.
+constexpr std::string_view kNetStandingsExtension = ".NST";
+std::string NetStandingsFileName(std::string_view game);
+inline const std::string kNetStandingsFileName = NetStandingsFileName(kGameFileName);
 constexpr size_t kMaxStandingsRows = 250000;
 constexpr size_t kMaxStandingsBoards = 1001;
 

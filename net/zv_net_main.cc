@@ -79,7 +79,7 @@ int main(int argc, char** argv) {
   int status = 0;
   NetSettingsLoad load = LoadNetSettings(files);
   if (load.state == NetSettingsLoad::State::kAbsent) {
-    std::fprintf(stderr, "zv_net: no %s in %s: this board is in no network\n", kNetSettingsFileName, gameDir.c_str());
+    std::fprintf(stderr, "zv_net: no %s in %s: this board is in no network\n", kNetSettingsFileName.c_str(), gameDir.c_str());
     status = 1;
   } else if (load.state == NetSettingsLoad::State::kInvalid) {
     std::fprintf(stderr, "zv_net: %s\n", load.error.c_str());

@@ -6,6 +6,7 @@
 
 #include "console/console.h"
 #include "console/screen_drawing.h"
+#include "formats/file_names.h"
 #include "formats/text.h"
 #include "platform/env.h"
 #include "platform/files.h"
@@ -171,14 +172,14 @@ int SetupProgram::Run() {
 
 void SetupProgram::Load() {
   FileSystem& files = Files();
-  if (!files.Exists(kConfigFileName)) {
+  if (!files.Exists(ConfigFileName(kGameFileName))) {
     config_ = DoorConfig{};
     PrintAt(" Configuration File Not Found, Editing New File ", 20, 16, MakeAttr(15, 4));
     PauseTicks(54);
     PrintAt(std::string(48, ' '), 20, 16, MakeAttr(15, 0));
     return;
   }
-  config_ = SetupConfigFromText(platform::ReadWholeFile(files, kConfigFileName, Share::kNone), &cut_);
+  config_ = SetupConfigFromText(platform::ReadWholeFile(files, ConfigFileName(kGameFileName), Share::kNone), &cut_);
 }
 
 void SetupProgram::ShowNotice() {
@@ -321,7 +322,7 @@ std::optional<int> SetupProgram::SavePrompt(int& field) {
 int SetupProgram::Save() {
   ClearHelp();
   ShowScreen(kWritingScreen, false);
-  SaveSetupConfig(Files(), kConfigFileName, config_);
+  SaveSetupConfig(Files(), ConfigFileName(kGameFileName), config_);
   PrintAt("Configuration file written.", 21, 27, MakeAttr(7, 0));
   PauseTicks(54);
   ShowScreen(kClosingScreen, true);

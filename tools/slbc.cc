@@ -14,15 +14,14 @@
 #include <string>
 #include <vector>
 
+#include "formats/file_names.h"
+#include "formats/screen_library.h"
 #include "tools/screen_compiler.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kLibraryName = "QUINTARA.SLB";
-constexpr const char* kAnsName = "QUINTARA.ANS";
-constexpr const char* kAscName = "QUINTARA.ASC";
 constexpr const char* kIntroSource = "intro.ans.src";
 
 bool ReadFile(const fs::path& path, std::string& content) {
@@ -114,8 +113,10 @@ int main(int argc, char** argv) {
   }
 
   fs::create_directories(outputDir, ec);
-  const std::pair<const char*, const std::string*> outputs[] = {
-      {kLibraryName, nullptr}, {kAnsName, &intro.ans}, {kAscName, &intro.asc}};
+  const std::pair<std::string, const std::string*> outputs[] = {
+      {ScreenLibraryFileName(kGameFileName), nullptr},
+      {AnsiIntroFileName(kGameFileName), &intro.ans},
+      {AsciiIntroFileName(kGameFileName), &intro.asc}};
   const std::string library = slbc::BuildLibrary(screens);
   for (const auto& [name, content] : outputs) {
     if (!WriteFile(outputDir / name, content ? *content : library)) {

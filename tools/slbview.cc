@@ -12,6 +12,8 @@
 #include <string>
 
 #include "console/screen_drawing.h"
+#include "formats/file_names.h"
+#include "formats/screen_library.h"
 #include "platform/env.h"
 #include "platform/mem_file_system.h"
 #include "platform/run_time_error.h"
@@ -33,7 +35,8 @@ int main(int argc, char** argv) {
 
   platform::TextScreen screen;
   platform::MemFileSystem files;
-  files.Put("QUINTARA.SLB", buf.str());
+  // Under the name the companion programs read it by.
+  files.Put(ScreenLibraryFileName(kGameFileName), buf.str());
   platform::Env env;
   env.screen = &screen;
   env.files = &files;
