@@ -16,8 +16,9 @@
 #include <thread>
 
 #include "door/door_session.h"
+#include "door/key_reading.h"
+#include "door/line_editor.h"
 #include "door/test_session.h"
-#include "door/input.h"
 #include "platform/clock.h"
 #include "platform/env.h"
 #include "platform/fd_link.h"

@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "door/door_session.h"
-#include "door/input.h"
 #include "door/test_session.h"
 #include "formats/test_screen_library.h"
 #include "game/board_render.h"

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "door/door_session.h"
-#include "door/input.h"
 #include "door/output.h"
+#include "door/time_budget.h"
 #include "formats/test_screen_library.h"
 #include "platform/fake_env.h"
 #include "platform/program_state.h"

@@ -3,7 +3,7 @@
 #include <exception>
 
 #include "door/door_session.h"
-#include "door/input.h"
+#include "door/key_reading.h"
 #include "door/output.h"
 #include "door/remote.h"
 #include "door/utilities.h"

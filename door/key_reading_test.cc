@@ -16,8 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "door/chat.h"
 #include "door/door_session.h"
-#include "door/input.h"
+#include "door/input_test_fixture.h"
+#include "door/key_reading.h"
+#include "door/line_editor.h"
 #include "door/output.h"
 #include "door/remote.h"
 #include "door/test_session.h"
@@ -487,6 +490,56 @@ TEST(KeyReading, EveryPlaceTakesEachKeyWholeOnEveryLink) {
       }
     }
   }
+}
+
+// The pause and the key flush, in the fixture of the input tests.
+using door_test::InputTest;
+
+TEST_F(InputTest, TimeDelay) {
+  // Across midnight.
+  env.clock.Set("06-30-2026", 86398);
+  TimeDelay(5, true);
+  EXPECT_EQ(env.clock.Date(), "07-01-2026");
+  EXPECT_NEAR(env.clock.SecondsSinceMidnight(), 3.0, 1e-9);
+
+  // A key ends it early; keys already waiting were flushed first.
+  env.link.PushIncoming("old");
+  int base = env.waiter.waits;
+  env.waiter.on_wait = [&](double) {
+    if (env.waiter.waits == base + 3) env.link.PushIncoming("K");
+  };
+  double start = env.clock.SecondsSinceMidnight();
+  TimeDelay(10, true);
+  EXPECT_EQ(Session.LastKey, "K");
+  EXPECT_NEAR(env.clock.SecondsSinceMidnight() - start, 2.0, 1e-9);
+
+  Local();
+  TimeDelay(0.25, false);
+  EXPECT_EQ(Session.CurrentProc, "TimeDelay");
+}
+
+TEST_F(InputTest, PauseWithoutKeyAbortKeepsTypedKeys) {
+  env.link.PushIncoming("ab");
+  env.keyboard.PushChar('L');
+  double start = env.clock.SecondsSinceMidnight();
+  TimeDelay(1, false);
+  EXPECT_NEAR(env.clock.SecondsSinceMidnight() - start, 1.0, 1e-9);
+  EXPECT_EQ(SerialPort(), "a");
+  EXPECT_EQ(SerialPort(), "b");
+  EXPECT_EQ(SerialPort(), "");
+  std::optional<platform::PcKey> key = LocalKey();
+  ASSERT_TRUE(key.has_value());
+  EXPECT_EQ(key->ch, 'L');
+}
+
+TEST_F(InputTest, FlushKeysEmptiesBothSides) {
+  env.link.PushIncoming("abc");
+  env.keyboard.PushText("xyz");
+  Session.LastKey = "q";
+  FlushKeys();
+  EXPECT_EQ(Session.LastKey, "");
+  EXPECT_TRUE(env.link.IncomingEmpty());
+  EXPECT_TRUE(env.keyboard.Empty());
 }
 
 }  // namespace

@@ -19,11 +19,12 @@
 
 #include "door/command_line.h"
 #include "door/door_session.h"
+#include "door/key_reading.h"
 #include "door/open_port.h"
 #include "door/error_trap.h"
-#include "door/input.h"
 #include "door/output.h"
 #include "door/remote.h"
+#include "door/time_budget.h"
 #include "door/utilities.h"
 #include "platform/env.h"
 #include "platform/fd_link.h"

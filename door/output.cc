@@ -4,7 +4,7 @@
 
 #include "door/door_session.h"
 #include "door/error_trap.h"
-#include "door/input.h"
+#include "door/key_reading.h"
 #include "door/remote.h"
 #include "door/utilities.h"
 #include "formats/file_names.h"

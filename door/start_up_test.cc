@@ -16,7 +16,7 @@
 
 #include "door/door_session.h"
 #include "door/drop_file.h"
-#include "door/input.h"
+#include "door/line_editor.h"
 #include "door/open_port.h"
 #include "door/remote.h"
 #include "door/utilities.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "door/door_session.h"
-#include "door/input.h"
+#include "door/time_budget.h"
 #include "platform/clock.h"
 #include "platform/env.h"
 #include "platform/program_state.h"

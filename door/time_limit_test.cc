@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "door/door_session.h"
-#include "door/input.h"
+#include "door/line_editor.h"
 #include "door/start_up.h"
+#include "door/time_budget.h"
 #include "formats/test_screen_library.h"
 #include "platform/fake_env.h"
 #include "platform/program_state.h"

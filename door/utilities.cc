@@ -1,7 +1,7 @@
+#include "door/line_editor.h"
 #include "door/utilities.h"
 
 #include "door/door_session.h"
-#include "door/input.h"
 #include "door/output.h"
 #include "platform/clock.h"
 #include "platform/env.h"

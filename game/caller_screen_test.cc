@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "door/door_session.h"
-#include "door/input.h"
 #include "door/open_port.h"
 #include "door/remote.h"
+#include "door/time_budget.h"
 #include "formats/champ_file.h"
 #include "formats/node_table.h"
 #include "formats/player_file.h"

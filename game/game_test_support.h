@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "door/door_session.h"
-#include "door/input.h"
+#include "door/key_reading.h"
 #include "door/test_session.h"
 #include "formats/test_screen_library.h"
 #include "game/board.h"

@@ -5,9 +5,10 @@
 
 #include "door/door_session.h"
 #include "door/error_trap.h"
-#include "door/input.h"
+#include "door/line_editor.h"
 #include "door/output.h"
 #include "door/start_up.h"
+#include "door/time_budget.h"
 #include "door/utilities.h"
 #include "formats/config_file.h"
 #include "formats/file_names.h"

@@ -1,7 +1,8 @@
+#include "door/key_reading.h"
+#include "door/line_editor.h"
 #include "game/play_loop.h"
 
 #include "door/door_session.h"
-#include "door/input.h"
 #include "door/output.h"
 #include "door/utilities.h"
 #include "game/board_render.h"

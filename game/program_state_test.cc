@@ -11,7 +11,7 @@
 #include <string>
 
 #include "door/door_session.h"
-#include "door/input.h"
+#include "door/key_reading.h"
 #include "door/remote.h"
 #include "game/game_state.h"
 #include "league/league_state.h"

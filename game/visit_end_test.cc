@@ -19,7 +19,6 @@
 #include <vector>
 
 #include "door/door_session.h"
-#include "door/input.h"
 #include "door/open_port.h"
 #include "door/remote.h"
 #include "formats/online_file.h"

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "door/door_session.h"
-#include "door/input.h"
+#include "door/key_reading.h"
+#include "door/line_editor.h"
 #include "door/output.h"
 #include "door/utilities.h"
 #include "league/league.h"

@@ -5,7 +5,7 @@
 
 #include "door/door_session.h"
 #include "door/error_trap.h"
-#include "door/input.h"
+#include "door/key_reading.h"
 #include "door/output.h"
 #include "door/utilities.h"
 #include "formats/hands_record.h"

@@ -4,7 +4,7 @@
 
 #include "door/door_session.h"
 #include "door/error_trap.h"
-#include "door/input.h"
+#include "door/line_editor.h"
 #include "door/output.h"
 #include "door/utilities.h"
 #include "formats/online_file.h"

@@ -8,7 +8,8 @@
 
 #include "door/door_session.h"
 #include "door/error_trap.h"
-#include "door/input.h"
+#include "door/key_reading.h"
+#include "door/line_editor.h"
 #include "door/output.h"
 #include "door/utilities.h"
 #include "formats/player_file.h"

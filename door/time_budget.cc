@@ -1,0 +1,151 @@
+#include "door/time_budget.h"
+
+#include <cmath>
+#include <string>
+
+#include "door/door_session.h"
+#include "door/key_reading.h"
+#include "door/output.h"
+#include "formats/text.h"
+#include "platform/clock.h"
+#include "platform/env.h"
+#include "platform/text_screen.h"
+
+namespace {
+
+constexpr int32_t kDaySeconds = 86400;
+constexpr int32_t kIdleLimit = 300;
+
+double Now() { return platform::env().clock->SecondsSinceMidnight(); }
+
+platform::TextScreen& Screen() { return *platform::env().screen; }
+
+int32_t SecondsSince(int32_t earlier, int32_t now) {
+  int32_t elapsed = now - earlier;
+  if (elapsed < 0) elapsed += kDaySeconds;  // across midnight
+  return elapsed;
+}
+
+// Rounds halves to the even neighbour.
+int64_t RoundHalfEven(double x) { return static_cast<int64_t>(std::nearbyint(x)); }
+
+[[noreturn]] void IdleTimeOut() {
+  Session.DisplayText.clear();
+  DisplayAt(1, 1, 16, 0, -1);
+  DisplayAt("No input in ", 1, 1, 15, -1, 0);
+  DisplayHere("5", 4, -1);
+  DisplayHere(" minutes! ", 15, -1);
+  Session.ExitReason = 7;
+  RunExitSequence();
+}
+
+}  // namespace
+
+int32_t ClockSecond() {
+  auto second = static_cast<int32_t>(std::floor(Now() + 0.5));
+  return second >= kDaySeconds ? second - kDaySeconds : second;
+}
+
+int32_t SessionSecond() {
+  platform::ClockReading now = platform::ReadClock(*platform::env().clock);
+  int64_t days = Session.StartDate.empty() ? 0 : DaysBetween(Session.StartDate, now.date);
+  return static_cast<int32_t>(std::floor(now.seconds + 0.5) + static_cast<double>(days) * kDaySeconds);
+}
+
+bool SessionTimeOver() { return SessionSecond() > Session.EndTime; }
+
+double TimeToNextSecond() {
+  double now = Now();
+  double next = std::floor(now - 0.5) + 1.5;
+  double t = next - now + 0.001;
+  return t > 1.0 ? 1.0 : t;
+}
+
+void CheckIdleLimit() {
+  if (CallerConnected() && SecondsSince(Session.LastActivity, ClockSecond()) >= kIdleLimit) IdleTimeOut();
+}
+
+void UpdateTimeLeft(bool force, bool noWarn) {
+  DoorSession& s = Session;
+  // Past midnight the time counts on from the session's own day, in every
+  // mode: a multi-node session still running then is over.
+  int32_t now = SessionSecond();
+  s.SecondsLeft = s.EndTime - now;
+  s.MinutesLeft = static_cast<int16_t>(std::floor(s.SecondsLeft / 60.0));
+  bool changed = force || s.MinutesLeft != s.LastShownMinutes;
+
+  if (s.SecondsLeft <= 0) {
+    // Once the game runs the session ends at the first update past the
+    // limit, whether or not the minute shown changes. During start-up the
+    // limit is only noted, except in multi-node operation: a caller left at
+    // a start-up question must not stay on past midnight.
+    s.ExitReason = 9;
+    if (s.SessionStage == 2 || s.MultiNodeOn) {
+      DisplayScreen(23, true);
+      RunExitSequence();
+    }
+  }
+  if (!changed) return;
+  s.LastShownMinutes = s.MinutesLeft;
+
+  platform::TextScreen& screen = Screen();
+  int keptFg = s.CurFg;
+  int keptBg = s.CurBg;
+  int keptRow = screen.CursorRow();
+  int keptCol = screen.CursorCol();
+
+  // A five-character field from column 77: what passes column 80 is cut,
+  // never carried into row 25.
+  std::string field = NumberText(s.MinutesLeft);
+  field.resize(5, ' ');
+  field.resize(platform::TextScreen::kCols - 77 + 1);
+  screen.SetWindow(1, 25);
+  screen.ShowCursor(false);
+  screen.WriteDirect(24, 77, field, 0x70);
+  screen.SetWindow(1, 23);
+
+  if (s.ShowTimeFields) {
+    if (s.SessionStage == 2 && s.TimeUsedRow != 0) {
+      int64_t used = RoundHalfEven((now - s.StartTime) / 60.0);
+      DisplayAt(std::to_string(used) + " ", s.TimeUsedRow, s.TimeUsedCol, s.TimeFieldFg, s.TimeFieldBg, 0);
+      std::string left = std::to_string(s.MinutesLeft);
+      if (s.MinutesLeft < 10) left += " ";
+      DisplayAt(left, s.TimeLeftRow, s.TimeLeftCol, s.TimeFieldFg, s.TimeFieldBg, 0);
+    }
+    if (s.MinutesLeft < 4 && !noWarn) s.WarnPending = true;
+  }
+
+  s.CurFg = static_cast<int16_t>(keptFg);
+  s.CurBg = static_cast<int16_t>(keptBg);
+  DisplayAt("", keptRow, keptCol, keptFg, keptBg, 0);
+  screen.SetCursor(keptRow, keptCol);
+  screen.ShowCursor(true);
+}
+
+void TimeWarning() {
+  DoorSession& s = Session;
+  if (!s.ShowTimeFields) {
+    s.WarnPending = false;
+    return;
+  }
+  s.WarnPending = false;
+  // The warning borrows the game's message box from whatever it holds (the
+  // play keys, a question between hands, the make-up question) and gives
+  // it back as it was, the cursor where it stood.
+  platform::TextScreen& screen = Screen();
+  int keptRow = screen.CursorRow();
+  int keptCol = screen.CursorCol();
+  bool cursorShown = screen.CursorVisible();
+  SavedCells messageBox = SaveCells(16, 4, 20, 34);
+  if (Hooks.ClearMessageBox) Hooks.ClearMessageBox();
+  DisplayAt("Warning !", 17, 15, 12, 0, 0);
+  DisplayHere("\a", -1, -1);
+  DisplayAt(std::to_string(s.MinutesLeft), 18, 10, 14, -1, 0);
+  DisplayHere("\a", -1, -1);
+  DisplayHere(" Minutes Remaining", 15, -1);
+  DisplayHere("\a", -1, -1);
+  TimeDelay(3, true);
+  RestoreCells(messageBox);
+  DisplayAt("", keptRow, keptCol, -1, -1, 0);
+  screen.ShowCursor(cursorShown);
+}

@@ -1,0 +1,34 @@
+// The visit's time: the clock in whole seconds, the time left and its
+// display, the warning below four minutes, the idle limit.
+#pragma once
+
+#include <cstdint>
+
+// The clock rounded to the second (seconds since midnight).
+int32_t ClockSecond();
+// The clock rounded to the second, counted from the midnight that began
+// the session's day (Session.StartDate): past midnight it runs on from
+// 86400, so it compares with StartTime and EndTime for the whole visit.
+int32_t SessionSecond();
+// The session's time is over (past EndTime, midnight counted): a caller who
+// no longer drains what the door sends then cannot hold it any longer.
+bool SessionTimeOver();
+// The latest end of a session in multi-node operation, 23:59:55 of the day
+// it started: every node is out of the door before midnight.
+constexpr int32_t kLatestMultiNodeEnd = 86400 - 5;
+
+// The time to the next moment the clock, rounded to the second, changes:
+// every time limit is kept in those seconds. Slightly past it, at most 1 s.
+double TimeToNextSecond();
+
+// Counts the time left; shows it when its minute changes (or `force`), and
+// the game screen's time fields with it; below four minutes sets the
+// warning due unless `noWarn`. Past the limit the visit ends (during
+// start-up only in multi-node operation).
+void UpdateTimeLeft(bool force, bool noWarn);
+// The warning of the minutes remaining in the game's message box.
+void TimeWarning();
+
+// Ends the visit of a connected caller who has sent nothing for five
+// minutes since Session.LastActivity.
+void CheckIdleLimit();
