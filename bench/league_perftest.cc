@@ -26,7 +26,7 @@
 #include "formats/champ_file.h"
 #include "formats/player_file.h"
 #include "league/league.h"
-#include "league/league_files.h"
+#include "league/league_file_access.h"
 #include "platform/fake_env.h"
 #include "platform/posix_file_system.h"
 

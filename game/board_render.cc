@@ -4,7 +4,7 @@
 #include "door/utilities.h"
 #include "game/game_state.h"
 #include "league/league.h"
-#include "league/league_files.h"
+#include "league/league_text.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "game/hands_file.h"
 #include "game/play_loop.h"
 #include "league/league.h"
-#include "league/league_files.h"
 #include "league/league_network.h"
+#include "league/league_text.h"
 #include "platform/env.h"
 #include "platform/files.h"
 

@@ -9,7 +9,7 @@
 #include "game/game_state.h"
 #include "game/hands_file.h"
 #include "league/league.h"
-#include "league/league_files.h"
+#include "league/scores.h"
 
 namespace {
 

@@ -11,6 +11,7 @@
 #include "game/hands_file.h"
 #include "game/main_flow.h"
 #include "league/league_fixture.h"
+#include "league/league_text.h"
 
 namespace league_test {
 namespace {

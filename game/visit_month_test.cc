@@ -18,7 +18,6 @@
 #include "game/hands_file.h"
 #include "game/main_flow.h"
 #include "league/league.h"
-#include "league/league_files.h"
 #include "platform/run_time_error.h"
 
 namespace {

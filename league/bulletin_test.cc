@@ -2,6 +2,7 @@
 #include "league/bulletin.h"
 
 #include "league/league_fixture.h"
+#include "league/league_text.h"
 #include "platform/coding.h"
 #include "platform/test_sysop_file.h"
 

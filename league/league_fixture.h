@@ -18,7 +18,6 @@
 #include "formats/player_file.h"
 #include "formats/summary_file.h"
 #include "league/league.h"
-#include "league/league_files.h"
 #include "platform/fake_env.h"
 
 namespace league_test {

@@ -44,10 +44,12 @@
 #include "formats/player_file.h"
 #include "formats/summary_file.h"
 #include "league/league.h"
+#include "league/league_file_access.h"
 #include "league/league_file_names.h"
-#include "league/league_files.h"
 #include "league/league_network.h"
+#include "league/league_text.h"
 #include "league/month_hands.h"
+#include "league/scores.h"
 #include "platform/coding.h"
 #include "platform/env.h"
 

@@ -1,5 +1,6 @@
 // The day and month roll-over.
 #include "league/league_fixture.h"
+#include "league/league_text.h"
 
 namespace league_test {
 namespace {

@@ -10,7 +10,6 @@
 #include "door/output.h"
 #include "door/utilities.h"
 #include "league/league.h"
-#include "league/league_files.h"
 
 namespace {
 

@@ -14,8 +14,10 @@
 #include <map>
 #include <set>
 
+#include "door/error_trap.h"
 #include "formats/hands_record.h"
 #include "league/league_fixture.h"
+#include "league/league_text.h"
 #include "platform/posix_file_system.h"
 
 namespace league_test {

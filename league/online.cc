@@ -9,8 +9,9 @@
 #include "door/utilities.h"
 #include "formats/online_file.h"
 #include "league/league.h"
+#include "league/league_file_access.h"
 #include "league/league_file_names.h"
-#include "league/league_files.h"
+#include "league/league_text.h"
 
 using platform::Access;
 using platform::File;

@@ -1,5 +1,6 @@
 // Who is online: the slots of QUINTARA.OLN and their list.
 #include "league/league_fixture.h"
+#include "league/league_text.h"
 
 namespace league_test {
 namespace {

@@ -10,8 +10,9 @@
 #include "formats/champ_file.h"
 #include "formats/player_file.h"
 #include "league/league.h"
+#include "league/league_file_access.h"
 #include "league/league_file_names.h"
-#include "league/league_files.h"
+#include "league/league_text.h"
 #include "platform/env.h"
 
 using platform::Access;

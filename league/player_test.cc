@@ -1,5 +1,6 @@
 // The caller's record: finding it, opening the day, saving, the champions.
 #include "league/league_fixture.h"
+#include "league/league_text.h"
 
 namespace league_test {
 namespace {

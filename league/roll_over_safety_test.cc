@@ -5,6 +5,7 @@
 
 #include "formats/hands_record.h"
 #include "league/league_fixture.h"
+#include "league/league_text.h"
 
 namespace league_test {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <limits>
 
-#include "league/league_files.h"
+#include "league/scores.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 // The standings, score card, monthly champs and monthly summary screens.
 #include "door/utilities.h"
 #include "league/league_fixture.h"
+#include "league/league_text.h"
 
 namespace league_test {
 namespace {

@@ -14,6 +14,7 @@
 #include "formats/node_table.h"
 #include "formats/test_screen_library.h"
 #include "league/league_fixture.h"
+#include "league/league_text.h"
 #include "setup/setup_program.h"
 
 namespace league_test {
