@@ -1,8 +1,11 @@
 #include "console/screen_drawing.h"
 
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "formats/file_names.h"
+#include "formats/screen_commands.h"
 #include "formats/screen_library.h"
 #include "platform/env.h"
 #include "platform/files.h"
@@ -16,7 +19,6 @@ namespace {
 
 const platform::StateReset kResetLibraryFailure([] { ScreenLibraryFailure = nullptr; });
 
-constexpr char kEsc = 27;
 // The companion programs always read the library of this game.
 const std::string kLibraryFile = ScreenLibraryFileName(kGameFileName);
 
@@ -60,55 +62,50 @@ void ShowScreen(int number, bool clearFirst) {
   }
   if (!data) return;
 
-  const std::string& bytes = *data;
   int row = 0, col = 0, fg = 0, bg = 0, attr = 0;
-  std::string pending;
+  // Text and macros (drawn as written) go to the screen a run at a time:
+  // the run between two commands is one piece at one place, and a piece
+  // whose place is off the screen is not drawn.
+  std::string_view pending;
   auto flush = [&] {
     if (pending.empty()) return;
-    PrintAt(pending, row, col, attr);
+    PrintAt(std::string(pending), row, col, attr);
     col += static_cast<int>(pending.size());
-    pending.clear();
+    pending = {};
   };
-  auto colour = [](uint8_t c) { return c == '0' ? 0 : static_cast<int>(c); };
-
-  size_t i = 0;
-  while (i < bytes.size()) {
-    if (bytes[i] != kEsc) {
-      pending += bytes[i++];
+  ScreenCommandReader reader(*data);
+  ScreenToken token;
+  while (reader.Next(token)) {
+    if (token.kind == ScreenTokenKind::kText || token.kind == ScreenTokenKind::kMacro) {
+      if (!pending.empty() && pending.data() + pending.size() == token.text.data()) {
+        pending = std::string_view(pending.data(), pending.size() + token.text.size());
+      } else {
+        flush();
+        pending = token.text;
+      }
       continue;
     }
     flush();
-    // A command cut off by the end of the data ends the screen.
-    if (i + 1 >= bytes.size()) break;
-    char command = bytes[i + 1];
-    auto argument = [&](size_t k) { return static_cast<uint8_t>(bytes[i + 1 + k]); };
-    size_t arguments = command == 'P' ? 2 : (command == 'F' || command == 'B' || command == 'J') ? 1 : 0;
-    if (i + 1 + arguments >= bytes.size()) break;
-    switch (command) {
-      case 'F':
-        fg = colour(argument(1));
+    switch (token.kind) {
+      case ScreenTokenKind::kForeground:
+        fg = token.value;
         attr = MakeAttr(fg, bg);
         break;
-      case 'B':
-        bg = colour(argument(1));
+      case ScreenTokenKind::kBackground:
+        bg = token.value;
         attr = MakeAttr(fg, bg);
         break;
-      case 'J': {
-        int n = argument(1);
-        PrintAt(std::string(static_cast<size_t>(n), ' '), row, col, attr);
-        col += n;
+      case ScreenTokenKind::kBlanks:
+        PrintAt(std::string(static_cast<size_t>(token.value), ' '), row, col, attr);
+        col += token.value;
         break;
-      }
-      case 'P':
-        row = argument(1);
-        col = argument(2);
+      case ScreenTokenKind::kPosition:
+        row = token.value;
+        col = token.col;
         break;
       default:
-        // Not a command: the ESC is dropped and the letter is text.
-        pending += command;
         break;
     }
-    i += 2 + arguments;
   }
   flush();
 }

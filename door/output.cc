@@ -1,6 +1,7 @@
 #include "door/output.h"
 
 #include <optional>
+#include <string_view>
 
 #include "door/door_session.h"
 #include "door/error_trap.h"
@@ -8,6 +9,7 @@
 #include "door/remote.h"
 #include "door/utilities.h"
 #include "formats/file_names.h"
+#include "formats/screen_commands.h"
 #include "formats/screen_library.h"
 #include "platform/ansi_interpreter.h"
 #include "platform/env.h"
@@ -93,8 +95,8 @@ void PrintCurrent() { DisplayHere(-1, -1); }
 
 void ColorChangeTextAndSend(int fg, int bg) { SendToCaller(ColorChangeText(fg, bg)); }
 
-// Prints pending screen text; true when the shown screen is to stop for
-// the key the print has just polled.
+// True when the screen being shown is to stop for the key that the last
+// print polled.
 bool AbortRequested() {
   if (!Session.ScreenAbortable || Session.LastKey.empty()) return false;
   return Upper(Session.AbortKeys).find(Upper(Session.LastKey)) != std::string::npos;
@@ -121,6 +123,24 @@ std::string MacroValue(const std::string& macro, bool& ownWidth) {
   if (has("SYSOP")) return config.SysopName;
   if (has("FN")) return Session.GameFileName;
   return "";
+}
+
+// The text a macro shows: its field, as wide as the macro, with the value
+// from the field's first column, or centred when the macro holds a "~";
+// what does not fit is cut off. "ADJ" shows the value at its own width.
+std::string MacroField(std::string_view macroText) {
+  const std::string macro(macroText);
+  bool ownWidth = false;
+  std::string value = MacroValue(macro, ownWidth);
+  if (ownWidth) return value;
+  int width = static_cast<int>(macro.size());
+  int length = static_cast<int>(value.size());
+  int start = 1;
+  if (macro.find('~') != std::string::npos) start = (width - length + 1) / 2;
+  if (start < 1) start = 1;
+  std::string field(static_cast<size_t>(width), ' ');
+  for (int k = 0; k < length && start - 1 + k < width; ++k) field[static_cast<size_t>(start - 1 + k)] = value[static_cast<size_t>(k)];
+  return field;
 }
 
 }  // namespace
@@ -330,87 +350,38 @@ void DisplayScreen(int number, bool clearFirst, const std::string& library) {
   std::optional<std::string> data = Guarded([&] { return ReadScreen(path, number, shared); });
   if (!data) return;
 
-  const std::string& bytes = *data;
   HoldCallerText oneWrite;
-  std::string pending;
-  auto flush = [&]() -> bool {
-    if (pending.empty()) return false;
-    s.DisplayText = pending;
-    pending.clear();
-    PrintCurrent();
-    return AbortRequested();
-  };
-
-  size_t i = 0;
-  while (i < bytes.size()) {
-    char c = bytes[i];
-    if (c == kEsc) {
-      if (flush()) return;
-      if (i + 1 >= bytes.size()) return;  // a lone ESC at the end
-      char command = bytes[i + 1];
-      auto argument = [&](size_t k) { return static_cast<uint8_t>(bytes[i + 1 + k]); };
-      if (command == 'F' || command == 'B' || command == 'J') {
-        if (i + 2 >= bytes.size()) return;  // cut off: stop cleanly
-        int value = argument(1);
-        if (command != 'J' && value == '0') value = 0;
-        if (command == 'F') {
-          ColorChangeTextAndSend(value, -1);
-        } else if (command == 'B') {
-          ColorChangeTextAndSend(-1, value);
-        } else {
-          s.DisplayText = std::string(1, kEsc) + "J" + std::to_string(value);
-          PrintCurrent();
-          if (AbortRequested()) return;
-        }
-        i += 3;
+  ScreenCommandReader reader(*data);
+  ScreenToken token;
+  while (reader.Next(token)) {
+    switch (token.kind) {
+      case ScreenTokenKind::kForeground:
+        // A colour prints nothing, so it polls no key and cannot stop the
+        // screen.
+        ColorChangeTextAndSend(token.value, -1);
         continue;
-      }
-      if (command == 'P') {
-        if (i + 3 >= bytes.size()) return;
+      case ScreenTokenKind::kBackground:
+        ColorChangeTextAndSend(-1, token.value);
+        continue;
+      case ScreenTokenKind::kPosition:
         s.DisplayText.clear();
-        DisplayAt(argument(1), argument(2), -1, -1, 0);
-        if (AbortRequested()) return;
-        i += 4;
-        continue;
-      }
-      // Not a command: the ESC is dropped and the byte is text.
-      pending += command;
-      i += 2;
-      continue;
-    }
-    if (c == '@') {
-      size_t close = bytes.find('@', i + 1);
-      if (close == std::string::npos) {
-        // No closing sign: the rest is plain text.
-        pending += bytes.substr(i);
+        DisplayAt(token.value, token.col, -1, -1, 0);
         break;
-      }
-      if (flush()) return;
-      std::string macro = bytes.substr(i, close - i + 1);
-      bool ownWidth = false;
-      std::string value = MacroValue(macro, ownWidth);
-      std::string field;
-      if (ownWidth) {
-        field = value;
-      } else {
-        int width = static_cast<int>(macro.size());
-        int length = static_cast<int>(value.size());
-        int start = 1;
-        if (macro.find('~') != std::string::npos) start = (width - length + 1) / 2;
-        if (start < 1) start = 1;
-        field.assign(static_cast<size_t>(width), ' ');
-        for (int k = 0; k < length && start - 1 + k < width; ++k) field[static_cast<size_t>(start - 1 + k)] = value[static_cast<size_t>(k)];
-      }
-      s.DisplayText = field;
-      PrintCurrent();
-      if (AbortRequested()) return;
-      i = close + 1;
-      continue;
+      case ScreenTokenKind::kText:
+        s.DisplayText.assign(token.text);
+        PrintCurrent();
+        break;
+      case ScreenTokenKind::kMacro:
+        s.DisplayText = MacroField(token.text);
+        PrintCurrent();
+        break;
+      case ScreenTokenKind::kBlanks:
+        s.DisplayText = std::string(1, kEsc) + "J" + std::to_string(token.value);
+        PrintCurrent();
+        break;
     }
-    pending += c;
-    ++i;
+    if (AbortRequested()) return;
   }
-  flush();
 }
 
 void RequireScreenLibrary() {

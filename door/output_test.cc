@@ -193,6 +193,9 @@ TEST_F(OutputTest, DisplayScreenCommands) {
       {Pos(5, 1) + "AB" + E + "F", At(5, 1) + "AB", "AB                  "},
       {Pos(5, 1) + "AB" + E, At(5, 1) + "AB", "AB                  "},
       {Pos(5, 1) + "A@B", At(5, 1) + "A@B", "A@B                 "},
+      // An "@" that nothing closes before a command is text; the command is
+      // carried out, not sent as it is.
+      {Pos(5, 1) + "A@B" + E + "F\x0e" + "C@", At(5, 1) + "A@B" + E + "[1;33m" + "C@", "A@BC@               "},
   };
   for (const Case& c : cases) {
     SetUp();

@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "formats/screen_commands.h"
 #include "formats/test_screen_library.h"
 #include "platform/ansi_interpreter.h"
 #include "platform/coding.h"
@@ -92,7 +93,9 @@ TEST(ShippedScreens, BoxesOverOtherTextUseRealBlanks) {
                      96, 97, 98, 99, 100}) {
     std::optional<std::string> data = ReadScreen(kLib, number, false);
     ASSERT_TRUE(data) << number;
-    EXPECT_EQ(data->find(std::string(1, kEsc) + "J"), std::string::npos) << "screen " << number;
+    for (const ScreenToken& token : ScreenTokens(*data)) {
+      EXPECT_NE(token.kind, ScreenTokenKind::kBlanks) << "screen " << number;
+    }
   }
 }
 
