@@ -2,14 +2,15 @@
 // DisplayScreen with a caller connected (console cells and the caller's
 // bytes) and in a local session, and the companion programs' ShowScreen,
 // each over every screen that has data, read from the in-memory files as
-// the programs read theirs, so each time includes reading the screen.
+// the programs read theirs, so each time includes reading the screen. The
+// figure is processor time.
 //
 //   screen_drawing_perftest [passes]
 
-#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -51,9 +52,11 @@ class CountingLink : public platform::Link {
   uint64_t hash = kFnvStart;
 };
 
-double Microseconds(std::chrono::steady_clock::duration d) {
-  return std::chrono::duration<double, std::micro>(d).count();
-}
+// Processor time: on a machine shared with other work it moves less than
+// the time on the clock.
+constexpr int kRounds = 5;
+
+double ProcessorMicroseconds() { return static_cast<double>(std::clock()) * 1e6 / CLOCKS_PER_SEC; }
 
 }  // namespace
 
@@ -81,7 +84,8 @@ int main(int argc, char** argv) {
       dataBytes += data->size();
     }
   }
-  std::printf("%zu screens, %zu bytes of screen data, %d passes\n", numbers.size(), dataBytes, passes);
+  std::printf("%zu screens, %zu bytes of screen data, %d passes, the fastest of %d rounds\n", numbers.size(),
+              dataBytes, passes, kRounds);
 
   fake.clock.Set("06-15-2026", 12 * 3600.0);
   auto run = [&](const char* what, bool remote, auto&& draw) {
@@ -105,16 +109,21 @@ int main(int argc, char** argv) {
     }
     link.hashing = false;
     link.bytes = link.writes = 0;
-    auto start = std::chrono::steady_clock::now();
-    for (int pass = 0; pass < passes; ++pass)
-      for (int n : numbers) draw(n);
-    double us = Microseconds(std::chrono::steady_clock::now() - start);
+    // The fastest of five rounds: other work on the machine only adds.
+    double us = 0;
+    for (int round = 0; round < kRounds; ++round) {
+      double start = ProcessorMicroseconds();
+      for (int pass = 0; pass < passes; ++pass)
+        for (int n : numbers) draw(n);
+      double spent = ProcessorMicroseconds() - start;
+      if (round == 0 || spent < us) us = spent;
+    }
     double screens = static_cast<double>(passes) * static_cast<double>(numbers.size());
-    std::printf("%-44s %8.2f us a screen, %6.1f MB/s of screen data", what, us / screens,
+    std::printf("%-34s %6.2f us of processor time a screen, %6.1f MB/s of screen data", what, us / screens,
                 static_cast<double>(dataBytes) * passes / us);
     if (link.writes > 0)
-      std::printf("; caller %zu bytes in %zu writes a pass", link.bytes / static_cast<size_t>(passes),
-                  link.writes / static_cast<size_t>(passes));
+      std::printf("; caller %zu bytes in %zu writes a pass", link.bytes / static_cast<size_t>(passes * kRounds),
+                  link.writes / static_cast<size_t>(passes * kRounds));
     std::printf("\n  fingerprint: cells %016llx", static_cast<unsigned long long>(cells));
     if (remote) std::printf(", caller's bytes %016llx", static_cast<unsigned long long>(link.hash));
     std::printf("\n");
