@@ -1,7 +1,6 @@
 #include "door/start_up.h"
 
 #include <algorithm>
-#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,16 +27,12 @@
 
 namespace {
 
-constexpr int32_t kDaySeconds = 86400;
-constexpr int kMaxMinutes = 99;
 constexpr uint8_t kStatusAttr = 0x70;  // black on white
 // The most the RIPscrip probe takes from a caller's answer; a terminal that
 // keeps sending cannot hold start-up in the reading loop.
 constexpr int kMaxRipAnswer = 4096;
 
 platform::TextScreen& Screen() { return *platform::env().screen; }
-
-int32_t RoundSecond(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
 
 std::string Lower(std::string text) {
   for (char& c : text) {
@@ -277,7 +272,7 @@ void ParaInitialize() {
       EndAtStage(2);
     }
     s.ConnectSpeed = "Local";
-    SetTimes(kMaxMinutes);
+    SetTimes(kMaxSessionMinutes);
     return;
   }
 
@@ -326,30 +321,6 @@ void ParaInitialize() {
     // there, as in local mode on a terminal.
     Hooks.ConsoleOnStandardIo();
   }
-}
-
-void SetTimes(int minutes) {
-  DoorSession& s = Session;
-  ProcScope proc("SetTimes");
-  s.ErrorStage = 8;
-  if (minutes > kMaxMinutes) minutes = kMaxMinutes;
-  if (minutes < 0) minutes = 0;
-  s.SecondsLeft = minutes * 60 - 5;
-  platform::ClockReading now = platform::ReadClock(*platform::env().clock);
-  double clock = now.seconds;
-  int32_t toMidnight = RoundSecond(kDaySeconds - clock - 5);
-  if (s.MultiNodeOn && toMidnight < s.SecondsLeft) {
-    // Every node must be out of the door at midnight.
-    s.TimeAdjust = RoundSecond(toMidnight / 60.0);
-    s.SecondsLeft = toMidnight;
-    s.EndTime = kLatestMultiNodeEnd;
-  } else {
-    s.TimeAdjust = 0;
-    s.EndTime = RoundSecond(clock + s.SecondsLeft);
-    if (s.MultiNodeOn) s.EndTime = std::min(s.EndTime, kLatestMultiNodeEnd);
-  }
-  s.StartTime = RoundSecond(clock);
-  s.StartDate = now.date;
 }
 
 void SysopLines() {

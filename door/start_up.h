@@ -4,7 +4,6 @@
 
 void StartUp();
 void ParaInitialize();
-void SetTimes(int minutes);
 void SysopLines();
 void ToggleKeyBoard();
 // The RIPscrip probe StartUp runs for a remote caller: sends the query,

@@ -19,6 +19,7 @@
 #include "door/line_editor.h"
 #include "door/open_port.h"
 #include "door/remote.h"
+#include "door/time_budget.h"
 #include "door/utilities.h"
 #include "formats/node_table.h"
 #include "formats/test_screen_library.h"

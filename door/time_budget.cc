@@ -1,5 +1,6 @@
 #include "door/time_budget.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -29,6 +30,8 @@ int32_t SecondsSince(int32_t earlier, int32_t now) {
 // Rounds halves to the even neighbour.
 int64_t RoundHalfEven(double x) { return static_cast<int64_t>(std::nearbyint(x)); }
 
+int32_t RoundSecond(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
+
 [[noreturn]] void IdleTimeOut() {
   Session.DisplayText.clear();
   DisplayAt(1, 1, 16, 0, -1);
@@ -40,6 +43,30 @@ int64_t RoundHalfEven(double x) { return static_cast<int64_t>(std::nearbyint(x))
 }
 
 }  // namespace
+
+void SetTimes(int minutes) {
+  DoorSession& s = Session;
+  ProcScope proc("SetTimes");
+  s.ErrorStage = 8;
+  if (minutes > kMaxSessionMinutes) minutes = kMaxSessionMinutes;
+  if (minutes < 0) minutes = 0;
+  s.SecondsLeft = minutes * 60 - 5;
+  platform::ClockReading now = platform::ReadClock(*platform::env().clock);
+  double clock = now.seconds;
+  int32_t toMidnight = RoundSecond(kDaySeconds - clock - 5);
+  if (s.MultiNodeOn && toMidnight < s.SecondsLeft) {
+    // Every node must be out of the door at midnight.
+    s.TimeAdjust = RoundSecond(toMidnight / 60.0);
+    s.SecondsLeft = toMidnight;
+    s.EndTime = kLatestMultiNodeEnd;
+  } else {
+    s.TimeAdjust = 0;
+    s.EndTime = RoundSecond(clock + s.SecondsLeft);
+    if (s.MultiNodeOn) s.EndTime = std::min(s.EndTime, kLatestMultiNodeEnd);
+  }
+  s.StartTime = RoundSecond(clock);
+  s.StartDate = now.date;
+}
 
 int32_t ClockSecond() {
   auto second = static_cast<int32_t>(std::floor(Now() + 0.5));

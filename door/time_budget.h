@@ -1,5 +1,6 @@
-// The visit's time: the clock in whole seconds, the time left and its
-// display, the warning below four minutes, the idle limit.
+// The visit's time: set at start-up from the minutes granted, the clock in
+// whole seconds, the time left and its display, the warning below four
+// minutes, the idle limit.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,15 @@ bool SessionTimeOver();
 // The latest end of a session in multi-node operation, 23:59:55 of the day
 // it started: every node is out of the door before midnight.
 constexpr int32_t kLatestMultiNodeEnd = 86400 - 5;
+
+// The most minutes a session has: local mode has them, and a drop file's
+// time is cut to them.
+constexpr int kMaxSessionMinutes = 99;
+// Sets the session's time from the minutes granted (cut to 0..99), less
+// five seconds: its start (StartTime, StartDate), its end (EndTime) and
+// the time left. In multi-node operation the session ends by 23:59:55;
+// when that cuts its time, TimeAdjust holds the minutes left to then.
+void SetTimes(int minutes);
 
 // The time to the next moment the clock, rounded to the second, changes:
 // every time limit is kept in those seconds. Slightly past it, at most 1 s.
