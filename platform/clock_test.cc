@@ -149,5 +149,23 @@ TEST(FakeWaiterTest, AdvancesTheClockUnlessInputWaits) {
   EXPECT_EQ(hooked, (std::vector<double>{2, 5, 7}));
 }
 
+// A wait that ends before its deadline, by less than the clock can tell,
+// is followed by a wait for the time left: every wait must move the clock
+// on, or a loop that waits out a pause this way never ends.
+TEST(FakeWaiterTest, EveryWaitMovesTheClockOn) {
+  const double starts[] = {0.3, 43200.7, 86399.9999995};
+  const double lengths[] = {1e-13, 1e-9, 4e-7, 0.5};
+  for (double start : starts) {
+    for (double length : lengths) {
+      FakeClock clock("06-15-2026", start);
+      FakeWaiter waiter(clock);
+      waiter.Wait(length);
+      bool moved = clock.Date() != "06-15-2026" || clock.SecondsSinceMidnight() > start;
+      EXPECT_TRUE(moved) << "start " << start << ", wait " << length;
+      EXPECT_GE(waiter.waited, length) << "start " << start << ", wait " << length;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace platform

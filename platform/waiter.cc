@@ -2,6 +2,7 @@
 
 #include <poll.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -39,6 +40,12 @@ void FakeWaiter::Wait(double seconds) {
   if (on_wait) on_wait(seconds);
   if (input_waiting && input_waiting()) return;
   if (seconds <= 0) return;
+  // A real wait never returns before its clock has moved: a wait shorter
+  // than a microsecond (the time left of a pause that its last wait ended
+  // a rounding error short of) takes one, so that a loop waiting out what
+  // is left ends instead of adding nothing to the time of day forever.
+  constexpr double kShortestWait = 1e-6;
+  seconds = std::max(seconds, kShortestWait);
   clock_.Advance(seconds);
   waited += seconds;
 }
