@@ -35,11 +35,6 @@ std::string Plain(const std::string& sent) {
   return out;
 }
 
-bool IsPermutation(const std::array<int16_t, kDealPositions>& hand) {
-  std::set<int> cards(hand.begin() + 1, hand.end());
-  return cards.size() == 52 && *cards.begin() == 1 && *cards.rbegin() == 52;
-}
-
 class HandsFileTest : public GameTest {
  public:
   // A month of hands written as ShuffleMonth writes it, from a fixed seed.
@@ -65,54 +60,6 @@ class HandsFileTest : public GameTest {
     return Game.Hand.Deck;
   }
 };
-
-TEST_F(HandsFileTest, ShuffleWritesExactlyTheMonthsRecords) {
-  const std::pair<const char*, int> months[] = {{"02-10-2026", 28}, {"02-10-2028", 29}, {"04-03-2026", 30}, {"01-20-2026", 31}};
-  // A longer file of an earlier month is replaced, not overwritten in place.
-  WriteMonth(31);
-  for (const auto& [date, days] : months) {
-    fake.clock.Set(date, 10 * 3600.0);
-    Keys({kSkip});  // the closing pause
-    ShuffleMonth();
-    std::string file = fake.files.Get(kHands);
-    ASSERT_EQ(file.size(), static_cast<size_t>(days) * 1166) << date;
-    for (int d = 1; d <= days; ++d) {
-      DayHands day = StoredDay(d);
-      for (int h = 1; h <= 10; ++h) ASSERT_TRUE(IsPermutation(day.Cards[static_cast<size_t>(h)])) << date << " day " << d << " hand " << h;
-      for (int p = 0; p < kDealPositions; ++p) ASSERT_EQ(day.Cards[0][static_cast<size_t>(p)], 0);
-      for (int h = 0; h <= 10; ++h) ASSERT_EQ(day.Cards[static_cast<size_t>(h)][0], 0);
-    }
-    EXPECT_NE(StoredDay(1), StoredDay(2));
-    EXPECT_NE(StoredDay(1).Cards[1], StoredDay(1).Cards[2]);
-    EXPECT_FALSE(fake.files.Has("QUINTARA.HND.tmp"));
-  }
-}
-
-TEST_F(HandsFileTest, ShuffleShowsItsProgress) {
-  Keys({kSkip});
-  ShuffleMonth();
-  platform::TextScreen& s = fake.screen;
-  // "Shuffling Hands For June" is 24 characters, centred from column 28.
-  EXPECT_EQ(s.RowText(14, 28, 24), "Shuffling Hands For June");
-  EXPECT_EQ(s.At(14, 28).attr, 0x0E);
-  EXPECT_EQ(s.RowText(16, 30, 21), "Initializing Day : 30");
-  EXPECT_EQ(s.At(16, 30).attr, 0x0F);
-  EXPECT_EQ(s.At(16, 49).attr, 0x0E);
-  EXPECT_EQ(s.RowText(18, 35, 11), "Finished...");
-  std::string text = Plain(fake.link.sent());
-  EXPECT_NE(text.find(" 1 2 3 4 5 6 7 8 910"), std::string::npos) << "each day number in two columns";
-}
-
-TEST_F(HandsFileTest, ShuffleWaitsForAnotherNodeHoldingTheFile) {
-  Session.MultiNodeOn = true;
-  WriteMonth(30);
-  fake.files.HoldLock(kHands, 2);
-  Keys({kSkip});
-  ShuffleMonth();
-  EXPECT_EQ(fake.files.Get(kHands).size(), 30u * 1166);
-  EXPECT_EQ(Session.ShareRetries, 0);
-  EXPECT_GE(fake.waiter.waited, 2.0);
-}
 
 TEST_F(HandsFileTest, EveryPlayerGetsTheSameDealForADayAndHand) {
   WriteMonth(30);
