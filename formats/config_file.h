@@ -70,8 +70,8 @@ int64_t ExtraDaysValue(std::string_view line);   // the rounded value as it is
 int PlayAheadDayValue(std::string_view line);    // below 1 or above 31 -> 31
 // Throws platform::RunTimeError 62 when the data holds fewer than 14 lines.
 PlaySettings PlaySettingsFromText(std::string_view data);
-// Reads lines 12 to 14 of the file (pass Share::kShared in multi-node
-// operation). Throws platform::RunTimeError: 53 when missing, 62 when
+// Reads lines 12 to 14 of the file, opened with `share` (SharedMode of
+// formats/share_mode.h: shared in multi-node operation). Throws platform::RunTimeError: 53 when missing, 62 when
 // shorter than 14 lines, and the file system's errors.
 PlaySettings ReadPlaySettings(platform::FileSystem& files, const std::string& path, platform::Share share);
 
