@@ -3,14 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <random>
 #include <set>
 
 #include "door/door_session.h"
+#include "formats/test_hands_file.h"
 #include "game/board_render.h"
 #include "game/game_state.h"
 #include "game/game_test_support.h"
 #include "league/league_state.h"
+#include "platform/test_caller_text.h"
 
 namespace {
 
@@ -19,34 +20,11 @@ using game_test::kSkip;
 
 const char* const kHands = "QUINTARA.HND";
 
-// The caller's text without escape sequences.
-std::string Plain(const std::string& sent) {
-  std::string out;
-  for (size_t i = 0; i < sent.size(); ++i) {
-    if (sent[i] != '\x1b') {
-      out += sent[i];
-      continue;
-    }
-    if (i + 1 < sent.size() && sent[i + 1] == '[') {
-      i += 2;
-      while (i < sent.size() && !((sent[i] >= 'A' && sent[i] <= 'Z') || (sent[i] >= 'a' && sent[i] <= 'z'))) ++i;
-    }
-  }
-  return out;
-}
-
 class HandsFileTest : public GameTest {
  public:
   // A month of hands written as ShuffleMonth writes it, from a fixed seed.
-  void WriteMonth(int days, unsigned seed = 7) {
-    std::mt19937 rng(seed);
-    fake.files.Put(kHands, ShuffledMonth(days, rng, [](int) {}));
-  }
-  DayHands StoredDay(int day) {
-    std::string file = fake.files.Has(kHands) ? fake.files.Get(kHands) : std::string();
-    size_t at = static_cast<size_t>(day - 1) * kHandsRecordSize;
-    return DecodeDayHands(at < file.size() ? file.substr(at, kHandsRecordSize) : std::string());
-  }
+  void WriteMonth(int days, unsigned seed = 7) { fake.files.Put(kHands, MonthOfHands(days, seed)); }
+  DayHands StoredDay(int day) { return DayOf(fake.files.Has(kHands) ? fake.files.Get(kHands) : std::string(), day); }
   void PutDay(int day, const DayHands& hands) {
     std::string file = fake.files.Get(kHands);
     file.replace(static_cast<size_t>(day - 1) * kHandsRecordSize, kHandsRecordSize, EncodeDayHands(hands));
@@ -88,7 +66,7 @@ TEST_F(HandsFileTest, PrepareHandShowsFiveDotsThenClearsItsLine) {
   WriteMonth(30);
   fake.link.TakeSent();
   DeckFor(15, 1);
-  std::string text = Plain(fake.link.sent());
+  std::string text = platform::CallerText(fake.link.sent());
   EXPECT_NE(text.find("Shuffling.....Done!"), std::string::npos) << text;
   EXPECT_EQ(fake.screen.RowText(18, 10, 19), std::string(19, ' '));
   EXPECT_GE(fake.waiter.waited, 1.0);

@@ -11,6 +11,7 @@
 #include "formats/champ_file.h"
 #include "formats/online_file.h"
 #include "formats/player_file.h"
+#include "formats/test_hands_file.h"
 #include "game/board_render.h"
 #include "game/game_state.h"
 #include "game/game_test_support.h"
@@ -47,8 +48,7 @@ class MainFlowTest : public GameTest {
   PlayerRec StoredPlayer() { return DecodePlayer(fake.files.Get("QUINTARA.DAT").substr(0, kPlayerRecSize)); }
   ChampRec StoredChamps() { return DecodeChamps(fake.files.Get("QUINTARA.CHP")); }
   void WriteMonth() {
-    std::mt19937 rng(11);
-    fake.files.Put("QUINTARA.HND", ShuffledMonth(30, rng, [](int) {}));
+    fake.files.Put("QUINTARA.HND", MonthOfHands(30, 11));
   }
   // Runs `body` to the end of the program; true when it ended there.
   template <class F>
@@ -525,8 +525,7 @@ TEST_F(PanelTest, EveryValueFollowsItsLabel) {
 }
 
 TEST_F(PanelTest, StatusRowValuesFollowTheirLabels) {
-  std::mt19937 rng(3);
-  fake.files.Put("QUINTARA.HND", ShuffledMonth(30, rng, [](int) {}));
+  fake.files.Put("QUINTARA.HND", MonthOfHands(30, 3));
   League.Player.HandsPlayed[15] = 1;
   League.Player.HandsAllowed[15] = 10;
   ShowGamePanel();
@@ -553,10 +552,9 @@ class MakeUpPlayTest : public game_test::GameTest {
 };
 
 TEST_F(MakeUpPlayTest, TheFirstHandOfAMakeUpDayIsItsNextHand) {
-  std::mt19937 rng(5);
-  std::string month = ShuffledMonth(30, rng, [](int) {});
+  std::string month = MonthOfHands(30, 5);
   fake.files.Put("QUINTARA.HND", month);
-  DayHands day3 = DecodeDayHands(std::string_view(month).substr(2 * kHandsRecordSize, kHandsRecordSize));
+  DayHands day3 = DayOf(month, 3);
   League.Settings.ExtraDaysPerDay = 1;
   League.MissedDays = 10;
   League.Player.DayPlayed[3] = true;

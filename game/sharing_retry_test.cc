@@ -7,6 +7,7 @@
 #include "door/error_trap.h"
 #include "door/output.h"
 #include "door/start_up.h"
+#include "formats/test_hands_file.h"
 #include "game/game.h"
 #include "game/hands_file.h"
 #include "game/main_flow.h"
@@ -49,8 +50,7 @@ class SharingRetry : public LeagueTest {
     env.files.Put("QUINTARA.RES", SummaryFile({SummaryRec{Field("ERIN", 30), Points(5), 0, "", 1, 0, 0}}));
     env.files.Put("QUINTARA.ANS", "intro\x1a");
     OnLineCreate(League.Player, League.Online);
-    std::mt19937 rng(7);
-    env.files.Put("QUINTARA.HND", ShuffledMonth(30, rng, [](int) {}));
+    env.files.Put("QUINTARA.HND", MonthOfHands(30, 7));
     League.Player = Player("ALICE", 10, {{14, 10}});
     League.PlayerRecNo = 1;
     League.Champs = Champs(15, "06-01-2026");

@@ -13,6 +13,7 @@
 #include "door/utilities.h"
 #include "formats/champ_file.h"
 #include "formats/player_file.h"
+#include "formats/test_hands_file.h"
 #include "game/game_state.h"
 #include "game/game_test_support.h"
 #include "game/hands_file.h"
@@ -78,8 +79,7 @@ class VisitMonthTest : public GameTest, public ::testing::WithParamInterface<Cas
     champs.LastDay = 30;
     fake.files.Put("QUINTARA.CHP", EncodeChamps(champs));
     League.Champs = champs;
-    std::mt19937 rng(7);
-    fake.files.Put("QUINTARA.HND", ShuffledMonth(30, rng, [](int) {}));
+    fake.files.Put("QUINTARA.HND", MonthOfHands(30, 7));
     // ... and is still on at ten past midnight.
     fake.clock.Set("07-01-2026", 10 * 60);
   }

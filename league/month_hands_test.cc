@@ -4,7 +4,6 @@
 
 #include <array>
 #include <deque>
-#include <random>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -12,8 +11,10 @@
 #include "door/door_session.h"
 #include "door/test_session.h"
 #include "formats/hands_record.h"
+#include "formats/test_hands_file.h"
 #include "league/league_state.h"
 #include "platform/fake_env.h"
+#include "platform/test_caller_text.h"
 
 namespace {
 
@@ -21,22 +22,6 @@ const char* const kHands = "QUINTARA.HND";
 // A key that only ends a pause a key may cut short (the shuffle's closing
 // pause).
 const char* const kSkip = "\x01";
-
-// The caller's text without escape sequences.
-std::string Plain(const std::string& sent) {
-  std::string out;
-  for (size_t i = 0; i < sent.size(); ++i) {
-    if (sent[i] != '\x1b') {
-      out += sent[i];
-      continue;
-    }
-    if (i + 1 < sent.size() && sent[i + 1] == '[') {
-      i += 2;
-      while (i < sent.size() && !((sent[i] >= 'A' && sent[i] <= 'Z') || (sent[i] >= 'a' && sent[i] <= 'z'))) ++i;
-    }
-  }
-  return out;
-}
 
 bool IsPermutation(const std::array<int16_t, kDealPositions>& hand) {
   std::set<int> cards(hand.begin() + 1, hand.end());
@@ -60,15 +45,8 @@ class HandsFileTest : public ::testing::Test {
   void Keys(std::initializer_list<std::string> keys) { script.insert(script.end(), keys); }
 
   // A month of hands written as ShuffleMonth writes it, from a fixed seed.
-  void WriteMonth(int days, unsigned seed = 7) {
-    std::mt19937 rng(seed);
-    fake.files.Put(kHands, ShuffledMonth(days, rng, [](int) {}));
-  }
-  DayHands StoredDay(int day) {
-    std::string file = fake.files.Has(kHands) ? fake.files.Get(kHands) : std::string();
-    size_t at = static_cast<size_t>(day - 1) * kHandsRecordSize;
-    return DecodeDayHands(at < file.size() ? file.substr(at, kHandsRecordSize) : std::string());
-  }
+  void WriteMonth(int days, unsigned seed = 7) { fake.files.Put(kHands, MonthOfHands(days, seed)); }
+  DayHands StoredDay(int day) { return DayOf(fake.files.Has(kHands) ? fake.files.Get(kHands) : std::string(), day); }
 
   platform::FakeEnv fake;
 
@@ -118,7 +96,7 @@ TEST_F(HandsFileTest, ShuffleShowsItsProgress) {
   EXPECT_EQ(s.At(16, 30).attr, 0x0F);
   EXPECT_EQ(s.At(16, 49).attr, 0x0E);
   EXPECT_EQ(s.RowText(18, 35, 11), "Finished...");
-  std::string text = Plain(fake.link.sent());
+  std::string text = platform::CallerText(fake.link.sent());
   EXPECT_NE(text.find(" 1 2 3 4 5 6 7 8 910"), std::string::npos) << "each day number in two columns";
 }
 
