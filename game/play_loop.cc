@@ -5,11 +5,11 @@
 #include "door/door_session.h"
 #include "door/output.h"
 #include "door/utilities.h"
+#include "formats/league_scores.h"
 #include "game/board_render.h"
 #include "game/game_state.h"
 #include "game/hands_file.h"
 #include "league/league.h"
-#include "league/scores.h"
 
 namespace {
 

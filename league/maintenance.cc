@@ -41,6 +41,7 @@
 #include "door/output.h"
 #include "door/utilities.h"
 #include "formats/champ_file.h"
+#include "formats/league_scores.h"
 #include "formats/player_file.h"
 #include "formats/summary_file.h"
 #include "league/league.h"
@@ -49,7 +50,6 @@
 #include "league/league_network.h"
 #include "league/league_text.h"
 #include "league/month_hands.h"
-#include "league/scores.h"
 #include "platform/coding.h"
 #include "platform/env.h"
 

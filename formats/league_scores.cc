@@ -1,4 +1,4 @@
-#include "league/scores.h"
+#include "formats/league_scores.h"
 
 #include <limits>
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "league/league_state.h"
+#include "formats/league_records.h"
 
 // a + b, the nearest value a score holds when the sum does not fit.
 Score AddScores(Score a, Score b);

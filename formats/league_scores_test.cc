@@ -5,7 +5,7 @@
 
 #include <limits>
 
-#include "league/scores.h"
+#include "formats/league_scores.h"
 
 namespace {
 
