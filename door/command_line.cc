@@ -1,6 +1,8 @@
 #include "door/command_line.h"
 
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "door/utilities.h"
@@ -59,6 +61,41 @@ void TakeNodeWord(const std::string& word, CommandWords& c) {
   c.Node = node;
 }
 
+// The words that stand alone or run together with others, and what each
+// sets.
+struct FlagWord {
+  std::string_view word;
+  bool CommandWords::*flag;
+};
+constexpr FlagWord kFlagWords[] = {
+    {"SETUP", &CommandWords::Setup}, {"EDIT", &CommandWords::Edit},   {"LOCAL", &CommandWords::Local},
+    {"FOSSIL", &CommandWords::Fossil}, {"SPLIT", &CommandWords::Split}, {"ALIAS", &CommandWords::Alias},
+    {"UTF8", &CommandWords::Utf8},   {"RAW", &CommandWords::Raw},
+};
+
+// Sets the words `piece` is made of, when it is made of them and nothing
+// else; a piece with anything else in it sets none. `last[i]` is the word
+// that ends a reading of piece[0..i) as words, -1 when there is none.
+bool TakeFlagWords(const std::string& piece, CommandWords& c) {
+  const size_t n = piece.size();
+  if (n == 0) return false;
+  std::vector<int> last(n + 1, -1);
+  for (size_t at = 0; at < n; ++at) {
+    if (at > 0 && last[at] < 0) continue;
+    for (size_t w = 0; w < std::size(kFlagWords); ++w) {
+      std::string_view word = kFlagWords[w].word;
+      if (piece.compare(at, word.size(), word) == 0) last[at + word.size()] = static_cast<int>(w);
+    }
+  }
+  if (last[n] < 0) return false;
+  for (size_t end = n; end > 0;) {
+    const FlagWord& word = kFlagWords[static_cast<size_t>(last[end])];
+    c.*word.flag = true;
+    end -= word.word.size();
+  }
+  return true;
+}
+
 }  // namespace
 
 CommandWords ParseCommandLine(std::string_view commandLine) {
@@ -66,15 +103,8 @@ CommandWords ParseCommandLine(std::string_view commandLine) {
   std::vector<std::string> words = Words(commandLine);
   c.Help = words.size() == 1 && words[0] == "?";
   for (const std::string& word : words) {
-    if (word == "SETUP") c.Setup = true;
-    else if (word == "EDIT") c.Edit = true;
-    else if (word == "LOCAL") c.Local = true;
-    else if (word == "FOSSIL") c.Fossil = true;
-    else if (word == "SPLIT") c.Split = true;
-    else if (word == "ALIAS") c.Alias = true;
-    else if (word == "UTF8") c.Utf8 = true;
-    else if (word == "RAW") c.Raw = true;
-    else if (word.compare(0, 5, "NODE=") == 0) TakeNodeWord(word, c);
+    if (TakeFlagWords(word, c)) continue;
+    if (word.compare(0, 5, "NODE=") == 0) TakeNodeWord(word, c);
     else if (int socket = SocketNumber(word); socket >= 0) c.Socket = socket;
   }
   return c;

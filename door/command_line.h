@@ -4,9 +4,11 @@
 #include <string>
 #include <string_view>
 
-// What the command line asks for. A word is a whole blank-separated word,
-// compared in capitals, so a path or a name holding "edit" or "local" asks
-// for nothing; a word the door does not know is ignored.
+// What the command line asks for. The line is split at blanks and each
+// piece compared in capitals: a piece is one of the door's words, or
+// several of them run together (LOCALFOSSIL holds LOCAL and FOSSIL). A
+// piece that is anything else, such as a path or a name holding "edit" or
+// "local", asks for nothing and is ignored.
 struct CommandWords {
   bool Setup = false;   // SETUP: run the setup program instead of the door
   bool Edit = false;    // EDIT: run the record editor instead of the door

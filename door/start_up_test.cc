@@ -155,8 +155,9 @@ char LinkKind() {
 
 // Every word of the command line, wherever the door looks at it (the
 // companion programs, local mode, the links, the screen options): a word is
-// a whole blank-separated word in any case, never part of a path or of a
-// longer word, and a word the door does not know changes nothing. The drop
+// a whole blank-separated word in any case, or several of the door's words
+// run together, never part of a path or of a longer word, and a word the
+// door does not know changes nothing. The drop
 // file is a remote caller's, so a line that asks for no local mode opens a
 // link. '#' stands for the descriptor of a telnet socket.
 TEST_F(StartUpTest, CommandLineWordsAreWholeWords) {
@@ -178,7 +179,9 @@ TEST_F(StartUpTest, CommandLineWordsAreWholeWords) {
       {"FOSSIL LOCAL", "", -1, 'L', "", "ADA Q. SYSOP"},
       {"", "", -1, 'S', "", "WANDA TESTER"},
       // Words inside other words and paths.
-      {"LOCALFOSSIL", "", -1, 'S', "", "WANDA TESTER"},
+      {"LOCALFOSSIL", "", -1, 'L', "", "ADA Q. SYSOP"},
+      {"FossilUtf8", "", -1, 'F', "U", "WANDA TESTER"},
+      {"LOCALFOSSILS", "", -1, 'S', "", "WANDA TESTER"},
       {"xSPLITx xLOCALx UTF8x ALIASED", "", -1, 'S', "", "WANDA TESTER"},
       {"FOSSIL /home/edith/drop/node1/DOOR.SYS", "", -1, 'F', "", "WANDA TESTER"},
       {"FOSSIL /srv/bbs/local/node1", "", -1, 'F', "", "WANDA TESTER"},
@@ -192,6 +195,7 @@ TEST_F(StartUpTest, CommandLineWordsAreWholeWords) {
       {"EDIT SETUP", "zv_setup", 1, 'L', "", ""},
       {"LOCAL EDIT", "zv_edit", 1, 'L', "", ""},
       {"FOSSIL LOCAL SETUP", "zv_setup", 1, 'L', "", ""},
+      {"LOCALSETUP", "zv_setup", 1, 'L', "", ""},
       // The telnet socket of SOCKET=n, whatever else the line says.
       {"SOCKET=#", "", -1, 'T', "", "WANDA TESTER"},
       {"socket=# utf8", "", -1, 'T', "U", "WANDA TESTER"},
