@@ -55,8 +55,12 @@ std::map<std::string, std::string> Contents(const std::string& dir) {
   std::map<std::string, std::string> files;
   if (!fs::is_directory(dir)) return files;
   for (const auto& entry : fs::recursive_directory_iterator(dir)) {
-    std::string name = fs::relative(entry.path(), dir).string();
-    files[name] = entry.is_regular_file() ? ReadFile(entry.path().string()) : std::string("<dir>");
+    std::string name = entry.path().lexically_relative(dir).string();
+    if (entry.is_symlink()) {
+      files[name] = "<link to " + fs::read_symlink(entry.path()).string() + ">";
+    } else {
+      files[name] = entry.is_regular_file() ? ReadFile(entry.path().string()) : std::string("<dir>");
+    }
   }
   return files;
 }
@@ -238,6 +242,7 @@ TEST(Install, NewGameMakesTheDirectoryAndNeverReplacesAFile) {
     } else {
       std::map<std::string, std::string> expected;
       for (const auto& [name, bytes] : c.files) expected[name] = bytes.empty() ? ReadFile(installed.Data(name)) : bytes;
+      expected["quintara"] = "<link to " + installed.Bin("quintara") + ">";  // the door, started from here
       EXPECT_EQ(Contents(dir), expected);  // nothing else, no temporary left behind
       for (const auto& [name, bytes] : c.files) {
         if (!bytes.empty()) continue;
@@ -426,7 +431,8 @@ TEST(Install, NewGameRunsSetupAndTheInstalledDoorPlaysAVisitThere) {
   // The BBS writes node 1's drop file into the game directory (the node's
   // record names no other) and starts the installed door for its caller.
   WriteFile(game + "/DOOR.SYS", e2e::DoorSys("Tessa Quill", 30));
-  InstalledDoor door(installed.Bin("quintara"), game, {"FOSSIL"});
+  // The host's entry starts the door the game directory links to.
+  InstalledDoor door(game + "/quintara", game, {"FOSSIL"});
   ASSERT_TRUE(door.caller);
   ASSERT_TRUE(door.caller->WaitForBytes("\x1b[!", 10)) << "no RIPscrip query";
   double until = Now() + 20;

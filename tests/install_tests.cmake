@@ -16,3 +16,7 @@ add_test(NAME Install.DebianPackage
 
 add_test(NAME Install.DocumentsEveryWordAndVariable
   COMMAND sh ${CMAKE_SOURCE_DIR}/tests/install_docs_test.sh ${CMAKE_SOURCE_DIR})
+
+add_test(NAME Install.EveryDocumentedCommandLineRuns
+  COMMAND sh ${CMAKE_SOURCE_DIR}/tests/documented_commands_test.sh ${CMAKE_BINARY_DIR} ${CMAKE_SOURCE_DIR}
+    ${CMAKE_COMMAND})
