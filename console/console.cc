@@ -27,6 +27,20 @@ constexpr double kDay = 86400.0;
 std::deque<platform::PcKey> held_keys;
 const platform::StateReset kResetHeldKeys([] { held_keys.clear(); });
 
+// A field whose edit ended at one of its edges: a character typed into the
+// last position, Right in the last column, Left or Backspace in the first.
+// The programs edit such a field again at once (the key ends the edit, not
+// the sysop's typing), and that edit goes on where the cursor stopped, so
+// the keys typed next cannot land in the field's first column.
+struct EdgeStop {
+  bool set = false;
+  int row = 0, col = 0, width = 0;
+  int pos = 0;        // the cursor's place; the width itself is past the end
+  std::string entry;  // the text the field had before the first of the edits
+};
+EdgeStop edge_stop;
+const platform::StateReset kResetEdgeStop([] { edge_stop = EdgeStop{}; });
+
 TextScreen& Screen() { return *platform::env().screen; }
 
 struct Rect {
@@ -68,15 +82,22 @@ bool AllowedInDigitField(int code) {
 // The field editor's state for one call.
 class FieldEditor {
  public:
-  FieldEditor(std::string& text, int row, int col, int editAttr, bool upperCase, bool digitsOnly)
+  FieldEditor(std::string& text, const std::string& entry, int row, int col, int editAttr, bool upperCase,
+              bool digitsOnly, int startPos)
       : text_(text),
-        entry_(text),
+        entry_(entry),
         row_(row),
         col_(col),
         edit_attr_(editAttr),
         upper_(upperCase),
         digits_(digitsOnly),
-        width_(static_cast<int>(text.size())) {}
+        width_(static_cast<int>(text.size())),
+        pos_(std::clamp(startPos, 0, width_)) {}
+
+  // Whether the edit ended at an edge of the field, and where the cursor
+  // then stood.
+  bool AtEdge() const { return at_edge_; }
+  int Pos() const { return pos_; }
 
   int Run() {
     insert_ = Screen().CursorShape() == kHalfBlock;
@@ -98,19 +119,19 @@ class FieldEditor {
     switch (code) {
       case key::kBackspace:
       case 127:  // what most terminals send for Backspace
-        if (pos_ == 0) return key::kBackspace;
+        if (pos_ == 0) return Edge(key::kBackspace);
         --pos_;
         DeleteAt(pos_);
         return std::nullopt;
       case key::kDel:
-        DeleteAt(pos_);
+        if (pos_ < width_) DeleteAt(pos_);
         return std::nullopt;
       case key::kLeft:
-        if (pos_ == 0) return key::kLeft;
+        if (pos_ == 0) return Edge(key::kLeft);
         --pos_;
         return std::nullopt;
       case key::kRight:
-        if (pos_ == width_ - 1) return key::kRight;
+        if (pos_ >= width_ - 1) return Edge(key::kRight);
         ++pos_;
         return std::nullopt;
       case key::kHome:
@@ -143,6 +164,8 @@ class FieldEditor {
 
   std::optional<int> Type(int code) {
     if (digits_ && !AllowedInDigitField(code)) return std::nullopt;
+    // Past the end there is no place for it: the key changes nothing.
+    if (pos_ >= width_) return std::nullopt;
     if (upper_ && code >= 'a' && code <= 'z') code = code - 'a' + 'A';
     if (insert_) {
       // The characters from the cursor on move one place right; the last
@@ -154,10 +177,16 @@ class FieldEditor {
     }
     if (pos_ == width_ - 1) {
       Draw();
-      return code;
+      ++pos_;  // past the end
+      return Edge(code);
     }
     ++pos_;
     return std::nullopt;
+  }
+
+  int Edge(int code) {
+    at_edge_ = true;
+    return code;
   }
 
   void DeleteAt(int at) {
@@ -166,15 +195,17 @@ class FieldEditor {
   }
 
   void Draw() { Screen().WriteDirect(row_, col_, text_, edit_attr_); }
-  void PlaceCursor() { Screen().SetCursor(row_, col_ + pos_); }
+  // Past the end the cursor stands just after the field.
+  void PlaceCursor() { Screen().SetCursor(row_, std::min(col_ + pos_, TextScreen::kCols)); }
 
   std::string& text_;
   const std::string entry_;
   const int row_, col_, edit_attr_;
   const bool upper_, digits_;
   const int width_;
-  int pos_ = 0;
+  int pos_;
   bool insert_ = false;
+  bool at_edge_ = false;
 };
 
 }  // namespace
@@ -266,20 +297,30 @@ void ClearRect(int top, int left, int bottom, int right, int attr) {
 }
 
 int WaitKey() {
+  edge_stop.set = false;
   held_keys.clear();
   while (platform::env().keyboard->Poll()) {
   }
   return WaitForKey();
 }
 
-int ReadKey() { return WaitForKey(); }
+int ReadKey() {
+  edge_stop.set = false;
+  return WaitForKey();
+}
 
 int EditField(std::string& text, int row, int col, int normalAttr, int editAttr, bool upperCase,
               bool digitsOnly) {
   TextScreen& screen = Screen();
   int shape = screen.CursorShape();
   bool visible = screen.CursorVisible();
-  int code = FieldEditor(text, row, col, editAttr, upperCase, digitsOnly).Run();
+  const int width = static_cast<int>(text.size());
+  const bool resumed = edge_stop.set && edge_stop.row == row && edge_stop.col == col && edge_stop.width == width;
+  const std::string entry = resumed ? edge_stop.entry : text;
+  FieldEditor editor(text, entry, row, col, editAttr, upperCase, digitsOnly, resumed ? edge_stop.pos : 0);
+  edge_stop.set = false;
+  int code = editor.Run();
+  if (editor.AtEdge()) edge_stop = {true, row, col, width, editor.Pos(), entry};
   screen.WriteDirect(row, col, text, normalAttr);
   screen.SetCursorShape(shape);
   screen.ShowCursor(visible);
@@ -325,4 +366,7 @@ void ParkCursorAfterText() {
   screen.ShowCursor(true);
 }
 
-void ResetConsole() { held_keys.clear(); }
+void ResetConsole() {
+  held_keys.clear();
+  edge_stop = EdgeStop{};
+}

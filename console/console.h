@@ -71,6 +71,16 @@ int ReadKey();
 // (-75) in the first column, Right (-77) in the last one, or the character
 // typed into the last position. The field starts in insert mode when the
 // cursor already shows the insert shape.
+//
+// A field left at one of its edges (a character typed into its last
+// position, Right in its last column, Left or Backspace in its first) is,
+// in both programs, edited again at once. That edit (the same row, column
+// and width, no key read in between) goes on where the cursor stopped
+// instead of in the first column: after a character typed into the last
+// position that is just past the field's end, where a character changes
+// nothing and Backspace or Left take the sysop back into the field. Alt-R
+// brings back the text from before the first of those edits. So a key
+// typed past a field's end never changes another of its characters.
 int EditField(std::string& text, int row, int col, int normalAttr, int editAttr, bool upperCase,
               bool digitsOnly);
 

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <ostream>
+#include <tuple>
 #include <string>
 #include <vector>
 
@@ -118,6 +121,143 @@ TEST_P(EditFieldTable, KeysGiveTextCodeAndCursor) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, EditFieldTable, ::testing::ValuesIn(EditCases()),
                          [](const auto& tp) { return std::string(tp.param.name); });
+
+// ---- Keys past a field's end ----
+
+// The programs edit a field again while it is left by anything but a key
+// that moves on (here Enter); the typing goes on across those edits.
+int EditAsTheFormsDo(std::string& text, int row, int col, bool digitsOnly) {
+  for (;;) {
+    int code = EditField(text, row, col, kNormal, kEdit, false, digitsOnly);
+    if (code == key::kEnter) return code;
+  }
+}
+
+// Letters a, b, c ... as keys.
+std::vector<int> Letters(int n, char first = 'a') {
+  std::vector<int> keys;
+  for (int i = 0; i < n; ++i) keys.push_back(first + i % 26);
+  return keys;
+}
+std::string LetterText(int n, char first = 'a') {
+  std::string text;
+  for (int k : Letters(n, first)) text += static_cast<char>(k);
+  return text;
+}
+
+struct PastEndCase {
+  const char* name;
+  // The keys before the closing Enter, the text on entry, the text after
+  // the edits and the cursor's offset from the field's first column when
+  // Enter comes, all for a field of width w.
+  std::function<std::vector<int>(int w)> keys;
+  std::function<std::string(int w)> entry;
+  std::function<std::string(int w)> expect;
+  std::function<int(int w)> cursor;
+  bool digitsOnly = false;
+};
+
+void PrintTo(const PastEndCase& c, std::ostream* os) { *os << c.name; }
+
+std::vector<int> Join(std::vector<int> a, const std::vector<int>& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+std::vector<PastEndCase> PastEndCases() {
+  using namespace key;
+  auto blank = [](int w) { return std::string(static_cast<size_t>(w), ' '); };
+  auto full = [](int w) { return LetterText(w); };
+  auto pastEnd = [](int w) { return w; };
+  return {
+      {"OneKeyPastTheEnd", [](int w) { return Letters(w + 1); }, blank, full, pastEnd},
+      {"FiveKeysPastTheEnd", [](int w) { return Letters(w + 5); }, blank, full, pastEnd},
+      {"RightAtTheEndThenKeys", [](int) { return Join({kEnd, kRight, kRight}, Letters(3, 'x')); }, full,
+       [](int w) { return LetterText(w - 1) + "x"; }, pastEnd},
+      {"OverwritingFromTheStart", [](int w) { return Letters(w + 2, 'A'); }, full,
+       [](int w) { return LetterText(w, 'A'); }, pastEnd},
+      {"BackspaceThenAKey", [](int w) { return Join(Letters(w + 1), {kBackspace, 'Z'}); }, blank,
+       [](int w) { return LetterText(w - 1) + "Z"; }, pastEnd},
+      {"LeftThenAKey", [](int w) { return Join(Letters(w), {kLeft, 'Z', 'Y'}); }, blank,
+       [](int w) { return LetterText(w - 1) + "Z"; }, pastEnd},
+      {"HomeThenAKey", [](int w) { return Join(Letters(w + 1), {kHome, 'Z'}); }, blank,
+       [](int w) { return "Z" + LetterText(w).substr(1); }, [](int) { return 1; }},
+      {"DelPastTheEnd", [](int w) { return Join(Letters(w), {kDel, kDel}); }, blank, full, pastEnd},
+      {"RightPastTheEndLeavesTheEdit", [](int w) { return Join(Letters(w), {kRight, 'Z'}); }, blank, full, pastEnd},
+      {"AltRBringsBackTheTextBeforeTheTyping", [](int w) { return Join(Letters(w + 1), {kAltR}); }, full,
+       full, [](int) { return 0; }},
+      {"AltCPastTheEndStartsAgain", [](int w) { return Join(Letters(w + 1), {kAltC, 'Q'}); }, blank,
+       [](int w) { return w == 1 ? std::string("Q") : "Q" + std::string(static_cast<size_t>(w - 1), ' '); },
+       [](int) { return 1; }},
+      {"InsertModeKeepsWhatItHolds", [](int w) { return Join({kIns}, Letters(w + 3)); }, blank, full, pastEnd},
+      {"DigitsPastTheEnd", [](int w) { std::vector<int> k(static_cast<size_t>(w + 4), '9'); return k; }, blank,
+       [](int w) { return std::string(static_cast<size_t>(w), '9'); }, pastEnd, true},
+  };
+}
+
+class PastEndTable : public ConsoleTest, public ::testing::WithParamInterface<std::tuple<PastEndCase, int, int>> {};
+
+TEST_P(PastEndTable, KeysPastTheEndChangeNoCharacter) {
+  const auto& [c, width, col] = GetParam();
+  const int row = 7;
+  // What stands around the field must stay as it was.
+  for (int x = 1; x <= 80; ++x) fake.screen.Set(row, x, {'.', 0x1E});
+  for (int k : c.keys(width)) {
+    if (k < 0) {
+      fake.keyboard.PushScan(static_cast<uint8_t>(-k));
+    } else {
+      fake.keyboard.PushChar(static_cast<uint8_t>(k));
+    }
+  }
+  fake.keyboard.PushChar(key::kEnter);
+  std::string text = c.entry(width);
+  EXPECT_EQ(EditAsTheFormsDo(text, row, col, c.digitsOnly), key::kEnter);
+  const std::string expect = c.expect(width);
+  EXPECT_EQ(text, expect);
+  for (int x = 1; x <= 80; ++x) {
+    const bool inside = x >= col && x < col + width;
+    const platform::Cell want = inside ? platform::Cell{static_cast<uint8_t>(expect[static_cast<size_t>(x - col)]),
+                                                        static_cast<uint8_t>(kNormal)}
+                                       : platform::Cell{'.', 0x1E};
+    EXPECT_EQ(fake.screen.At(row, x), want) << "column " << x;
+  }
+  EXPECT_EQ(fake.screen.CursorCol(), std::min(col + c.cursor(width), 80));
+  EXPECT_TRUE(fake.keyboard.Empty());
+}
+
+// The widths of the companion programs' fields, and one at the screen's
+// right edge.
+INSTANTIATE_TEST_SUITE_P(Widths, PastEndTable,
+                         ::testing::Combine(::testing::ValuesIn(PastEndCases()),
+                                            ::testing::Values(1, 2, 3, 4, 5, 10, 12, 15, 20, 23, 30, 40, 50),
+                                            ::testing::Values(28)),
+                         [](const auto& tp) {
+                           return std::string(std::get<0>(tp.param).name) + "_Width" +
+                                  std::to_string(std::get<1>(tp.param));
+                         });
+INSTANTIATE_TEST_SUITE_P(RightEdge, PastEndTable,
+                         ::testing::Combine(::testing::ValuesIn(PastEndCases()), ::testing::Values(40),
+                                            ::testing::Values(41)),
+                         [](const auto& tp) { return std::string(std::get<0>(tp.param).name); });
+
+TEST_F(ConsoleTest, AFilledFieldEditedElsewhereOrAfterAKeyStartsInItsFirstColumn) {
+  std::string text = "  ";
+  fake.keyboard.PushText("ab");
+  EXPECT_EQ(EditField(text, 3, 10, kNormal, kEdit, false, false), 'b');
+  // Another field (another place, or another width) starts as usual.
+  std::string other = "   ";
+  fake.keyboard.PushText("x\r");
+  EXPECT_EQ(EditField(other, 3, 10, kNormal, kEdit, false, false), key::kEnter);
+  EXPECT_EQ(other, "x  ");
+  fake.keyboard.PushText("cd");
+  EXPECT_EQ(EditField(text, 3, 10, kNormal, kEdit, false, false), 'd');
+  // A key read between the edits (a prompt, a toggle) ends the typing.
+  fake.keyboard.PushText("k");
+  EXPECT_EQ(ReadKey(), 'k');
+  fake.keyboard.PushText("e\r");
+  EXPECT_EQ(EditField(text, 3, 10, kNormal, kEdit, false, false), key::kEnter);
+  EXPECT_EQ(text, "ed");
+}
 
 TEST_F(ConsoleTest, EditFieldDrawsInEditAttributeAndShowsModeByCursorShape) {
   std::vector<int> shapes;

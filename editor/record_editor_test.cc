@@ -461,6 +461,41 @@ TEST_F(RecordEditorTest, ScoreFieldsTakeWholeNumbersOnly) {
   }
 }
 
+// Every field the editor edits, typed into past its end: it shows what
+// fits, in order, and nothing around it changes.
+TEST_F(RecordEditorTest, KeysPastEveryFieldsEndChangeNothing) {
+  const int widths[12] = {0, 30, 15, 5, 10, 2, 2, 2, 3, 3, 2, 10};
+  for (int field : {1, 2, 4, 5, 6, 7, 8, 9, 10, 11}) {
+    SCOPED_TRACE(field);
+    platform::FakeEnv env;
+    env.clock.Set("06-21-2026", 10 * 3600.0);
+    env.files.Put("QUINTARA.SLB", fake.files.Get("QUINTARA.SLB"));
+    env.files.Put(kData, DataFile(1));
+    KeyScript keys(env);
+    const int width = widths[field], row = field + 4;
+    keys.Enter();
+    for (int f = 1; f < field; ++f) keys.Enter();
+    keys.Key(key::kAltC);
+    const size_t before = keys.Left();
+    std::string typed;
+    for (int i = 0; i < width + 3; ++i) typed += static_cast<char>('1' + i % 9);
+    keys.Text(typed);
+    const size_t after = keys.Left();
+    keys.Key(key::kAltR).Esc().Char('A').Esc();
+    EXPECT_EQ(RunRecordEditor(), 0);
+    EXPECT_TRUE(keys.Done());
+    const TextScreen& blanked = keys.screens.at(before);
+    const TextScreen& shown = keys.screens.at(after);
+    EXPECT_EQ(shown.RowText(row, 34, width), typed.substr(0, static_cast<size_t>(width)));
+    EXPECT_EQ(shown.CursorCol(), 34 + width) << "just past the field";
+    for (int col = 1; col <= 80; ++col) {
+      if (col >= 34 && col < 34 + width) continue;
+      EXPECT_EQ(shown.At(row, col), blanked.At(row, col)) << "column " << col;
+    }
+    EXPECT_EQ(env.files.writes(), 0);
+  }
+}
+
 TEST_F(RecordEditorTest, SpaceTogglesThePlayedFlag) {
   fake.files.Put(kData, DataFile(1));  // day 21 is played
   script.Enter().Enter().Enter();

@@ -208,6 +208,47 @@ TEST_F(SetupProgramTest, SavePromptEscGoesBackAndOtherKeysWait) {
   EXPECT_EQ(fake.files.Get(kCfg), Cfg(kSite));
 }
 
+// Every field of the form, typed into past its end: the field shows what
+// fits, in order, and nothing around it changes. (Alt-R then brings back
+// the loaded value, so no rule of the form reacts to what was typed.)
+TEST(SetupFieldEnds, KeysPastEveryFieldsEndChangeNothing) {
+  const int widths[14] = {40, 40, 1, 1, 20, 12, 40, 40, 50, 20, 40, 1, 2, 2};
+  const int rows[14] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16};
+  const bool capitals[14] = {false, false, true, true, false, true, true, true, false, true, true};
+  for (int field = 1; field <= 14; ++field) {
+    SCOPED_TRACE(field);
+    platform::ResetProgramState();
+    platform::FakeEnv env;
+    env.files.Put("QUINTARA.SLB", BuildTestLibrary(MarkerScreens()));
+    env.files.Put(kCfg, Cfg(kSite));
+    env.files.Put("DOORINFO.DAT", NewNodeTableBytes());
+    KeyScript keys(env);
+    const int width = widths[field - 1], row = rows[field - 1];
+    keys.Repeat(key::kDown, field - 1);
+    keys.Key(key::kAltC);
+    const size_t before = keys.Left();
+    std::string typed;
+    for (int i = 0; i < width + 3; ++i) typed += field >= 12 ? static_cast<char>('1' + i % 9) : static_cast<char>('a' + i % 26);
+    keys.Text(typed);
+    const size_t after = keys.Left();
+    keys.Key(key::kAltR).Esc().Char('N');
+    EXPECT_EQ(RunSetupProgram(), 0);
+    EXPECT_TRUE(keys.Done());
+    std::string expect = typed.substr(0, static_cast<size_t>(width));
+    if (capitals[field - 1]) expect = Upper(expect);
+    const TextScreen& blanked = keys.screens.at(before);
+    const TextScreen& shown = keys.screens.at(after);
+    EXPECT_EQ(shown.RowText(row, 28, width), expect);
+    EXPECT_EQ(shown.CursorRow(), row);
+    EXPECT_EQ(shown.CursorCol(), 28 + width) << "just past the field";
+    for (int col = 1; col <= 80; ++col) {
+      if (col >= 28 && col < 28 + width) continue;
+      EXPECT_EQ(shown.At(row, col), blanked.At(row, col)) << "column " << col;
+    }
+    EXPECT_EQ(env.files.Get(kCfg), Cfg(kSite));
+  }
+}
+
 TEST_F(SetupProgramTest, BbsTypeNumberFillsTheLinesOnScreen) {
   std::vector<std::string> lines = kSite;
   lines[9] = "KEEPME";
@@ -555,6 +596,28 @@ TEST_F(NodeTableEditorTest, DirectoryIsStoredInCapitalsWithItsSeparator) {
   Leave();
   EXPECT_EQ(Run(), 0);
   EXPECT_EQ(Record(1), "03F84 " + Padded("C:\\DOOR\\N1/", 40));
+}
+
+// The node table editor's entry fields alike.
+TEST_F(NodeTableEditorTest, KeysPastAnEntryFieldsEndChangeNothing) {
+  script.Enter();                                      // edit node 1
+  script.Key(key::kAltC).Text("12345678");             // the port: 4
+  const size_t port = script.Left();
+  script.Enter();
+  script.Key(key::kAltC).Text("9876");                 // the IRQ: 2, digits
+  const size_t irq = script.Left();
+  script.Enter();
+  script.Key(key::kAltC).Text(std::string(40, 'd') + "EFG");  // the directory: 40
+  const size_t dir = script.Left();
+  script.Esc();
+  Leave();
+  EXPECT_EQ(Run(), 0);
+  EXPECT_EQ(Shown(port).RowText(6, 18, 5), "1234 ");
+  EXPECT_EQ(Shown(port).CursorCol(), 22);
+  EXPECT_EQ(Shown(irq).RowText(6, 26, 3), "98 ");
+  EXPECT_EQ(Shown(irq).CursorCol(), 28);
+  EXPECT_EQ(Shown(dir).RowText(6, 31, 41), std::string(40, 'D') + " ");
+  EXPECT_EQ(Record(1), "123498" + std::string(40, 'D'));
 }
 
 TEST_F(SetupProgramTest, WildcatDefaultDirectory) {
