@@ -310,13 +310,14 @@ int ReadKey() {
 }
 
 int EditField(std::string& text, int row, int col, int normalAttr, int editAttr, bool upperCase,
-              bool digitsOnly) {
+              bool digitsOnly, const std::string* restoreText) {
   TextScreen& screen = Screen();
   int shape = screen.CursorShape();
   bool visible = screen.CursorVisible();
   const int width = static_cast<int>(text.size());
   const bool resumed = edge_stop.set && edge_stop.row == row && edge_stop.col == col && edge_stop.width == width;
-  const std::string entry = resumed ? edge_stop.entry : text;
+  std::string entry = resumed ? edge_stop.entry : restoreText ? *restoreText : text;
+  entry.resize(text.size(), ' ');
   FieldEditor editor(text, entry, row, col, editAttr, upperCase, digitsOnly, resumed ? edge_stop.pos : 0);
   edge_stop.set = false;
   int code = editor.Run();

@@ -81,8 +81,12 @@ int ReadKey();
 // nothing and Backspace or Left take the sysop back into the field. Alt-R
 // brings back the text from before the first of those edits. So a key
 // typed past a field's end never changes another of its characters.
+//
+// `restoreText`, when given, is what Alt-R brings back in place of the text
+// on entry: the value from before an edit that the program refused and now
+// asks the sysop to correct.
 int EditField(std::string& text, int row, int col, int normalAttr, int editAttr, bool upperCase,
-              bool digitsOnly);
+              bool digitsOnly, const std::string* restoreText = nullptr);
 
 // Waits n ticks of the PC timer (18.2 a second). Keys typed meanwhile are
 // kept for ReadKey.

@@ -259,6 +259,16 @@ TEST_F(ConsoleTest, AFilledFieldEditedElsewhereOrAfterAKeyStartsInItsFirstColumn
   EXPECT_EQ(text, "ed");
 }
 
+TEST_F(ConsoleTest, AltRBringsBackTheTextItIsGiven) {
+  const std::string before = "12";
+  std::string text = "-5   ";
+  fake.keyboard.PushText("9");
+  fake.keyboard.PushScan(static_cast<uint8_t>(-key::kAltR));
+  fake.keyboard.PushText("\r");
+  EXPECT_EQ(EditField(text, kRow, kCol, kNormal, kEdit, false, false, &before), key::kEnter);
+  EXPECT_EQ(text, "12   ") << "padded to the field";
+}
+
 TEST_F(ConsoleTest, EditFieldDrawsInEditAttributeAndShowsModeByCursorShape) {
   std::vector<int> shapes;
   std::vector<uint8_t> attrs;

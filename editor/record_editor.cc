@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,21 +46,43 @@ constexpr int kValueCol = 34;
 constexpr int kValueAttr = 14;
 constexpr int kEditAttr = 112;
 constexpr int kFieldCount = 11;
-constexpr int kMonthScoreField = 2;
 constexpr int kPlayedField = 3;
-constexpr int kDayScoreField = 4;
 
 constexpr Score kMaxWholeScore = 922337203685477;
 constexpr Score kMaxScore = kMaxWholeScore * kScoreUnit;
 constexpr int16_t kMaxCount = 32767;
 
+// What a field's text must be before the form takes it.
+enum class FieldKind {
+  kName,   // any text: the name as the field shows it
+  kFlag,   // TRUE or FALSE, switched with the space bar
+  kWhole,  // a whole number of digits, 0 to the field's most
+  kDate,   // a date of the calendar written MM-DD-YYYY
+};
+
 struct FormField {
   int row;
   int width;
+  FieldKind kind;
+  const char* label;  // how a refusal names it
+  int64_t most;       // kWhole: the largest value the record and the field hold
 };
-// Index 0 unused: fields count from 1.
+// Index 0 unused: fields count from 1. A score is stored as its value
+// times 10,000 in 64 bits; a count in 16 bits; neither is ever negative,
+// and none holds more digits than its field shows.
 constexpr FormField kFields[kFieldCount + 1] = {
-    {0, 0}, {5, 30}, {6, 15}, {7, 5}, {8, 10}, {9, 2}, {10, 2}, {11, 2}, {12, 3}, {13, 3}, {14, 2}, {15, 10},
+    {0, 0, FieldKind::kName, "", 0},
+    {5, 30, FieldKind::kName, "Player Name", 0},
+    {6, 15, FieldKind::kWhole, "Monthly Score", kMaxWholeScore},
+    {7, 5, FieldKind::kFlag, "Played", 0},
+    {8, 10, FieldKind::kWhole, "Daily Score", 9999999999},
+    {9, 2, FieldKind::kWhole, "Hands Played", 99},
+    {10, 2, FieldKind::kWhole, "Hands Allowed", 99},
+    {11, 2, FieldKind::kWhole, "Days Played", 99},
+    {12, 3, FieldKind::kWhole, "Wins", 999},
+    {13, 3, FieldKind::kWhole, "Free Hands", 999},
+    {14, 2, FieldKind::kWhole, "Extra Days", 99},
+    {15, 10, FieldKind::kDate, "Last Played", 0},
 };
 
 struct HelpLine {
@@ -146,23 +169,36 @@ NumberPrefix PrefixOf(std::string_view text) {
 
 std::string CountText(int16_t value) { return std::to_string(value); }
 
-// Whether the number at the start of a text has a fractional part ("12.5",
-// "125E-1"): a score is a whole number, so such a value is refused.
-bool HasFraction(std::string_view text) {
-  NumberPrefix n = PrefixOf(text);
-  std::string digits;
-  int64_t point = -1;
-  for (char c : n.mantissa) {
-    if (c >= '0' && c <= '9') digits += c;
-    if (c == '.') point = static_cast<int64_t>(digits.size());
+// A number with thousands commas: 922,337,203,685,477.
+std::string Grouped(int64_t value) {
+  std::string digits = std::to_string(value);
+  for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(static_cast<size_t>(at), ",");
+  return digits;
+}
+
+// Whether a trimmed text is a whole number of digits no larger than `most`.
+bool WholeUpTo(const std::string& text, int64_t most) {
+  if (text.empty()) return false;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
   }
-  if (point < 0) point = static_cast<int64_t>(digits.size());
-  // Digits from this place on stand after the decimal point.
-  const int64_t wholeDigits = point + n.exponent;
-  for (size_t i = 0; i < digits.size(); ++i) {
-    if (digits[i] != '0' && static_cast<int64_t>(i) >= wholeDigits) return true;
+  size_t first = text.find_first_not_of('0');
+  if (first == std::string::npos) return true;  // zero
+  const std::string digits = text.substr(first);
+  const std::string limit = std::to_string(most);
+  if (digits.size() != limit.size()) return digits.size() < limit.size();
+  return digits <= limit;
+}
+
+// Whether a trimmed text is a date MM-DD-YYYY of the calendar.
+bool IsDate(const std::string& text) {
+  if (text.size() != 10 || text[2] != '-' || text[5] != '-') return false;
+  for (size_t i : {0, 1, 3, 4, 6, 7, 8, 9}) {
+    if (text[i] < '0' || text[i] > '9') return false;
   }
-  return false;
+  DateParts date = DatePartsOf(text);
+  return date.month >= 1 && date.month <= 12 && date.day >= 1 &&
+         date.day <= platform::DaysInMonthOf(date.month, date.year);
 }
 
 // The message under the form, on the row the save uses.
@@ -181,6 +217,13 @@ class RecordEditor {
  private:
   enum class ListResult { kQuit, kDelete };
 
+  // The record's values as text, the per-day ones for every day of the
+  // month (index = day).
+  struct FormValues {
+    std::string name, month_score, days_played, wins, free_hands, extra_days, last_played;
+    std::array<std::string, 32> played, day_score, hands_played, hands_allowed;
+  };
+
   ListResult ListLoop();
   void LoadNames();
   void DrawName(int recNo, int row, bool selected);
@@ -188,7 +231,8 @@ class RecordEditor {
   void DeleteRecord(int recNo);
 
   // The form.
-  std::string& Value(int field);
+  std::string& Value(int field) { return ValueIn(values_, field); }
+  std::string& ValueIn(FormValues& values, int field);
   void DrawField(int field, int attr);
   void DrawDayFields();
   void DrawDayHeader(bool afterChange);
@@ -201,12 +245,6 @@ class RecordEditor {
   std::vector<std::string> names_;
   int selected_ = 1;
 
-  // The record's values as text, the per-day ones for every day of the
-  // month (index = day).
-  struct FormValues {
-    std::string name, month_score, days_played, wins, free_hands, extra_days, last_played;
-    std::array<std::string, 32> played, day_score, hands_played, hands_allowed;
-  };
   // The record being edited as read, its values being edited, and those
   // values as the form first showed them: a field whose text is unchanged is
   // not written, so a value the form cannot show exactly (a score with a
@@ -316,8 +354,7 @@ RecordEditor::ListResult RecordEditor::ListLoop() {
   }
 }
 
-std::string& RecordEditor::Value(int field) {
-  FormValues& v = values_;
+std::string& RecordEditor::ValueIn(FormValues& v, int field) {
   switch (field) {
     case 1: return v.name;
     case 2: return v.month_score;
@@ -382,6 +419,9 @@ void RecordEditor::EditRecord(int recNo) {
 
   int field = 1;
   bool refused = false;  // a refusal stands under the form
+  // The value the current field had when the sysop came to it: what Alt-R
+  // brings back while a refused value is being corrected.
+  std::optional<std::string> field_entry;
   for (;;) {
     ShowHelp(field);
     const FormField& f = kFields[field];
@@ -398,19 +438,25 @@ void RecordEditor::EditRecord(int recNo) {
       DrawField(field, MakeAttr(14, 0));
     } else {
       std::string text = Pad(Value(field), f.width);
-      code = EditField(text, f.row, kValueCol, kValueAttr, kEditAttr, true, false);
+      if (!field_entry) field_entry = text;
+      code = EditField(text, f.row, kValueCol, kValueAttr, kEditAttr, true, false, refused ? &*field_entry : nullptr);
       Value(field) = text;
     }
     const bool leaves = code == key::kEnter || code == key::kDown || code == key::kUp || code == key::kPgUp ||
                         code == key::kPgDn || code == key::kEsc;
-    if (leaves && (field == kMonthScoreField || field == kDayScoreField)) {
-      if (HasFraction(Value(field))) {
-        ShowMessage("A score is a whole number: no decimal places, please.");
+    if (leaves) {
+      // A value the sysop changed is taken only when the record can hold
+      // it as the form shows it; one left as loaded is never written.
+      std::string refusal;
+      if (Trim(Value(field)) != Trim(ValueIn(loaded_, field))) refusal = FieldRefusal(field, Value(field));
+      if (!refusal.empty()) {
+        ShowMessage(refusal);
         refused = true;
         continue;
       }
       if (refused) ShowMessage("");
       refused = false;
+      field_entry.reset();
     }
     if (code == key::kEnter || code == key::kDown) {
       field = field % kFieldCount + 1;
@@ -504,6 +550,24 @@ void RecordEditor::DeleteRecord(int recNo) {
 }
 
 }  // namespace
+
+std::string FieldRefusal(int field, std::string_view text) {
+  if (field < 1 || field > kFieldCount) return std::string();
+  const FormField& f = kFields[field];
+  const std::string value = Trim(text);
+  switch (f.kind) {
+    case FieldKind::kName:
+    case FieldKind::kFlag:
+      return std::string();
+    case FieldKind::kWhole:
+      if (WholeUpTo(value, f.most)) return std::string();
+      return std::string(f.label) + ": digits only, 0 to " + Grouped(f.most) + ".";
+    case FieldKind::kDate:
+      if (IsDate(value)) return std::string();
+      return std::string(f.label) + ": a date of the calendar, as MM-DD-YYYY.";
+  }
+  return std::string();
+}
 
 Score ScoreFromText(std::string_view text) {
   NumberPrefix n = PrefixOf(text);

@@ -244,16 +244,24 @@ TEST_F(RecordEditorTest, DayPagingWrapsAtTheMonthEnds) {
   }
 }
 
-TEST_F(RecordEditorTest, ScoreWithCommaIsSavedAsItsLeadingNumber) {
+// "1,500" would be stored as 1: the form refuses it and keeps the field
+// current until the sysop types the number as digits.
+TEST_F(RecordEditorTest, ScoreWithCommaIsRefused) {
   fake.files.Put(kData, DataFile(2));
   script.Enter().Enter();                  // field 2
   script.Key(key::kAltC).Text("1,500").Enter();
+  const size_t refused = script.Left();
+  script.Key(key::kAltC).Text("1500").Enter();
   script.Esc();                            // field 3: leave the form
   script.Esc();                            // save
   script.Esc();                            // leave the list
   EXPECT_EQ(Run(), 0);
+  const TextScreen& shown = script.screens.at(refused);
+  const std::string message = "Monthly Score: digits only, 0 to 922,337,203,685,477.";
+  EXPECT_EQ(At(shown, 17, 12, message), message);
+  EXPECT_EQ(shown.CursorRow(), 6) << "field 2 stays current";
   PlayerRec expected = Player(1, Padded(Name(1), 30));
-  expected.MonthScore = 1 * kScoreUnit;
+  expected.MonthScore = 1500 * kScoreUnit;
   EXPECT_EQ(fake.files.Get(kData), EncodePlayer(expected) + EncodePlayer(Player(2, Name(2))));
   const TextScreen& list = script.screens.back();
   EXPECT_EQ(list.RowText(1, 1, 5), Marker(57));
@@ -280,16 +288,16 @@ TEST_F(RecordEditorTest, EscThenEscSavesEveryFieldAndListsFromRecordOne) {
   fake.files.Put(kData, DataFile(3));
   script.Key(key::kDown).Enter();
   script.Key(key::kAltC).Text("  new name").Enter();       // 1
-  script.Key(key::kAltC).Text("5e3").Enter();              // 2
+  script.Key(key::kAltC).Text("5000").Enter();             // 2
   script.Char(' ').Key(key::kDown);                        // 3: day 21 was played; now not
   script.Key(key::kAltC).Text("77").Enter();               // 4
   script.Key(key::kAltC).Text("2").Enter();                // 5
   script.Key(key::kAltC).Text("7").Enter();                // 6
   // A value that fills its field ends the edit, which stays on the field
   // until Enter.
-  script.Key(key::kAltC).Text("-4").Enter();               // 7: negative count
-  script.Key(key::kAltC).Text("1E9").Enter();              // 8: beyond 16 bits
-  script.Key(key::kAltC).Text("2.5").Enter();              // 9: halves to even
+  script.Key(key::kAltC).Text("04").Enter();               // 7: a leading zero
+  script.Key(key::kAltC).Text("999").Enter();              // 8: the most it holds
+  script.Key(key::kAltC).Text("2").Enter();                // 9
   script.Key(key::kAltC).Text("9").Enter();                // 10
   script.Key(key::kAltC).Text("06-01-2026").Key(key::kPgUp);  // 11, then day 22
   script.Key(key::kUp).Key(key::kUp).Key(key::kUp).Key(key::kUp).Key(key::kUp).Key(key::kUp).Key(key::kUp);
@@ -305,8 +313,8 @@ TEST_F(RecordEditorTest, EscThenEscSavesEveryFieldAndListsFromRecordOne) {
   expected.DayScore[21] = 77 * kScoreUnit;
   expected.HandsPlayed[21] = 2;
   expected.HandsAllowed[21] = 7;
-  expected.DaysPlayed = 0;
-  expected.Wins = 32767;
+  expected.DaysPlayed = 4;
+  expected.Wins = 999;
   expected.FreeHands = 2;
   expected.ExtraDays = 9;
   expected.LastPlayed = "06-01-2026";
@@ -420,44 +428,131 @@ TEST_F(RecordEditorTest, ASaveKeepsWhatADoorStoredMeanwhile) {
   EXPECT_EQ(stored.DayScore[21], 4321 * kScoreUnit);
 }
 
-// A score field takes whole numbers only: a value with decimal places is
-// refused with a message, the field stays current, and the one typed next
-// is saved.
-TEST_F(RecordEditorTest, ScoreFieldsTakeWholeNumbersOnly) {
+// What each field takes: inputs x fields 1 to 11 ('+' taken, '-' refused).
+TEST(RecordValues, WhatEachFieldTakes) {
+  struct {
+    const char* text;
+    const char* taken;  // fields 1 to 11
+  } cases[] = {
+      {"0", "++++++++++-"},
+      {"007", "++++++++++-"},
+      {" 42 ", "++++++++++-"},
+      {"-5", "+-+--------"},
+      {"-1", "+-+--------"},
+      {"+3", "+-+--------"},
+      {"seven", "+-+--------"},
+      {"SE", "+-+--------"},
+      {"1,500", "+-+--------"},
+      {"12.5", "+-+--------"},
+      {"12.0", "+-+--------"},
+      {"5e3", "+-+--------"},
+      {"1 2", "+-+--------"},
+      {"", "+-+--------"},
+      {"   ", "+-+--------"},
+      {"99", "++++++++++-"},
+      {"100", "++++---++--"},
+      {"999", "++++---++--"},
+      {"1000", "++++-------"},
+      {"32768", "++++-------"},
+      {"9999999999", "++++-------"},
+      {"10000000000", "+++--------"},
+      {"922337203685477", "+++--------"},
+      {"0922337203685477", "+++--------"},
+      {"922337203685478", "+-+--------"},
+      {"999999999999999", "+-+--------"},
+      {"99999999999999999999", "+-+--------"},
+      {"06-21-2026", "+-+-------+"},
+      {" 06-21-2026 ", "+-+-------+"},
+      {"02-29-2028", "+-+-------+"},
+      {"02-29-2027", "+-+--------"},
+      {"06-31-2026", "+-+--------"},
+      {"13-01-2026", "+-+--------"},
+      {"00-10-2026", "+-+--------"},
+      {"06-00-2026", "+-+--------"},
+      {"6-21-2026", "+-+--------"},
+      {"06/21/2026", "+-+--------"},
+      {"06-21-26", "+-+--------"},
+      {"TRUE", "+-+--------"},
+  };
+  for (const auto& c : cases) {
+    for (int field = 1; field <= 11; ++field) {
+      const bool taken = c.taken[field - 1] == '+';
+      const std::string refusal = FieldRefusal(field, c.text);
+      EXPECT_EQ(refusal.empty(), taken) << "\"" << c.text << "\" in field " << field << ": " << refusal;
+    }
+  }
+}
+
+// Typed into the form: a value the record cannot hold as shown is refused on
+// row 17, the field stays current and nothing is stored; Alt-R brings back
+// the stored value and the form goes on. A value it can hold is stored.
+TEST_F(RecordEditorTest, TheFormStoresOnlyWhatTheRecordHolds) {
+  namespace f = player_field;
   struct Case {
     int field;
-    const char* typed;
-    bool refused;
-    Score stored;
-  } cases[] = {
-      {2, "12.5", true, 12 * kScoreUnit},  {2, "125E-1", true, 12 * kScoreUnit}, {2, "0.0001", true, 12 * kScoreUnit},
-      {2, "12.0", false, 12 * kScoreUnit}, {2, "1.5E1", false, 15 * kScoreUnit}, {2, "1,500", false, 1 * kScoreUnit},
-      {4, "3.5", true, 12 * kScoreUnit},   {4, "350E-2", true, 12 * kScoreUnit}, {4, "40", false, 40 * kScoreUnit},
+    std::string typed;
+    const char* message;  // nullptr: taken
+    std::function<void(std::string&)> expect;
   };
-  const std::string message = "A score is a whole number: no decimal places, please.";
+  const std::string kMonth = "Monthly Score: digits only, 0 to 922,337,203,685,477.";
+  const std::string kCount = "Hands Played: digits only, 0 to 99.";
+  const Case cases[] = {
+      {2, "-5", kMonth.c_str(), nullptr},
+      {2, std::string(20, '9'), kMonth.c_str(), nullptr},
+      {2, "1E3", kMonth.c_str(), nullptr},
+      {2, "922337203685477", nullptr,
+       [](std::string& b) { platform::PutInt64(b, f::kMonthScore, 922337203685477 * kScoreUnit); }},
+      {4, "12.5", "Daily Score: digits only, 0 to 9,999,999,999.", nullptr},
+      {4, "9999999999", nullptr, [](std::string& b) { platform::PutInt64(b, f::kDayScore + 8 * 21, 9999999999 * kScoreUnit); }},
+      {5, "-1", kCount.c_str(), nullptr},
+      {5, "07", nullptr, [](std::string& b) { platform::PutInt16(b, f::kHandsPlayed + 2 * 21, 7); }},
+      {6, "", "Hands Allowed: digits only, 0 to 99.", nullptr},
+      {7, "seven", "Days Played: digits only, 0 to 99.", nullptr},
+      {8, "999", nullptr, [](std::string& b) { platform::PutInt16(b, f::kWins, 999); }},
+      {9, "1.5", "Free Hands: digits only, 0 to 999.", nullptr},
+      {10, "+1", "Extra Days: digits only, 0 to 99.", nullptr},
+      {11, "13-01-2026", "Last Played: a date of the calendar, as MM-DD-YYYY.", nullptr},
+      {11, "june 2nd", "Last Played: a date of the calendar, as MM-DD-YYYY.", nullptr},
+      {11, "02-29-2028", nullptr, [](std::string& b) { platform::PutText(b, f::kLastPlayed, 10, "02-29-2028"); }},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.field) + " " + c.typed);
+    SCOPED_TRACE(std::to_string(c.field) + " \"" + c.typed + "\"");
     platform::FakeEnv env;
     env.clock.Set("06-21-2026", 10 * 3600.0);
     env.files.Put("QUINTARA.SLB", fake.files.Get("QUINTARA.SLB"));
-    env.files.Put(kData, DataFile(1));
+    env.files.Put(kData, DataFile(2));
     KeyScript keys(env);
-    keys.Enter();
+    keys.Enter();  // record 1
     for (int field = 1; field < c.field; ++field) keys.Enter();
     keys.Key(key::kAltC).Text(c.typed).Enter();
-    if (c.refused) keys.Key(key::kAltC).Text("12").Enter();
-    keys.Esc().Esc().Esc();
-    EXPECT_EQ(RunRecordEditor(), 0);
+    const size_t after = keys.Left();
+    if (c.message) keys.Key(key::kAltR).Enter();
+    keys.Esc().Esc().Esc();  // leave the form, save, leave the list
+    try {
+      EXPECT_EQ(RunRecordEditor(), 0);
+    } catch (const KeyScript::Ended&) {
+      ADD_FAILURE() << "the editor was still waiting for a key";
+      continue;
+    }
     EXPECT_TRUE(keys.Done());
-    bool shown = false;
-    for (const TextScreen& screen : keys.screens) shown = shown || At(screen, 17, 12, message) == message;
-    EXPECT_EQ(shown, c.refused);
-    std::string data = env.files.Get(kData);
-    PlayerRec stored = DecodePlayer(data);
-    EXPECT_EQ(c.field == 2 ? stored.MonthScore : stored.DayScore[21], c.stored);
-    // The other score is as it was.
-    EXPECT_EQ(c.field == 2 ? stored.DayScore[21] : stored.MonthScore, c.field == 2 ? Player(1, "").DayScore[21]
-                                                                                  : Player(1, "").MonthScore);
+    const TextScreen& shown = keys.screens.at(after);
+    if (c.message) {
+      const std::string message = c.message;
+      EXPECT_EQ(shown.RowText(17, 8, 64), Padded("    " + message, 64));
+      for (int col = 12; col < 12 + static_cast<int>(message.size()); ++col) {
+        EXPECT_EQ(shown.At(17, col).attr, 0x0C) << col;
+      }
+      EXPECT_EQ(shown.CursorRow(), c.field + 4) << "the field stays current";
+      EXPECT_EQ(keys.screens.at(after + 2).RowText(17, 8, 64), std::string(64, ' ')) << "wiped once taken";
+      EXPECT_EQ(env.files.Get(kData), DataFile(2));
+      EXPECT_EQ(env.files.writes(), 0);
+    } else {
+      EXPECT_EQ(shown.RowText(17, 8, 64), std::string(64, ' '));
+      EXPECT_EQ(shown.CursorRow(), c.field == 11 ? 5 : c.field + 5) << "on to the next field";
+      std::string expected = DataFile(2);
+      c.expect(expected);
+      EXPECT_EQ(env.files.Get(kData), expected);
+    }
   }
 }
 

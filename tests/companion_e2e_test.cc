@@ -242,7 +242,9 @@ TEST(CompanionEndToEnd, EditorEditsThenDeletesWithTheBackup) {
   STEP(program.WaitFor(6, 34, "3400 "));
   program.Type("\x1b" "c" "anne lee\r");
   STEP(program.WaitFor(19, 12, "This is the total Monthly Score."));
-  program.Type("\x1b" "c" "1,500\r");
+  program.Type("\x1b" "c" "1,500\r");  // refused: it would be stored as 1
+  STEP(program.WaitFor(17, 12, "Monthly Score: digits only, 0 to 922,337,203,685,477."));
+  program.Type("\x1b" "c" "1500\r");
   STEP(program.WaitFor(19, 12, "This is TRUE or FALSE"));
   program.Esc();  // leave the form
   STEP(program.WaitFor(19, 12, "Leave this record:"));
@@ -257,7 +259,7 @@ TEST(CompanionEndToEnd, EditorEditsThenDeletesWithTheBackup) {
   program.Esc();
   EXPECT_EQ(program.ExitStatus(), 0) << program.Dump();
 
-  PlayerRec edited = Player("ANNE LEE", 1);
+  PlayerRec edited = Player("ANNE LEE", 1500);
   EXPECT_EQ(ReadFile(dir.File("QUINTARA.DAT")), EncodePlayer(edited));
   EXPECT_EQ(ReadFile(dir.File("QUINTARA.OLD")), EncodePlayer(Player("JOHN SMITH", 1200)) + EncodePlayer(edited));
 }
