@@ -22,6 +22,7 @@ may_use() {
     setup) echo "console net formats platform" ;;
     editor) echo "console formats platform" ;;
     net) echo "formats platform" ;;
+    web) echo "net formats platform" ;;
     tools) echo "console formats platform" ;;
     tests | bench) echo "*" ;;
     *) echo "unknown" ;;
@@ -30,7 +31,7 @@ may_use() {
 
 status=0
 checked=0
-for folder in platform formats door league game console setup editor net tools tests bench; do
+for folder in platform formats door league game console setup editor net web tools tests bench; do
   [ -d "$source_dir/$folder" ] || continue
   allowed=$(may_use "$folder")
   for file in "$source_dir/$folder"/*.cc "$source_dir/$folder"/*.h; do
@@ -52,7 +53,7 @@ done
 # Only the platform layer calls the operating system: no other program
 # code includes a system interface header (tests may, to drive the real
 # programs).
-for folder in formats door league game console setup editor net tools; do
+for folder in formats door league game console setup editor net web tools; do
   [ -d "$source_dir/$folder" ] || continue
   for file in "$source_dir/$folder"/*.cc "$source_dir/$folder"/*.h; do
     [ -f "$file" ] || continue
