@@ -98,6 +98,15 @@ class KillingFileSystem : public platform::FileSystem {
     Write();
     return real_.CreateNew(path, content);
   }
+  platform::TemporaryFile CreateTemporary(const std::string& beside) override {
+    platform::TemporaryFile temp = real_.CreateTemporary(beside);
+    temp.file = std::make_unique<KillingFile>(*this, std::move(temp.file));
+    return temp;
+  }
+  std::string FollowLinks(const std::string& path) override { return real_.FollowLinks(path); }
+  std::optional<platform::FileAttributes> Attributes(const std::string& path) override {
+    return real_.Attributes(path);
+  }
 
   void Write() {
     if (--countdown_ == 0) raise(SIGKILL);

@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include <cctype>
+
 #include "platform/run_time_error.h"
 
 namespace platform {
@@ -19,37 +21,83 @@ std::string ReadWholeFile(FileSystem& fs, const std::string& path, Share share) 
 
 namespace {
 
-// Writes `content` to a temporary file beside `path`, gives it `like`'s
-// attributes and renames it over `path`. With `ownerRequired`, a temporary
-// that cannot be given `like`'s owner and group is dropped and false
-// returned, `path` untouched.
-bool ReplaceThroughTemporary(FileSystem& fs, const std::string& path, std::string_view content,
-                             const std::optional<FileAttributes>& like, bool ownerRequired) {
-  const std::string temp = path + ".tmp";
+std::string Stem(const std::string& name) {
+  std::string stem = name.substr(0, name.find('.'));
+  for (char& c : stem) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return stem;
+}
+
+bool IsDataFile(const DirectoryFile& file) {
+  return file.attributes.regular && !file.name.empty() && file.name[0] != '.' && (file.attributes.mode & 0111) == 0;
+}
+
+}  // namespace
+
+FileAttributes NewFileAttributes(const std::string& name, const FileAttributes& directory,
+                                 const std::vector<DirectoryFile>& files, uint32_t umask) {
+  const std::string stem = Stem(name);
+  const DirectoryFile* like = nullptr;
+  auto better = [&](const DirectoryFile& f) {
+    if (!like) return true;
+    bool kin = Stem(f.name) == stem, likeKin = Stem(like->name) == stem;
+    if (kin != likeKin) return kin;
+    if (f.modified != like->modified) return f.modified > like->modified;
+    return f.name < like->name;
+  };
+  for (const DirectoryFile& f : files) {
+    if (f.name != name && IsDataFile(f) && better(f)) like = &f;
+  }
+  FileAttributes attributes;
+  if (like) {
+    attributes.owner = like->attributes.owner;
+    attributes.group = like->attributes.group;
+    attributes.mode = (like->attributes.mode & 0666) | 0600;
+  } else {
+    attributes.owner = directory.owner;
+    attributes.group = directory.group;
+    attributes.mode = 0666 & ~umask;
+  }
+  return attributes;
+}
+
+FileAttributes NewDirectoryAttributes(const FileAttributes& parent) {
+  FileAttributes attributes;
+  attributes.owner = parent.owner;
+  attributes.group = parent.group;
+  attributes.mode = parent.mode & 02777;
+  attributes.regular = false;
+  return attributes;
+}
+
+bool MayFollowLink(uint32_t linkOwner, uint32_t writer, uint32_t targetOwner) {
+  return linkOwner == 0 || linkOwner == writer || linkOwner == targetOwner;
+}
+
+namespace {
+
+// Writes `content` to a temporary file beside `path` (which takes `path`'s
+// attributes, or a new file's) and renames it over `path`. With
+// `ownerRequired`, a temporary that could not be given the owner and group
+// is dropped and false returned, `path` untouched.
+bool ReplaceThroughTemporary(FileSystem& fs, const std::string& path, std::string_view content, bool ownerRequired) {
+  TemporaryFile temp = fs.CreateTemporary(path);
   try {
-    // Exclusive, so two nodes rewriting the same file never share a
-    // temporary; the second one is refused (70) and retried.
-    std::unique_ptr<File> file = fs.Open(temp, Access::kWrite, Share::kExclusive);
-    if (like && !file->SetAttributes(*like) && ownerRequired) {
-      file.reset();
-      fs.Remove(temp);
+    if (!temp.attributesKept && ownerRequired) {
+      temp.file.reset();
+      fs.Remove(temp.path);
       return false;
     }
-    if (!content.empty()) file->WriteAt(0, content);
-    file->Sync();
-    // Renamed while still held: a node waiting for the temporary finds
-    // its name free again, never this content half-way to its place.
-    fs.Rename(temp, path);
-    file.reset();
+    if (!content.empty()) temp.file->WriteAt(0, content);
+    temp.file->Sync();
+    fs.Rename(temp.path, path);
+    temp.file.reset();
     return true;
-  } catch (const RunTimeError& e) {
-    // Leave no half-written temporary behind, unless it belongs to the
-    // node that holds it.
-    if (e.number() != kSharingRefused) {
-      try {
-        if (fs.Exists(temp)) fs.Remove(temp);
-      } catch (const RunTimeError&) {
-      }
+  } catch (const RunTimeError&) {
+    // Leave no half-written temporary behind.
+    temp.file.reset();
+    try {
+      fs.Remove(temp.path);
+    } catch (const RunTimeError&) {
     }
     throw;
   }
@@ -74,15 +122,14 @@ void RewriteInPlace(FileSystem& fs, const std::string& path, std::string_view co
 }  // namespace
 
 void ReplaceWholeFile(FileSystem& fs, const std::string& path, std::string_view content) {
-  const std::string real = fs.FollowLinks(path);
-  ReplaceThroughTemporary(fs, real, content, fs.Attributes(real), false);
+  ReplaceThroughTemporary(fs, fs.FollowLinks(path), content, false);
 }
 
 void ReplaceSysopFile(FileSystem& fs, const std::string& path, std::string_view content) {
   const std::string real = fs.FollowLinks(path);
   const std::optional<FileAttributes> attributes = fs.Attributes(real);
   if (!attributes) {
-    ReplaceThroughTemporary(fs, real, content, std::nullopt, false);
+    ReplaceThroughTemporary(fs, real, content, false);
     return;
   }
   // A rename would leave the file's other names on the old content, or put
@@ -92,7 +139,7 @@ void ReplaceSysopFile(FileSystem& fs, const std::string& path, std::string_view 
     return;
   }
   try {
-    if (ReplaceThroughTemporary(fs, real, content, attributes, true)) return;
+    if (ReplaceThroughTemporary(fs, real, content, true)) return;
   } catch (const RunTimeError& e) {
     // The directory lets no temporary file be made (or not renamed over
     // the file): the file itself may still be writable.
@@ -107,7 +154,7 @@ void ReplaceSysopFile(FileSystem& fs, const std::string& path, std::string_view 
     RewriteInPlace(fs, real, content);
   } catch (const RunTimeError& e) {
     if (e.number() != kAccessDenied) throw;
-    ReplaceThroughTemporary(fs, real, content, attributes, false);
+    ReplaceThroughTemporary(fs, real, content, false);
   }
 }
 

@@ -35,6 +35,39 @@ struct FileAttributes {
   bool regular = true; // false for a device, a pipe or a socket
 };
 
+// One entry of a directory, as the choice of a new file's attributes sees
+// it: only the directory's regular files (never a link) are offered.
+struct DirectoryFile {
+  std::string name;
+  FileAttributes attributes;
+  int64_t modified = 0;  // last change of the content, any steady unit
+};
+
+// The owner, group and permission bits a new file named `name` takes in a
+// directory with these attributes and files, made by a program whose
+// umask is `umask`. A new file is like the files already there: the
+// directory's data files (regular, not executable, not hidden) whose name
+// has the new one's stem (the part before the first ".", in any case) come
+// first, and of those the one changed last, which is the one the programs
+// keep writing; without such a file, any data file of the directory; the
+// execute and set-id bits are never passed on and the owner may always
+// read and write it. Where the directory holds no data file, the file takes
+// the directory's owner and group and the mode the umask gives, so root
+// never leaves a file that the directory's owner cannot open.
+FileAttributes NewFileAttributes(const std::string& name, const FileAttributes& directory,
+                                 const std::vector<DirectoryFile>& files, uint32_t umask);
+// A new directory takes its parent's owner, group and permission bits (the
+// set-group-id bit included, the sticky bit not).
+FileAttributes NewDirectoryAttributes(const FileAttributes& parent);
+
+// Whether a program writing through a symbolic link may follow it: a link
+// that root or the program's own user made, or one whose owner owns what it
+// leads to (for a file not made yet, the directory it would be made in).
+// Anyone else's link could make the program write where its maker may not
+// (a link planted in a directory the BBS's user may write, leading to a
+// file of root's), so it is refused.
+bool MayFollowLink(uint32_t linkOwner, uint32_t writer, uint32_t targetOwner);
+
 class File {
  public:
   virtual ~File() = default;
@@ -58,15 +91,39 @@ class File {
   }
 };
 
+// A file made under a fresh name beside the one it is to replace.
+struct TemporaryFile {
+  std::unique_ptr<File> file;  // open for reading and writing
+  std::string path;
+  // False when the owner or the group it was to take could not be given.
+  bool attributesKept = true;
+};
+
+// Every way a file system lets the programs change a file goes through the
+// same rules, so that nobody who may write a directory can make a program
+// write elsewhere (a link planted at a name the program is about to write)
+// or leave a file its readers cannot open:
+//  - a name written to (Open for anything but Access::kRead, CreateNew,
+//    CreateTemporary, Rename, Remove, MakeDirectory, FollowLinks) has its
+//    symbolic links followed only where MayFollowLink allows it, in its
+//    directories and at its end; any other link is refused (75) and
+//    nothing is written. Rename, Remove, CreateNew and CreateTemporary act
+//    on the name itself and never follow a link at its end.
+//  - a file is only ever created exclusively (it did not exist, and no
+//    link stood in its place) and at once given NewFileAttributes for its
+//    directory; a directory takes NewDirectoryAttributes.
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
   // Throws RunTimeError: 53 missing file, 76 missing directory, 70 lock
-  // refused, 75 access denied, 64 bad name.
+  // refused, 75 access denied (a link that may not be followed included),
+  // 64 bad name. Reading follows every link; writing follows as above and
+  // creates a missing file as above.
   virtual std::unique_ptr<File> Open(const std::string& path, Access access, Share share) = 0;
   virtual bool Exists(const std::string& path) = 0;
   virtual bool IsDirectory(const std::string& path) = 0;
-  // Replaces `to` atomically when it exists.
+  // Replaces `to` atomically when it exists (a link at `to` is replaced,
+  // never followed).
   virtual void Rename(const std::string& from, const std::string& to) = 0;
   virtual void Remove(const std::string& path) = 0;
   // The name on disk that a DOS-style name stands for: "\" separates
@@ -80,16 +137,13 @@ class FileSystem {
   // components are kept as they stand. Written once over Exists,
   // IsDirectory and ListEntries, so every file system resolves alike.
   std::string ResolveDosName(const std::string& name);
-  // The name of the file `path` stands for: a symbolic link is followed to
-  // its target (which need not exist yet), again while the target is a
-  // link. Throws 64 for a loop of links.
-  virtual std::string FollowLinks(const std::string& path) { return path; }
+  // The name of the file a program writing to `path` writes: its symbolic
+  // links followed (the target need not exist yet). Throws 75 for a link
+  // that may not be followed, 64 for a loop of links.
+  virtual std::string FollowLinks(const std::string& path) = 0;
   // The attributes of the file `path` stands for; nothing when there is no
   // such file.
-  virtual std::optional<FileAttributes> Attributes(const std::string& path) {
-    (void)path;
-    return std::nullopt;
-  }
+  virtual std::optional<FileAttributes> Attributes(const std::string& path) = 0;
   // The names of the regular files in directory `dir`, in name order (76
   // when it is not a directory).
   virtual std::vector<std::string> ListFiles(const std::string& dir) = 0;
@@ -104,6 +158,13 @@ class FileSystem {
   // false, and nothing changed, when it exists (a lock file of another
   // program, a busy flag).
   virtual bool CreateNew(const std::string& path, std::string_view content) = 0;
+  // Makes an empty file under a fresh name that nobody can guess, in the
+  // directory of `beside`, to be renamed over `beside` once written. It
+  // takes the attributes of the regular file `beside` names, or a new
+  // file's where there is none. The file is the caller's to rename or
+  // remove; the file system removes such files only once they are long
+  // abandoned (a program killed while it wrote one).
+  virtual TemporaryFile CreateTemporary(const std::string& beside) = 0;
   // The absolute name of the current directory, for names another program
   // reads (binkd's attach lists); "." where there is none (in memory).
   virtual std::string CurrentDirectory() { return "."; }
@@ -113,19 +174,20 @@ class FileSystem {
 // The whole content of a file (53 when missing).
 std::string ReadWholeFile(FileSystem& fs, const std::string& path, Share share);
 // Writes a whole file of the program's own through a temporary file beside
-// it and a rename, so a reader or a crash never sees it half written. A
-// symbolic link is followed and the file behind it replaced; the replaced
-// file's permission bits, and its owner and group where the writer may give
-// them, pass to the new one.
+// it (CreateTemporary) and a rename, so a reader or a crash never sees it
+// half written. A link is followed as FileSystem allows and the file behind
+// it replaced; the replaced file's permission bits, and its owner and group
+// where the writer may give them, pass to the new one, and a new file takes
+// its directory's.
 void ReplaceWholeFile(FileSystem& fs, const std::string& path, std::string_view content);
 // Writes a whole file that the sysop may have placed (a bulletin, the
-// configuration, the node table): a symbolic link is followed and the file
-// behind it written; an existing file keeps its owner, group, permission
-// bits and hard links. It is replaced through a temporary file where that
-// keeps all of these; otherwise (a directory that lets no temporary file be
-// made, an owner the writer cannot give, a file with more than one name, a
-// device such as /dev/null) it is written in place under an exclusive lock. A new file is created as
-// ReplaceWholeFile creates it.
+// configuration, the node table): a link is followed as FileSystem allows
+// and the file behind it written; an existing file keeps its owner, group,
+// permission bits and hard links. It is replaced through a temporary file
+// where that keeps all of these; otherwise (a directory that lets no
+// temporary file be made, an owner the writer cannot give, a file with more
+// than one name, a device such as /dev/null) it is written in place under
+// an exclusive lock. A new file is created as ReplaceWholeFile creates it.
 void ReplaceSysopFile(FileSystem& fs, const std::string& path, std::string_view content);
 
 // Record helpers for fixed-record files; record numbers count from 1.

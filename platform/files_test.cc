@@ -46,14 +46,36 @@ TEST(FilesTest, ReplaceWholeFileFailureLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(fs.Get("BULL.ASC"), "old bulletin") << failing;
     EXPECT_EQ(fs.FileNames(), std::vector<std::string>{"BULL.ASC"}) << failing;
   }
-  // Another node busy with the same temporary: refused, its file left alone.
+  // Another node writing a temporary of the same file, or anything at the
+  // name a temporary once had: left alone, and this replace still done.
   MemFileSystem fs;
   fs.Put("BULL.ASC", "old");
-  auto other = fs.Open("BULL.ASC.tmp", Access::kWrite, Share::kExclusive);
-  other->WriteAt(0, "theirs");
-  EXPECT_EQ(ErrorOf([&] { ReplaceWholeFile(fs, "BULL.ASC", "mine"); }), kSharingRefused);
-  EXPECT_EQ(fs.Get("BULL.ASC.tmp"), "theirs");
-  EXPECT_EQ(fs.Get("BULL.ASC"), "old");
+  TemporaryFile other = fs.CreateTemporary("BULL.ASC");
+  other.file->WriteAt(0, "theirs");
+  auto planted = fs.Open("BULL.ASC.tmp", Access::kWrite, Share::kExclusive);
+  planted->WriteAt(0, "planted");
+  ReplaceWholeFile(fs, "BULL.ASC", "mine");
+  EXPECT_EQ(fs.Get("BULL.ASC"), "mine");
+  EXPECT_EQ(fs.Get(other.path), "theirs");
+  EXPECT_EQ(fs.Get("BULL.ASC.tmp"), "planted");
+  EXPECT_EQ(fs.FileNames(), (std::vector<std::string>{other.path, "BULL.ASC", "BULL.ASC.tmp"}));
+}
+
+TEST(FilesTest, TemporariesAreFreshHiddenNamesBesideTheFile) {
+  MemFileSystem fs;
+  fs.AddDirectory("text");
+  TemporaryFile a = fs.CreateTemporary("text/BULL.ASC");
+  TemporaryFile b = fs.CreateTemporary("text/BULL.ASC");
+  EXPECT_NE(a.path, b.path);
+  for (const std::string& path : {a.path, b.path}) {
+    EXPECT_EQ(path.substr(0, 15), "text/.BULL.ASC.") << path;
+    EXPECT_EQ(path.size(), 21u) << path;
+  }
+  // One a stopped program left (no handle holds it) goes with the next.
+  a.file.reset();
+  TemporaryFile c = fs.CreateTemporary("text/BULL.ASC");
+  EXPECT_FALSE(fs.Has(a.path));
+  EXPECT_TRUE(fs.Has(b.path));
 }
 
 TEST(FilesTest, Records) {

@@ -33,6 +33,7 @@ class MemFile : public File {
     if (access_ != Access::kWrite && access_ != Access::kReadWrite) throw RunTimeError(kAccessDenied);
     CheckLock();
     if (!fs_.CountWrite()) throw RunTimeError(fs_.fail_number_);
+    node_->modified = ++fs_.clock_;
     std::string& content = node_->data;
     auto end = static_cast<size_t>(offset) + data.size();
     if (content.size() < end) content.resize(end, '\0');
@@ -43,6 +44,7 @@ class MemFile : public File {
     if (access_ == Access::kRead) throw RunTimeError(kAccessDenied);
     CheckLock();
     if (!fs_.CountWrite()) throw RunTimeError(fs_.fail_number_);
+    node_->modified = ++fs_.clock_;
     node_->data.append(data);
   }
 
@@ -50,7 +52,17 @@ class MemFile : public File {
     if (access_ == Access::kRead) throw RunTimeError(kAccessDenied);
     CheckLock();
     if (!fs_.CountWrite()) throw RunTimeError(fs_.fail_number_);
+    node_->modified = ++fs_.clock_;
     node_->data.resize(static_cast<size_t>(size), '\0');
+  }
+
+  bool SetAttributes(const FileAttributes& attributes) override {
+    bool kept = true;
+    FileAttributes given = fs_.Given(attributes, node_->attributes.owner, kept);
+    node_->attributes.mode = given.mode;
+    node_->attributes.owner = given.owner;
+    node_->attributes.group = given.group;
+    return kept;
   }
 
  private:
@@ -127,6 +139,7 @@ std::vector<std::string> MemFileSystem::Children(const std::string& dir) const {
   };
   for (const auto& [k, node] : files_) add(k);
   for (const std::string& d : dirs_) add(d);
+  for (const auto& [k, link] : links_) add(k);
   return {names.begin(), names.end()};
 }
 
@@ -137,8 +150,8 @@ bool MemFileSystem::CountWrite() {
 }
 
 std::unique_ptr<File> MemFileSystem::Open(const std::string& path, Access access, Share share) {
-  std::string key = Key(path);
-  if (key.empty() || key.find('\0') != std::string::npos) throw RunTimeError(kBadFileName, "bad file name");
+  if (Key(path).empty() || path.find('\0') != std::string::npos) throw RunTimeError(kBadFileName, "bad file name");
+  std::string key = Resolve(path, access != Access::kRead, true);
   if (dirs_.count(key) || (files_.count(key) == 0 && DirectoryExists(key)))
     throw RunTimeError(kAccessDenied, path + ": is a directory");
   if (!DirectoryExists(Parent(key))) throw RunTimeError(kPathNotFound, path + ": path not found");
@@ -155,7 +168,10 @@ std::unique_ptr<File> MemFileSystem::Open(const std::string& path, Access access
   auto it = files_.find(key);
   if (it == files_.end()) {
     if (access == Access::kRead) throw RunTimeError(kFileNotFound, path + ": file not found");
-    it = files_.emplace(key, std::make_shared<Node>()).first;
+    MakeFile(key, std::string());
+    it = files_.find(key);
+  } else if (!MayOpen(*it->second, access == Access::kRead || access == Access::kReadWrite, access != Access::kRead)) {
+    throw RunTimeError(kAccessDenied, path + ": permission denied");
   }
   std::shared_ptr<Node> node = it->second;
   if (share != Share::kNone && node->exclusive > 0) throw RunTimeError(kSharingRefused, path + ": locked");
@@ -164,28 +180,55 @@ std::unique_ptr<File> MemFileSystem::Open(const std::string& path, Access access
   return file;
 }
 
-bool MemFileSystem::Exists(const std::string& path) { return files_.count(Key(path)) != 0; }
+bool MemFileSystem::Exists(const std::string& path) {
+  try {
+    return files_.count(Resolve(path, false, true)) != 0;
+  } catch (const RunTimeError&) {
+    return false;
+  }
+}
 
 bool MemFileSystem::IsDirectory(const std::string& path) {
-  std::string key = Key(path);
-  return files_.count(key) == 0 && DirectoryExists(key);
+  try {
+    std::string key = Resolve(path, false, true);
+    return files_.count(key) == 0 && DirectoryExists(key);
+  } catch (const RunTimeError&) {
+    return false;
+  }
 }
 
 void MemFileSystem::Rename(const std::string& from, const std::string& to) {
-  std::string source = Key(from), target = Key(to);
+  std::string source = Resolve(from, true, false), target = Resolve(to, true, false);
   auto it = files_.find(source);
-  if (it == files_.end()) throw RunTimeError(DirectoryExists(Parent(source)) ? kFileNotFound : kPathNotFound);
+  auto link = links_.find(source);
+  if (it == files_.end() && link == links_.end())
+    throw RunTimeError(DirectoryExists(Parent(source)) ? kFileNotFound : kPathNotFound);
   if (!DirectoryExists(Parent(target))) throw RunTimeError(kPathNotFound, to + ": path not found");
-  if (target.empty() || (files_.count(target) == 0 && DirectoryExists(target))) throw RunTimeError(kAccessDenied);
+  if (target.empty() || (files_.count(target) == 0 && links_.count(target) == 0 && DirectoryExists(target)))
+    throw RunTimeError(kAccessDenied);
   if (!CountWrite()) throw RunTimeError(fail_number_);
   if (source == target) return;
-  std::shared_ptr<Node> node = it->second;
-  files_.erase(it);
-  files_[target] = std::move(node);
+  // Whatever stood at the new name, a link included, is replaced.
+  files_.erase(target);
+  links_.erase(target);
+  if (it != files_.end()) {
+    std::shared_ptr<Node> node = it->second;
+    files_.erase(it);
+    files_[target] = std::move(node);
+  } else {
+    Link moved = link->second;
+    links_.erase(link);
+    links_[target] = moved;
+  }
 }
 
 void MemFileSystem::Remove(const std::string& path) {
-  std::string key = Key(path);
+  std::string key = Resolve(path, true, false);
+  if (links_.count(key)) {
+    if (!CountWrite()) throw RunTimeError(fail_number_);
+    links_.erase(key);
+    return;
+  }
   auto it = files_.find(key);
   if (it == files_.end()) {
     if (DirectoryExists(key) && !key.empty()) throw RunTimeError(kAccessDenied);
@@ -199,7 +242,10 @@ void MemFileSystem::Put(const std::string& path, std::string content) {
   std::string key = Key(path);
   auto it = files_.find(key);
   if (it == files_.end()) {
-    files_.emplace(key, std::make_shared<Node>(Node{std::move(content)}));
+    auto node = std::make_shared<Node>();
+    node->data = std::move(content);
+    node->modified = ++clock_;
+    files_.emplace(key, std::move(node));
   } else {
     it->second->data = std::move(content);
   }
@@ -226,7 +272,7 @@ int MemFileSystem::OpenCount(const std::string& path) const {
 namespace platform {
 
 std::vector<std::string> MemFileSystem::ListFiles(const std::string& dir) {
-  std::string key = Key(dir);
+  std::string key = Resolve(dir, false, true);
   if (files_.count(key) || !DirectoryExists(key)) throw RunTimeError(kPathNotFound, dir + ": path not found");
   std::vector<std::string> names;
   for (const std::string& child : Children(key)) {
@@ -237,30 +283,213 @@ std::vector<std::string> MemFileSystem::ListFiles(const std::string& dir) {
 }
 
 std::vector<std::string> MemFileSystem::ListEntries(const std::string& dir) {
-  std::string key = Key(dir);
+  std::string key;
+  try {
+    key = Resolve(dir, false, true);
+  } catch (const RunTimeError&) {
+    return {};
+  }
   if (files_.count(key) || !DirectoryExists(key)) return {};
   return Children(key);
 }
 
 void MemFileSystem::MakeDirectory(const std::string& path) {
-  std::string key = Key(path);
+  std::string key = Resolve(path, true, false);
   if (key.empty()) throw RunTimeError(kBadFileName, "bad file name");
+  if (links_.count(key)) {
+    if (IsDirectory(path)) return;
+    throw RunTimeError(kAccessDenied, path + ": a link has that name");
+  }
   if (files_.count(key)) throw RunTimeError(kAccessDenied, path + ": a file has that name");
   if (!DirectoryExists(Parent(key))) throw RunTimeError(kPathNotFound, path + ": path not found");
+  if (DirectoryExists(key)) return;
   if (!CountWrite()) throw RunTimeError(fail_number_, path + ": make directory failed");
   dirs_.insert(key);
+  bool kept = true;
+  FileAttributes attributes = Given(NewDirectoryAttributes(DirectoryAttributes(Parent(key))), user_.uid, kept);
+  dir_attributes_[key] = attributes;
 }
 
 bool MemFileSystem::CreateNew(const std::string& path, std::string_view content) {
-  std::string key = Key(path);
+  std::string key = Resolve(path, true, false);
   if (key.empty()) throw RunTimeError(kBadFileName, "bad file name");
-  if (files_.count(key) || DirectoryExists(key)) return false;
+  if (files_.count(key) || links_.count(key) || DirectoryExists(key)) return false;
   if (!DirectoryExists(Parent(key))) throw RunTimeError(kPathNotFound, path + ": path not found");
   if (!CountWrite()) throw RunTimeError(fail_number_, path + ": create failed");
-  auto node = std::make_shared<Node>();
-  node->data = std::string(content);
-  files_.emplace(key, node);
+  MakeFile(key, std::string(content));
   return true;
+}
+
+TemporaryFile MemFileSystem::CreateTemporary(const std::string& beside) {
+  std::string key = Resolve(beside, true, false);
+  const std::string dir = Parent(key);
+  if (!DirectoryExists(dir)) throw RunTimeError(kPathNotFound, beside + ": path not found");
+  const std::string leaf = key.substr(dir.empty() ? 0 : (dir == "/" ? 1 : dir.size() + 1));
+  const std::string prefix = (dir.empty() ? "" : (dir == "/" ? "/" : dir + "/")) + "." + leaf + ".";
+  // Temporaries of a program that stopped (no handle holds them).
+  for (auto it = files_.begin(); it != files_.end();) {
+    bool ours = it->first.size() == prefix.size() + 6 && it->first.compare(0, prefix.size(), prefix) == 0;
+    it = ours && it->second->open == 0 ? files_.erase(it) : std::next(it);
+  }
+  std::string name;
+  do {
+    static const char kLetters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    int n = ++temporaries_ * 7919 + 104729;
+    name = prefix;
+    for (int i = 0; i < 6; ++i, n /= 36) name += kLetters[n % 36];
+  } while (files_.count(name) || links_.count(name));
+  TemporaryFile temp;
+  temp.path = name;
+  auto node = std::make_shared<Node>();
+  node->modified = ++clock_;
+  auto replaced = files_.find(key);
+  bool kept = true;
+  node->attributes = replaced != files_.end() ? Given(replaced->second->attributes, user_.uid, kept)
+                                              : Given(NewFileAttributesFor(key), user_.uid, kept);
+  temp.attributesKept = kept;
+  files_.emplace(name, node);
+  temp.file = std::make_unique<MemFile>(*this, node, Access::kReadWrite, Share::kNone);
+  return temp;
+}
+
+std::string MemFileSystem::FollowLinks(const std::string& path) { return Resolve(path, true, true); }
+
+std::optional<FileAttributes> MemFileSystem::Attributes(const std::string& path) {
+  std::string key;
+  try {
+    key = Resolve(path, false, true);
+  } catch (const RunTimeError&) {
+    return std::nullopt;
+  }
+  auto it = files_.find(key);
+  if (it == files_.end()) return std::nullopt;
+  return it->second->attributes;
+}
+
+void MemFileSystem::AddLink(const std::string& path, const std::string& target, uint32_t owner) {
+  links_[Key(path)] = Link{target, owner};
+}
+
+std::optional<FileAttributes> MemFileSystem::AttributesOf(const std::string& path) const {
+  std::string key = Key(path);
+  auto it = files_.find(key);
+  if (it != files_.end()) return it->second->attributes;
+  if (DirectoryExists(key)) return DirectoryAttributes(key);
+  return std::nullopt;
+}
+
+void MemFileSystem::SetAttributesOf(const std::string& path, uint32_t mode, uint32_t owner, uint32_t group) {
+  std::string key = Key(path);
+  auto it = files_.find(key);
+  if (it != files_.end()) {
+    it->second->attributes.mode = mode;
+    it->second->attributes.owner = owner;
+    it->second->attributes.group = group;
+    return;
+  }
+  if (!key.empty()) dirs_.insert(key);
+  FileAttributes attributes{mode, owner, group, 1, false};
+  dir_attributes_[key] = attributes;
+}
+
+std::string MemFileSystem::Resolve(const std::string& path, bool writing, bool followLeaf) const {
+  int hops = 0;
+  return Resolve(path, writing, followLeaf, hops);
+}
+
+std::string MemFileSystem::Resolve(const std::string& path, bool writing, bool followLeaf, int& hops) const {
+  std::string key = Key(path);
+  if (links_.empty()) return key;
+  for (;;) {
+    const bool absolute = !key.empty() && key[0] == '/';
+    std::vector<std::string> parts;
+    for (size_t at = absolute ? 1 : 0; at <= key.size() && !key.empty();) {
+      size_t slash = key.find('/', at);
+      if (slash == std::string::npos) slash = key.size();
+      if (slash > at) parts.push_back(key.substr(at, slash - at));
+      at = slash + 1;
+    }
+    std::string prefix = absolute ? "/" : "";
+    bool followed = false;
+    for (size_t i = 0; i < parts.size(); ++i) {
+      prefix += (i == 0 || prefix == "/" ? "" : "/") + parts[i];
+      if (i + 1 == parts.size() && !followLeaf) break;
+      auto link = links_.find(prefix);
+      if (link == links_.end()) continue;
+      if (++hops > 40) throw RunTimeError(kBadFileName, path + ": too many symbolic links");
+      const std::string& text = link->second.target;
+      std::string parent = Parent(prefix);
+      std::string target = text[0] == '/' || parent.empty() ? text : (parent == "/" ? "/" + text : parent + "/" + text);
+      if (writing) {
+        std::string behind = Resolve(target, true, true, hops);
+        auto file = files_.find(behind);
+        uint32_t owner = file != files_.end() ? file->second->attributes.owner
+                                              : DirectoryAttributes(DirectoryExists(behind) ? behind : Parent(behind)).owner;
+        if (!MayFollowLink(link->second.owner, user_.uid, owner)) {
+          throw RunTimeError(kAccessDenied, prefix + ": a symbolic link of user " + std::to_string(link->second.owner) +
+                                                " to " + text + ", which is user " + std::to_string(owner) +
+                                                "'s: not followed");
+        }
+      }
+      std::string rest;
+      for (size_t j = i + 1; j < parts.size(); ++j) rest += "/" + parts[j];
+      key = Key(target + rest);
+      followed = true;
+      break;
+    }
+    if (!followed) return key;
+  }
+}
+
+FileAttributes MemFileSystem::DirectoryAttributes(const std::string& key) const {
+  auto it = dir_attributes_.find(key);
+  if (it != dir_attributes_.end()) return it->second;
+  return FileAttributes{0755, 0, 0, 1, false};
+}
+
+FileAttributes MemFileSystem::NewFileAttributesFor(const std::string& key) const {
+  const std::string dir = Parent(key);
+  std::vector<DirectoryFile> files;
+  for (const std::string& child : Children(dir)) {
+    std::string path = dir.empty() ? child : (dir == "/" ? "/" + child : dir + "/" + child);
+    auto it = files_.find(path);
+    if (it == files_.end()) continue;
+    files.push_back(DirectoryFile{child, it->second->attributes, it->second->modified});
+  }
+  const std::string leaf = key.substr(dir.empty() ? 0 : (dir == "/" ? 1 : dir.size() + 1));
+  return NewFileAttributes(leaf, DirectoryAttributes(dir), files, user_.umask);
+}
+
+FileAttributes MemFileSystem::Given(const FileAttributes& wanted, uint32_t owner, bool& kept) const {
+  FileAttributes given = wanted;
+  if (user_.uid == 0) return given;
+  // Only root gives a file away; others may pick their own group only.
+  if (given.owner != owner) {
+    given.owner = owner;
+    kept = false;
+  }
+  if (given.group != user_.gid) {
+    given.group = user_.gid;
+    kept = false;
+  }
+  return given;
+}
+
+std::shared_ptr<MemFileSystem::Node> MemFileSystem::MakeFile(const std::string& key, std::string content) {
+  auto node = std::make_shared<Node>();
+  node->data = std::move(content);
+  node->modified = ++clock_;
+  bool kept = true;
+  node->attributes = Given(NewFileAttributesFor(key), user_.uid, kept);
+  files_[key] = node;
+  return node;
+}
+
+bool MemFileSystem::MayOpen(const Node& node, bool read, bool write) const {
+  if (user_.uid == 0) return true;
+  const uint32_t mode = node.attributes.mode;
+  uint32_t bits = node.attributes.owner == user_.uid ? (mode >> 6) : node.attributes.group == user_.gid ? (mode >> 3) : mode;
+  return (!read || (bits & 4)) && (!write || (bits & 2));
 }
 
 }  // namespace platform

@@ -9,10 +9,19 @@
 // is closed. Share::kNone (single-node operation) takes no lock and is never
 // refused. Open handles follow their file through Rename and keep working
 // after Remove, as on a POSIX file system.
+//
+// Files and directories have an owner, a group and permission bits, and the
+// program runs as a user with a umask (root, umask 022, unless SetUser says
+// otherwise): a user other than root may open a file only as its permission
+// bits allow (directories are not checked) and give a file only the owner
+// and group it may. Symbolic links (AddLink) are followed by readers always
+// and by writers as FileSystem's rules allow; new files and directories take
+// the attributes those rules give them.
 #pragma once
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -35,6 +44,22 @@ class MemFileSystem : public FileSystem {
   std::vector<std::string> ListEntries(const std::string& dir) override;
   void MakeDirectory(const std::string& path) override;
   bool CreateNew(const std::string& path, std::string_view content) override;
+  TemporaryFile CreateTemporary(const std::string& beside) override;
+  std::string FollowLinks(const std::string& path) override;
+  std::optional<FileAttributes> Attributes(const std::string& path) override;
+
+  // The user the program runs as, and its umask.
+  void SetUser(uint32_t uid, uint32_t gid, uint32_t umask) { user_ = User{uid, gid, umask}; }
+  // A symbolic link at `path` whose text is `target` (relative to the link's
+  // directory unless it starts with "/"), made by `owner`.
+  void AddLink(const std::string& path, const std::string& target, uint32_t owner = 0);
+  bool IsLink(const std::string& path) const { return links_.count(Key(path)) != 0; }
+  // The owner, group and permission bits of a file or a directory, as they
+  // stand (a link is not followed); nothing when there is neither.
+  std::optional<FileAttributes> AttributesOf(const std::string& path) const;
+  // Gives a file (or a directory, which is made when missing) these
+  // attributes, as a fixture.
+  void SetAttributesOf(const std::string& path, uint32_t mode, uint32_t owner, uint32_t group);
 
   // Direct access for fixtures and checks. Get gives "" for a missing file.
   void Put(const std::string& path, std::string content);
@@ -72,10 +97,34 @@ class MemFileSystem : public FileSystem {
     std::string data;
     int exclusive = 0;  // exclusive handles open
     int open = 0;       // all handles open
+    FileAttributes attributes{0644, 0, 0, 1, true};
+    int64_t modified = 0;
   };
 
  private:
   friend class MemFile;
+  struct User {
+    uint32_t uid = 0;
+    uint32_t gid = 0;
+    uint32_t umask = 022;
+  };
+  struct Link {
+    std::string target;
+    uint32_t owner = 0;
+  };
+  // The key `path` stands for once its links are followed: all of them for
+  // a reader, those MayFollowLink allows for a writer (75 for another), the
+  // last component only with `followLeaf`.
+  std::string Resolve(const std::string& path, bool writing, bool followLeaf) const;
+  std::string Resolve(const std::string& path, bool writing, bool followLeaf, int& hops) const;
+  FileAttributes DirectoryAttributes(const std::string& key) const;
+  // The attributes a new file `key` takes, as the user may give them.
+  FileAttributes NewFileAttributesFor(const std::string& key) const;
+  // `wanted` as far as the user may give it to a file it makes or holds;
+  // false in `kept` where the owner or the group could not be given.
+  FileAttributes Given(const FileAttributes& wanted, uint32_t owner, bool& kept) const;
+  std::shared_ptr<Node> MakeFile(const std::string& key, std::string content);
+  bool MayOpen(const Node& node, bool read, bool write) const;
   static std::string Key(const std::string& path);
   static std::string Parent(const std::string& key);
   bool DirectoryExists(const std::string& key) const;
@@ -84,6 +133,11 @@ class MemFileSystem : public FileSystem {
   bool CountWrite();
   std::map<std::string, std::shared_ptr<Node>> files_;
   std::set<std::string> dirs_;
+  std::map<std::string, FileAttributes> dir_attributes_;
+  std::map<std::string, Link> links_;
+  User user_;
+  int64_t clock_ = 0;
+  int temporaries_ = 0;
   std::map<std::string, int> held_;
   std::map<std::string, int> failing_opens_;
   int fail_countdown_ = 0;

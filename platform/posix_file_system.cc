@@ -4,12 +4,16 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <fstream>
+#include <utility>
 #include <vector>
 
 #include "platform/run_time_error.h"
@@ -75,9 +79,316 @@ bool HeldExclusively(int fd) {
   return lock.l_type != F_UNLCK;
 }
 
-bool PathExists(const std::string& path) {
+// A descriptor, closed with its owner.
+class Fd {
+ public:
+  Fd() = default;
+  explicit Fd(int fd) : fd_(fd) {}
+  ~Fd() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Fd& operator=(Fd&& other) noexcept {
+    if (this != &other) {
+      if (fd_ >= 0) ::close(fd_);
+      fd_ = std::exchange(other.fd_, -1);
+    }
+    return *this;
+  }
+  int get() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+};
+
+int OpenAtRetrying(int dir, const char* name, int flags, mode_t mode = 0) {
+  int fd;
+  while ((fd = ::openat(dir, name, flags, mode)) < 0 && errno == EINTR) {
+  }
+  return fd;
+}
+
+std::string Joined(const std::string& dir, const std::string& name) {
+  if (dir.empty()) return name;
+  return dir.back() == '/' ? dir + name : dir + "/" + name;
+}
+
+// Where a name that is written to lies: its directory, held open (so that
+// nothing can swap it for a link afterwards), and its last component, which
+// no link stands at unless the caller asked not to follow one there.
+struct Place {
+  Fd dir;
+  std::string dirName;  // the directory's name as reached ("" the current one)
+  std::string leaf;
+  std::string Name() const { return Joined(dirName, leaf); }
+};
+
+// A directory entered by name, never through a link.
+Fd EnterDirectory(const Fd& dir, const std::string& name, const std::string& shown) {
+  int fd = OpenAtRetrying(dir.get(), name.c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) {
+    int err = errno;
+    if (err == ENOENT) throw RunTimeError(kPathNotFound, shown + ": path not found");
+    // A link that appeared since the entry was looked at.
+    if (err == ELOOP) throw RunTimeError(kAccessDenied, shown + ": became a symbolic link while it was used");
+    Fail(err, shown, "open directory");
+  }
+  return Fd(fd);
+}
+
+Fd Duplicate(const Fd& fd) {
+  int copy = ::fcntl(fd.get(), F_DUPFD_CLOEXEC, 0);
+  if (copy < 0) Fail(errno, ".", "duplicate");
+  return Fd(copy);
+}
+
+FileAttributes AttributesOfStat(const struct stat& st) {
+  FileAttributes attributes;
+  attributes.mode = static_cast<uint32_t>(st.st_mode & 07777);
+  attributes.owner = st.st_uid;
+  attributes.group = st.st_gid;
+  attributes.links = static_cast<uint32_t>(st.st_nlink);
+  attributes.regular = S_ISREG(st.st_mode);
+  return attributes;
+}
+
+// The umask of the process, which the system gives no way to read without
+// setting it.
+uint32_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.compare(0, 6, "Umask:") == 0) return static_cast<uint32_t>(std::stoul(line.substr(6), nullptr, 8));
+  }
+  mode_t mask = ::umask(022);
+  ::umask(mask);
+  return mask;
+}
+
+Place Locate(const Fd* start, const std::string& startName, const std::string& path, bool followLeaf, int& hops);
+
+// The place a symbolic link at `name` in `at` leads to, when the program
+// may follow it (MayFollowLink); 75 otherwise.
+Place FollowLink(const Place& at, const std::string& name, int& hops) {
+  const std::string shown = Joined(at.dirName, name);
+  // As many links as the system itself follows before it calls it a loop.
+  if (++hops > 40) throw RunTimeError(kBadFileName, shown + ": too many symbolic links");
+  // The link itself, held: its owner and its text are those of one link.
+  Fd link(OpenAtRetrying(at.dir.get(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC));
+  if (link.get() < 0) Fail(errno, shown, "open");
   struct stat st {};
-  return ::lstat(path.c_str(), &st) == 0;
+  if (::fstat(link.get(), &st) != 0) Fail(errno, shown, "stat");
+  std::string text(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
+  ssize_t length;
+  while ((length = ::readlinkat(link.get(), "", text.data(), text.size())) >= static_cast<ssize_t>(text.size())) {
+    text.resize(text.size() * 2);
+  }
+  if (length < 0) Fail(errno, shown, "read link");
+  text.resize(static_cast<size_t>(length));
+  if (text.empty()) throw RunTimeError(kFileNotFound, shown + ": an empty symbolic link");
+  Place target = Locate(&at.dir, at.dirName, text, true, hops);
+  struct stat behind {};
+  if (::fstatat(target.dir.get(), target.leaf.c_str(), &behind, AT_SYMLINK_NOFOLLOW) != 0 &&
+      ::fstat(target.dir.get(), &behind) != 0) {
+    Fail(errno, target.Name(), "stat");
+  }
+  if (!MayFollowLink(st.st_uid, ::geteuid(), behind.st_uid)) {
+    throw RunTimeError(kAccessDenied, shown + ": a symbolic link of user " + std::to_string(st.st_uid) + " to " +
+                                          text + ", which is user " + std::to_string(behind.st_uid) +
+                                          "'s: not followed");
+  }
+  return target;
+}
+
+// Resolves `path` (relative to `start` when given, else to the current
+// directory) one component at a time, following links only as FollowLink
+// allows, the last one only with `followLeaf`.
+Place Locate(const Fd* start, const std::string& startName, const std::string& path, bool followLeaf, int& hops) {
+  if (path.empty() || path.find('\0') != std::string::npos) throw RunTimeError(kBadFileName, "bad file name");
+  std::vector<std::string> parts;
+  for (size_t at = 0; at <= path.size();) {
+    size_t slash = path.find('/', at);
+    if (slash == std::string::npos) slash = path.size();
+    std::string part = path.substr(at, slash - at);
+    if (!part.empty() && part != ".") parts.push_back(std::move(part));
+    at = slash + 1;
+  }
+  Place place;
+  if (path[0] == '/') {
+    place.dir = Fd(OpenAtRetrying(AT_FDCWD, "/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+    place.dirName = "/";
+  } else if (start) {
+    place.dir = Duplicate(*start);
+    place.dirName = startName;
+  } else {
+    place.dir = Fd(OpenAtRetrying(AT_FDCWD, ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  }
+  if (place.dir.get() < 0) Fail(errno, path, "open directory");
+  if (parts.empty()) {
+    place.leaf = ".";
+    return place;
+  }
+  for (size_t i = 0; i < parts.size(); ++i) {
+    const std::string& part = parts[i];
+    const bool last = i + 1 == parts.size();
+    if (last) {
+      place.leaf = part;
+      if (!followLeaf || part == "..") return place;
+    }
+    const std::string shown = Joined(place.dirName, part);
+    if (part == "..") {
+      place.dir = EnterDirectory(place.dir, part, shown);
+      place.dirName = shown;
+      continue;
+    }
+    struct stat st {};
+    if (::fstatat(place.dir.get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      if (errno == ENOENT && last) return place;
+      if (errno == ENOENT) throw RunTimeError(kPathNotFound, shown + ": path not found");
+      Fail(errno, shown, "stat");
+    }
+    if (S_ISLNK(st.st_mode)) {
+      Place target = FollowLink(place, part, hops);
+      if (last) return target;
+      place.dir = EnterDirectory(target.dir, target.leaf, target.Name());
+      place.dirName = target.Name();
+      continue;
+    }
+    if (last) return place;
+    place.dir = EnterDirectory(place.dir, part, shown);
+    place.dirName = shown;
+  }
+  return place;
+}
+
+Place Locate(const std::string& path, bool followLeaf) {
+  int hops = 0;
+  return Locate(nullptr, std::string(), path, followLeaf, hops);
+}
+
+// The regular files of the place's directory, for the choice of a new
+// file's attributes; none when the directory cannot be read.
+std::vector<DirectoryFile> FilesOf(const Place& place) {
+  std::vector<DirectoryFile> files;
+  int fd = OpenAtRetrying(place.dir.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return files;
+  DIR* d = ::fdopendir(fd);
+  if (!d) {
+    ::close(fd);
+    return files;
+  }
+  while (struct dirent* entry = ::readdir(d)) {
+    struct stat st {};
+    if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    DirectoryFile file;
+    file.name = entry->d_name;
+    file.attributes = AttributesOfStat(st);
+    file.modified = static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    files.push_back(std::move(file));
+  }
+  ::closedir(d);
+  return files;
+}
+
+FileAttributes DirectoryAttributes(const Place& place) {
+  struct stat st {};
+  if (::fstat(place.dir.get(), &st) != 0) Fail(errno, place.dirName.empty() ? "." : place.dirName, "stat");
+  return AttributesOfStat(st);
+}
+
+FileAttributes NewFileAttributesAt(const Place& place) {
+  return NewFileAttributes(place.leaf, DirectoryAttributes(place), FilesOf(place), CurrentUmask());
+}
+
+// Gives the open file these permission bits, owner and group; false when
+// the owner or the group could not be given (the permission bits are set
+// in any case).
+bool GiveAttributes(int fd, const FileAttributes& attributes, const std::string& path) {
+  struct stat st {};
+  if (::fstat(fd, &st) != 0) Fail(errno, path, "stat");
+  bool kept = true;
+  if (st.st_uid != attributes.owner || st.st_gid != attributes.group) {
+    if (::fchown(fd, attributes.owner, attributes.group) != 0) {
+      kept = false;
+      // The group at least, where the writer belongs to it.
+      if (st.st_gid != attributes.group) (void)::fchown(fd, static_cast<uid_t>(-1), attributes.group);
+    }
+  }
+  // After the owner: a change of owner clears the set-id bits.
+  if (::fchmod(fd, static_cast<mode_t>(attributes.mode & 07777)) != 0) Fail(errno, path, "chmod");
+  return kept;
+}
+
+bool TemporaryNameOf(const std::string& name, const std::string& prefix) {
+  if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) return false;
+  return std::all_of(name.begin() + static_cast<long>(prefix.size()), name.end(),
+                     [](char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; });
+}
+
+// Removes the temporaries beside a file that a killed program left: old,
+// regular, and held by nobody.
+void RemoveAbandonedTemporaries(const Place& place, const std::string& prefix, int seconds) {
+  int fd = OpenAtRetrying(place.dir.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  DIR* d = ::fdopendir(fd);
+  if (!d) {
+    ::close(fd);
+    return;
+  }
+  struct timespec now {};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::vector<std::string> names;
+  while (struct dirent* entry = ::readdir(d)) {
+    if (TemporaryNameOf(entry->d_name, prefix)) names.emplace_back(entry->d_name);
+  }
+  for (const std::string& name : names) {
+    struct stat st {};
+    if (::fstatat(fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
+    if (now.tv_sec - st.st_mtim.tv_sec < seconds) continue;
+    Fd temp(OpenAtRetrying(fd, name.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+    if (temp.get() < 0 || TryLock(temp.get(), F_WRLCK, 0, 0) != 0) continue;
+    (void)::unlinkat(fd, name.c_str(), 0);
+  }
+  ::closedir(d);
+}
+
+std::string RandomSuffix() {
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[6] = {};
+  size_t got = 0;
+  while (got < sizeof bytes) {
+    ssize_t n = ::getrandom(bytes + got, sizeof bytes - got, 0);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail(errno, "/dev/urandom", "random");
+    }
+    got += static_cast<size_t>(n);
+  }
+  std::string suffix;
+  for (unsigned char b : bytes) suffix += kLetters[b % (sizeof kLetters - 1)];
+  return suffix;
+}
+
+// Takes a lock of `type` on the whole file; other nodes' exclusive sections
+// are short, so a refusal is retried quietly for a moment before it becomes
+// the sharing refusal.
+void LockWhole(int fd, short type, const std::string& path, int retryMs) {
+  double deadline = NowMs() + retryMs;
+  for (;;) {
+    int err = TryLock(fd, type, 0, 0);
+    if (err == 0) return;
+    if (!IsRefusal(err)) Fail(err, path, "lock");
+    if (NowMs() >= deadline) Refused(path);
+    ::poll(nullptr, 0, 5);
+  }
+}
+
+void WaitWhileHeldExclusively(int fd, const std::string& path, int retryMs) {
+  double deadline = NowMs() + retryMs;
+  while (HeldExclusively(fd)) {
+    if (NowMs() >= deadline) Refused(path);
+    ::poll(nullptr, 0, 5);
+  }
 }
 
 class PosixFile : public File {
@@ -152,21 +463,7 @@ class PosixFile : public File {
     if (::fsync(fd_) != 0 && errno != EINVAL) Fail(errno, path_, "sync");
   }
 
-  bool SetAttributes(const FileAttributes& attributes) override {
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0) Fail(errno, path_, "stat");
-    bool kept = true;
-    if (st.st_uid != attributes.owner || st.st_gid != attributes.group) {
-      if (::fchown(fd_, attributes.owner, attributes.group) != 0) {
-        kept = false;
-        // The group at least, where the writer belongs to it.
-        if (st.st_gid != attributes.group) (void)::fchown(fd_, static_cast<uid_t>(-1), attributes.group);
-      }
-    }
-    // After the owner: a change of owner clears the set-id bits.
-    if (::fchmod(fd_, static_cast<mode_t>(attributes.mode & 07777)) != 0) Fail(errno, path_, "chmod");
-    return kept;
-  }
+  bool SetAttributes(const FileAttributes& attributes) override { return GiveAttributes(fd_, attributes, path_); }
 
  private:
   // The per-operation lock of a shared handle: taken (with the quiet retry)
@@ -232,37 +529,24 @@ class PosixFile : public File {
 
 std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, Access access, Share share) {
   if (path.empty() || path.find('\0') != std::string::npos) throw RunTimeError(kBadFileName, "bad file name");
+  if (access != Access::kRead) return OpenForWriting(path, access, share);
   // Never blocking in open(): a FIFO, a terminal or another device put in
   // a file's place (a drop file, the configuration, a bulletin) would
   // otherwise hold the program there for ever. Only regular files are
   // taken; the flag is cleared again once that is known.
-  int flags = O_CLOEXEC | O_NONBLOCK;
-  switch (access) {
-    case Access::kRead:
-      // A write lock needs a descriptor open for writing, even for a
-      // read-only "deny write" open.
-      flags |= share == Share::kExclusive ? O_RDWR : O_RDONLY;
-      break;
-    case Access::kWrite:
-      flags |= O_WRONLY | O_CREAT;  // truncated only once the lock is held
-      break;
-    case Access::kReadWrite:
-      flags |= O_RDWR | O_CREAT;
-      break;
-    case Access::kAppend:
-      flags |= O_WRONLY | O_CREAT | O_APPEND;
-      break;
-  }
+  // A write lock needs a descriptor open for writing, even for a read-only
+  // "deny write" open.
+  const int flags = O_CLOEXEC | O_NONBLOCK | (share == Share::kExclusive ? O_RDWR : O_RDONLY);
   // An exclusive open whose name went to another file while it waited for
   // the lock (the holder renamed a new file over it, or removed it) opens
   // again by name; a bounded number of times, as each round means another
   // node has just finished with the file.
   for (int round = 0;; ++round) {
     int fd;
-    while ((fd = ::open(path.c_str(), flags, 0666)) < 0 && errno == EINTR) {
+    while ((fd = ::open(path.c_str(), flags)) < 0 && errno == EINTR) {
     }
     short exclusive_type = F_WRLCK;
-    if (fd < 0 && access == Access::kRead && share == Share::kExclusive && (errno == EACCES || errno == EROFS)) {
+    if (fd < 0 && share == Share::kExclusive && (errno == EACCES || errno == EROFS)) {
       // A file we may only read: a read lock still keeps every writer out.
       while ((fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)) < 0 && errno == EINTR) {
       }
@@ -270,12 +554,65 @@ std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, Access acce
     }
     if (fd < 0) Fail(errno, path, "open");
     auto file = std::make_unique<PosixFile>(fd, path, access, share, lock_retry_ms_);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) Fail(errno, path, "stat");
+    if (S_ISDIR(st.st_mode)) throw RunTimeError(kAccessDenied, path + ": is a directory");
+    // Nothing is ever read from a device.
+    if (!S_ISREG(st.st_mode)) throw RunTimeError(kAccessDenied, path + ": not a regular file");
+    int status = ::fcntl(fd, F_GETFL);
+    if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+    if (share == Share::kExclusive) {
+      LockWhole(fd, exclusive_type, path, lock_retry_ms_);
+      struct stat named {};
+      bool same = ::stat(path.c_str(), &named) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino;
+      if (!same) {
+        if (round >= 100) Refused(path);
+        continue;
+      }
+    } else if (share == Share::kShared) {
+      WaitWhileHeldExclusively(fd, path, lock_retry_ms_);
+    }
+    return file;
+  }
+}
+
+// Every open that may write: the name resolved by Locate (links followed
+// only where they may be), the file opened without following a link, and
+// a missing one created exclusively and given a new file's attributes.
+std::unique_ptr<File> PosixFileSystem::OpenForWriting(const std::string& path, Access access, Share share) {
+  int flags = O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW;
+  switch (access) {
+    case Access::kRead:
+    case Access::kReadWrite:
+      flags |= O_RDWR;
+      break;
+    case Access::kWrite:
+      flags |= O_WRONLY;  // truncated only once the lock is held
+      break;
+    case Access::kAppend:
+      flags |= O_WRONLY | O_APPEND;
+      break;
+  }
+  for (int round = 0;; ++round) {
+    Place place = Locate(path, true);
+    int fd = OpenAtRetrying(place.dir.get(), place.leaf.c_str(), flags);
+    bool created = false;
+    if (fd < 0 && errno == ENOENT) {
+      fd = OpenAtRetrying(place.dir.get(), place.leaf.c_str(), flags | O_CREAT | O_EXCL, 0666);
+      created = fd >= 0;
+    }
+    // Made, or made a link, by someone else since it was looked at: looked
+    // at again.
+    if (fd < 0 && (errno == EEXIST || errno == ELOOP) && round < 100) continue;
+    if (fd < 0) Fail(errno, path, "open");
+    auto file = std::make_unique<PosixFile>(fd, path, access, share, lock_retry_ms_);
+    if (created) GiveAttributes(fd, NewFileAttributesAt(place), path);
 
     struct stat st {};
     if (::fstat(fd, &st) != 0) Fail(errno, path, "stat");
     if (S_ISDIR(st.st_mode)) throw RunTimeError(kAccessDenied, path + ": is a directory");
     // A character device (such as /dev/null in a bulletin's place) only
-    // takes what is written to it; nothing is ever read from one.
+    // takes what is written to it.
     const bool regular = S_ISREG(st.st_mode);
     const bool write_only = access == Access::kWrite || access == Access::kAppend;
     if (!regular && !(write_only && S_ISCHR(st.st_mode)))
@@ -284,28 +621,16 @@ std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, Access acce
     if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
 
     if (share == Share::kExclusive) {
-      // Other nodes' exclusive sections are short: a refusal is retried
-      // quietly for a moment before it becomes the sharing refusal.
-      double deadline = NowMs() + lock_retry_ms_;
-      for (;;) {
-        int err = TryLock(fd, exclusive_type, 0, 0);
-        if (err == 0) break;
-        if (!IsRefusal(err)) Fail(err, path, "lock");
-        if (NowMs() >= deadline) Refused(path);
-        ::poll(nullptr, 0, 5);
-      }
+      LockWhole(fd, F_WRLCK, path, lock_retry_ms_);
       struct stat named {};
-      bool same = ::stat(path.c_str(), &named) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino;
+      bool same = ::fstatat(place.dir.get(), place.leaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
+                  named.st_dev == st.st_dev && named.st_ino == st.st_ino;
       if (!same) {
         if (round >= 100) Refused(path);
         continue;
       }
     } else if (share == Share::kShared) {
-      double deadline = NowMs() + lock_retry_ms_;
-      while (HeldExclusively(fd)) {
-        if (NowMs() >= deadline) Refused(path);
-        ::poll(nullptr, 0, 5);
-      }
+      WaitWhileHeldExclusively(fd, path, lock_retry_ms_);
     }
     if (access == Access::kWrite && regular) file->Truncate(0);
     return file;
@@ -317,41 +642,12 @@ bool PosixFileSystem::Exists(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && !S_ISDIR(st.st_mode);
 }
 
-std::string PosixFileSystem::FollowLinks(const std::string& path) {
-  std::string name = path;
-  // As many links as the system itself follows before it calls it a loop.
-  for (int hop = 0; hop < 40; ++hop) {
-    struct stat st {};
-    if (::lstat(name.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
-    std::string target(static_cast<size_t>(st.st_size > 0 ? st.st_size : 255) + 1, '\0');
-    ssize_t length;
-    while ((length = ::readlink(name.c_str(), target.data(), target.size())) >= static_cast<ssize_t>(target.size())) {
-      target.resize(target.size() * 2);
-    }
-    if (length < 0) return name;
-    target.resize(static_cast<size_t>(length));
-    if (target.empty()) return name;
-    if (target[0] == '/') {
-      name = target;
-    } else {
-      // A relative target counts from the link's own directory.
-      size_t slash = name.find_last_of('/');
-      name = (slash == std::string::npos ? std::string() : name.substr(0, slash + 1)) + target;
-    }
-  }
-  throw RunTimeError(kBadFileName, path + ": too many symbolic links");
-}
+std::string PosixFileSystem::FollowLinks(const std::string& path) { return Locate(path, true).Name(); }
 
 std::optional<FileAttributes> PosixFileSystem::Attributes(const std::string& path) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
-  FileAttributes attributes;
-  attributes.mode = static_cast<uint32_t>(st.st_mode & 07777);
-  attributes.owner = st.st_uid;
-  attributes.group = st.st_gid;
-  attributes.links = static_cast<uint32_t>(st.st_nlink);
-  attributes.regular = S_ISREG(st.st_mode);
-  return attributes;
+  return AttributesOfStat(st);
 }
 
 bool PosixFileSystem::IsDirectory(const std::string& path) { return DirectoryExists(path); }
@@ -385,7 +681,16 @@ std::vector<std::string> PosixFileSystem::ListFiles(const std::string& dir) {
 
 void PosixFileSystem::MakeDirectory(const std::string& path) {
   if (path.empty()) throw RunTimeError(kBadFileName, "bad file name");
-  if (::mkdir(path.c_str(), 0777) != 0 && !(errno == EEXIST && DirectoryExists(path))) Fail(errno, path, "make directory");
+  Place place = Locate(path, false);
+  if (::mkdirat(place.dir.get(), place.leaf.c_str(), 0700) != 0) {
+    int err = errno;
+    struct stat st {};
+    if (err == EEXIST && ::fstatat(place.dir.get(), place.leaf.c_str(), &st, 0) == 0 && S_ISDIR(st.st_mode)) return;
+    Fail(err, path, "make directory");
+  }
+  Fd made(OpenAtRetrying(place.dir.get(), place.leaf.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (made.get() < 0) Fail(errno, path, "open directory");
+  GiveAttributes(made.get(), NewDirectoryAttributes(DirectoryAttributes(place)), path);
 }
 
 std::string PosixFileSystem::CurrentDirectory() {
@@ -400,47 +705,82 @@ std::string PosixFileSystem::CurrentDirectory() {
 
 bool PosixFileSystem::CreateNew(const std::string& path, std::string_view content) {
   if (path.empty() || path.find('\0') != std::string::npos) throw RunTimeError(kBadFileName, "bad file name");
-  int fd;
-  while ((fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666)) < 0 && errno == EINTR) {
-  }
+  Place place = Locate(path, false);
+  int fd = OpenAtRetrying(place.dir.get(), place.leaf.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
   if (fd < 0) {
     if (errno == EEXIST) return false;
     Fail(errno, path, "create");
   }
-  size_t done = 0;
-  while (done < content.size()) {
-    ssize_t put = ::write(fd, content.data() + done, content.size() - done);
-    if (put < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      ::unlink(path.c_str());
-      Fail(err, path, "write");
+  Fd file(fd);
+  try {
+    GiveAttributes(fd, NewFileAttributesAt(place), path);
+    size_t done = 0;
+    while (done < content.size()) {
+      ssize_t put = ::write(fd, content.data() + done, content.size() - done);
+      if (put < 0) {
+        if (errno == EINTR) continue;
+        Fail(errno, path, "write");
+      }
+      done += static_cast<size_t>(put);
     }
-    done += static_cast<size_t>(put);
+  } catch (const RunTimeError&) {
+    (void)::unlinkat(place.dir.get(), place.leaf.c_str(), 0);
+    throw;
   }
-  ::close(fd);
   return true;
+}
+
+TemporaryFile PosixFileSystem::CreateTemporary(const std::string& beside) {
+  Place place = Locate(beside, false);
+  // Hidden, and as long as any name allows.
+  const std::string prefix = "." + place.leaf.substr(0, 200) + ".";
+  RemoveAbandonedTemporaries(place, prefix, kAbandonedTemporarySeconds);
+  std::string name;
+  int fd = -1;
+  for (int attempt = 0; fd < 0; ++attempt) {
+    name = prefix + RandomSuffix();
+    fd = OpenAtRetrying(place.dir.get(), name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0 && (errno != EEXIST || attempt >= 100)) Fail(errno, Joined(place.dirName, name), "create");
+  }
+  TemporaryFile temp;
+  temp.path = Joined(place.dirName, name);
+  temp.file = std::make_unique<PosixFile>(fd, temp.path, Access::kReadWrite, Share::kNone, lock_retry_ms_);
+  try {
+    // Held while it is written, so that nobody takes it for abandoned.
+    (void)TryLock(fd, F_WRLCK, 0, 0);
+    struct stat st {};
+    const bool replaces =
+        ::fstatat(place.dir.get(), place.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode);
+    temp.attributesKept = GiveAttributes(fd, replaces ? AttributesOfStat(st) : NewFileAttributesAt(place), temp.path);
+  } catch (const RunTimeError&) {
+    temp.file.reset();
+    (void)::unlinkat(place.dir.get(), name.c_str(), 0);
+    throw;
+  }
+  return temp;
 }
 
 void PosixFileSystem::Rename(const std::string& from, const std::string& to) {
   if (from.empty() || to.empty()) throw RunTimeError(kBadFileName, "bad file name");
-  if (::rename(from.c_str(), to.c_str()) != 0) {
+  Place source = Locate(from, false);
+  Place target = Locate(to, false);
+  if (::renameat(source.dir.get(), source.leaf.c_str(), target.dir.get(), target.leaf.c_str()) != 0) {
     int err = errno;
-    if (err == ENOENT && !PathExists(from)) Fail(err, from, "rename");
+    struct stat st {};
+    if (err == ENOENT && ::fstatat(source.dir.get(), source.leaf.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+      Fail(err, from, "rename");
+    }
     Fail(err, to, "rename");
   }
   // Make the new name itself durable.
-  int dir = ::open(ParentOf(to).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
+  Fd dir(OpenAtRetrying(target.dir.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (dir.get() >= 0) ::fsync(dir.get());
 }
 
 void PosixFileSystem::Remove(const std::string& path) {
   if (path.empty()) throw RunTimeError(kBadFileName, "bad file name");
-  if (::unlink(path.c_str()) != 0) Fail(errno, path, "remove");
+  Place place = Locate(path, false);
+  if (::unlinkat(place.dir.get(), place.leaf.c_str(), 0) != 0) Fail(errno, path, "remove");
 }
 
 }  // namespace platform

@@ -12,6 +12,12 @@
 //    before it becomes error 70. A shared open is refused (after the same
 //    short retry) while another open holds the file exclusively.
 //  - Share::kNone takes no lock (single-node operation).
+// A name written to is resolved one directory at a time through directories
+// held open (openat and the other *at calls), so a link can only be followed
+// where MayFollowLink allows it, and no directory can be swapped for a link
+// between the check and the write. A new file is created with O_EXCL and
+// O_NOFOLLOW and given its attributes (NewFileAttributes) before anything
+// is written to it.
 // Only regular files are opened, and open() never blocks: a directory, a
 // FIFO, a socket or a device in a file's place is refused (75), except a
 // character device opened to be written only (kWrite, kAppend), such as
@@ -46,9 +52,16 @@ class PosixFileSystem : public FileSystem {
   std::vector<std::string> ListEntries(const std::string& dir) override;
   void MakeDirectory(const std::string& path) override;
   bool CreateNew(const std::string& path, std::string_view content) override;
+  TemporaryFile CreateTemporary(const std::string& beside) override;
   std::string CurrentDirectory() override;
 
+  // How long an abandoned temporary file stays before the next temporary
+  // beside the same file removes it (a temporary being written is also
+  // held locked, and never removed).
+  static constexpr int kAbandonedTemporarySeconds = 600;
+
  private:
+  std::unique_ptr<File> OpenForWriting(const std::string& path, Access access, Share share);
   int lock_retry_ms_;
 };
 
