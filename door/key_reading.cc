@@ -50,10 +50,14 @@ void HoldWaitingInput() {
   HoldCallerInput();
 }
 
-// How long the next byte of an escape sequence may take to follow the one
-// before (the ESC first) before the sequence counts as cut short, and a
-// lone ESC as the ESC key.
-constexpr double kEscapeWait = 0.05;
+// How long the next byte of an escape sequence or a terminal's reply may
+// take to follow the one before (the ESC first) before it counts as cut
+// short, and a lone ESC as the ESC key. A caller's bytes cross networks,
+// relays and the host: the bytes of one arrow key may arrive a tenth of a
+// second or more apart. Half a second is what terminal multiplexers wait
+// (tmux's escape-time), long enough for a slow line's gaps; it is what a
+// lone ESC costs, and the door's menus and games take nothing from ESC.
+constexpr double kEscapeWait = 0.5;
 // Bytes one look at the caller's input takes at most: a sequence that never
 // ends is read on at the next look, after the input loop has kept the clock
 // and checked the carrier.
@@ -117,7 +121,7 @@ std::string CallerKeyOf(const platform::KeyToken& token) {
     case Kind::kSequence:
       return ArrowName(token.sequence);
     default:
-      return "";  // a sequence cut short
+      return "";  // a sequence cut short, a terminal's reply or control
   }
 }
 
@@ -156,6 +160,10 @@ std::string LocalCharKey() {
 
 std::string CallerKey() {
   if (!CallerConnected()) return "";
+  // A UTF-8 caller's bytes arrive as CP437, where 0x9C is a pound sign;
+  // on a line of raw bytes it is the one-byte string terminator.
+  callerSequences.SetOneByteTerminator(Session.Utf8Caller ? platform::OneByteTerminator::kNone
+                                                          : platform::OneByteTerminator::kByte);
   for (int n = 0; n < kMaxBytesPerLook; ++n) {
     std::string c = SerialPort();
     platform::KeyToken token;

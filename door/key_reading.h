@@ -15,7 +15,8 @@ std::string LocalCharKey();
 // The caller's next key, whole: a character, or the name of an arrow key
 // ("ARROW_UP", "ARROW_DN", "ARROW_LF", "ARROW_RT"); empty when none is
 // waiting or no caller is connected. An escape sequence is read to its
-// final byte and gives an arrow's name or nothing; DEL comes as BS; a NUL
+// final byte and gives an arrow's name or nothing, a control string (a
+// terminal's reply) to its terminator and gives nothing; DEL comes as BS; a NUL
 // right after a carriage return is part of that Enter. Every place that
 // reads the caller's keys reads them here.
 std::string CallerKey();

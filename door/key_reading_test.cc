@@ -105,7 +105,28 @@ const SequenceCase kSequences[] = {
     {"CR NUL", "\r" + NUL, {"\r"}, {"\r"}},
     {"CR LF", "\r\n", {"\r", "\n"}, {"\r", "\n"}, Keys{"\r"}},
     {"bare LF", "\n", {"\n"}, {"\n"}, Keys{"\r"}},
+    // A terminal's replies to a host's queries, and its other controls.
+    {"OSC colour reply ended by BEL", E + "]11;rgb:0000/0000/0000\x07", {}, {}},
+    {"OSC colour reply ended by ST", E + "]11;rgb:ffff/ffff/ffff" + E + "\\", {}, {}},
+    {"DCS version reply", E + "P>|xterm(380)" + E + "\\", {}, {}},
+    {"APC reply", E + "_Gi=31;OK" + E + "\\", {}, {}},
+    {"PM", E + "^note" + E + "\\", {}, {}},
+    {"SOS with BEL in its text", E + "Xa\x07" "b" + E + "\\", {}, {}},
+    {"OSC title with UTF-8 text", E + "]lcaf\xc3\xa9" + E + "\\", {}, {}},
+    {"300-byte OSC title", E + "]2;" + Repeat("ABCD ", 60) + "\x07", {}, {}},
+    {"character set designation", E + "(B", {}, {}},
+    {"string terminator alone", E + "\\", {}, {}},
+    {"reply cut off by Up", E + "]11;rgb" + E + "[A", {"ARROW_UP"}, {"ARROW_UP"}},
+    {"reply cut short", E + "]11;rgb:00", {}, {}, std::nullopt, true},
+    {"ESC and ] alone", E + "]", {E, "]"}, {E, "]"}, std::nullopt, true},
 };
+
+// How the caller's bytes reach the door: all together, each at the door's
+// next look, or each this long after the one before (a network's gaps,
+// shorter than the door's wait for the rest of a sequence).
+enum class Arrival { kTogether, kByteByByte, kWithGaps };
+constexpr double kNetworkGap = 0.12;
+constexpr size_t kMaxSpacedBytes = 32;
 
 bool IsName(const std::string& key) { return key.size() > 1; }
 
@@ -263,7 +284,7 @@ class KeyWorld {
     }
     if (link_) env.env.link = link_.get();
     env.waiter.input_waiting = [this] { return InputWaiting(); };
-    env.waiter.on_wait = [this](double) { OnWait(); };
+    env.waiter.on_wait = [this](double seconds) { OnWait(seconds); };
   }
   ~KeyWorld() {
     env.env.link = &env.link;
@@ -290,6 +311,9 @@ class KeyWorld {
     TypeLater(std::move(chunks));
     TypeNextChunk();
   }
+  // From the second chunk on, each arrives `seconds` after the one before
+  // while the door waits.
+  void SpaceChunks(double seconds) { gap_ = gap_left_ = seconds; }
   bool AllTyped() const { return next_chunk_ >= chunks_.size(); }
   void TypeNextChunk() {
     if (!AllTyped()) Type(chunks_[next_chunk_++]);
@@ -337,8 +361,18 @@ class KeyWorld {
     }
     return !env.keyboard.Empty() || env.env.link->DataWaiting();
   }
-  void OnWait() {
+  void OnWait(double seconds) {
     if (!AllTyped()) {
+      if (gap_ > 0 && next_chunk_ > 0) {
+        // The next chunk is still on its way: the door's wait passes whole,
+        // or the chunk arrives within it.
+        if (gap_left_ > seconds) {
+          gap_left_ -= seconds;
+          return;
+        }
+        env.clock.Advance(gap_left_);
+        gap_left_ = gap_;
+      }
       TypeNextChunk();
     } else if (when_all_typed) {
       when_all_typed();
@@ -371,6 +405,8 @@ class KeyWorld {
   int keys_in_ = -1;
   std::vector<std::string> chunks_;
   size_t next_chunk_ = 0;
+  double gap_ = 0;
+  double gap_left_ = 0;
 };
 
 std::string AreaText(const platform::TextScreen& screen, int firstRow) {
@@ -450,15 +486,23 @@ TEST(KeyReading, EveryPlaceTakesEachKeyWholeOnEveryLink) {
       bool escape = sequence.bytes.size() > 1 && sequence.bytes[0] == E[0];
       bool cut = sequence.pauseAfter;
       // A byte at a time: each byte of an escape sequence after the first
-      // reaches the door while it waits for the rest. The sysop's terminal
-      // keyboard gathers its sequences itself.
-      for (bool bytewise : {false, true}) {
+      // reaches the door while it waits for the rest, at once or after a
+      // network's gap. The sysop's terminal keyboard gathers its sequences
+      // itself.
+      for (Arrival arrival : {Arrival::kTogether, Arrival::kByteByByte, Arrival::kWithGaps}) {
+        bool bytewise = arrival != Arrival::kTogether;
         if (bytewise && (local || !escape)) continue;
+        // A long one spaced out would outlast the places' own pauses.
+        if (arrival == Arrival::kWithGaps && sequence.bytes.size() > kMaxSpacedBytes) continue;
         for (const PlaceCase& place : kPlaces) {
           if (cut && !place.waitsForLaterKeys) continue;
-          SCOPED_TRACE(std::string(link.name) + ", " + sequence.name + (bytewise ? " byte by byte" : "") + ", " +
-                       place.name);
+          SCOPED_TRACE(std::string(link.name) + ", " + sequence.name +
+                       (arrival == Arrival::kByteByByte ? " byte by byte"
+                        : arrival == Arrival::kWithGaps ? " with gaps"
+                                                        : "") +
+                       ", " + place.name);
           KeyWorld world(link.kind);
+          if (arrival == Arrival::kWithGaps) world.SpaceChunks(kNetworkGap);
           std::vector<std::string> chunks;
           if (cut) {
             // The next key comes after a pause long enough to end the
@@ -466,7 +510,16 @@ TEST(KeyReading, EveryPlaceTakesEachKeyWholeOnEveryLink) {
             chunks = {place.before + sequence.bytes, "", place.after};
           } else if (bytewise) {
             chunks = {place.before + sequence.bytes.substr(0, 1)};
-            for (size_t i = 1; i < sequence.bytes.size(); ++i) chunks.push_back(sequence.bytes.substr(i, 1));
+            for (size_t i = 1; i < sequence.bytes.size(); ++i) {
+              // A UTF-8 character's bytes travel together: a half of one is
+              // nothing the door can look at.
+              bool continuation = (static_cast<unsigned char>(sequence.bytes[i]) & 0xC0) == 0x80;
+              if (continuation) {
+                chunks.back() += sequence.bytes[i];
+              } else {
+                chunks.push_back(sequence.bytes.substr(i, 1));
+              }
+            }
             chunks.back() += place.after;
           } else {
             chunks = {place.before + sequence.bytes + place.after};

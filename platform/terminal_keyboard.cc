@@ -149,10 +149,21 @@ bool TerminalKeyboard::Fill(int timeoutMs) {
   return false;
 }
 
+void TerminalKeyboard::TakeByte(uint8_t byte) {
+  std::optional<char32_t> cp = utf8_.Take(byte);
+  if (!cp) return;
+  if (*cp < 0x80) {
+    ready_.push_back(PcKey{*cp == 127 ? uint8_t{8} : static_cast<uint8_t>(*cp), 0});
+    return;
+  }
+  int ch = UnicodeToCp437(*cp);
+  if (ch >= 0) ready_.push_back(PcKey{static_cast<uint8_t>(ch), 0});
+}
+
 void TerminalKeyboard::Take(const KeyToken& token) {
   switch (token.kind) {
     case KeyToken::Kind::kByte:
-      ready_.push_back(PcKey{token.byte == 127 ? uint8_t{8} : token.byte, 0});
+      TakeByte(token.byte);
       return;
     case KeyToken::Kind::kEsc:
       ready_.push_back(PcKey{27, 0});
@@ -175,6 +186,7 @@ void TerminalKeyboard::Take(const KeyToken& token) {
         ready_.push_back(Extended(scan::AltScan('O')));
       }
       return;
+    case KeyToken::Kind::kControl:
     case KeyToken::Kind::kNone:
       return;
   }
@@ -195,19 +207,12 @@ std::optional<PcKey> TerminalKeyboard::Poll() {
         }
       }
     }
-    auto b = static_cast<uint8_t>(pending_[next_++]);
-    std::optional<char32_t> cp = utf8_.Take(b);
-    if (!cp) continue;
-    if (*cp < 0x80) {
-      Take(sequences_.Feed(static_cast<uint8_t>(*cp)));
-      continue;
-    }
-    int ch = UnicodeToCp437(*cp);
-    if (ch < 0) continue;
-    // A character beyond ASCII ends any sequence before it; it is never
-    // fed to the reader, where its CP437 code could pass for ESC.
-    if (sequences_.Pending()) Take(sequences_.Timeout());
-    ready_.push_back(PcKey{static_cast<uint8_t>(ch), 0});
+    // The raw bytes go to the reader, so that a control string's UTF-8
+    // text stays inside the string; only the bytes it gives back as typed
+    // are decoded into characters. A character half received when a
+    // sequence begins is cut off by it.
+    Take(sequences_.Feed(static_cast<uint8_t>(pending_[next_++])));
+    if (sequences_.Pending()) utf8_.Reset();
   }
   PcKey key = ready_.front();
   ready_.pop_front();

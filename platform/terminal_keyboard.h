@@ -19,7 +19,7 @@ namespace platform {
 // alone, once nothing follows within the pause, as Esc (27). Every escape
 // sequence is read whole (KeySequenceReader): one of no known key, an
 // over-long one and one cut short are dropped, none of their bytes taken
-// for keys. UTF-8 input is turned into CP437; characters without a CP437
+// for keys, and so are the terminal's control strings (its replies). UTF-8 input is turned into CP437; characters without a CP437
 // form are dropped. Reading never blocks except for that short pause, spent
 // in poll(), between the bytes of a sequence. At end of input (the terminal
 // hung up) Fd() turns -1.
@@ -37,6 +37,8 @@ class TerminalKeyboard : public Keyboard {
   bool Fill(int timeoutMs);
   // Turns what the reader made of a byte into keys, in ready_.
   void Take(const KeyToken& token);
+  // A byte typed: UTF-8 decoded into its CP437 character, if it has one.
+  void TakeByte(uint8_t byte);
 
   int fd_;
   int pause_ms_;
@@ -45,7 +47,8 @@ class TerminalKeyboard : public Keyboard {
   size_t next_ = 0;           // the first of them not decoded
   std::deque<PcKey> ready_;   // decoded keys not yet returned
   Utf8Decoder utf8_;
-  KeySequenceReader sequences_;
+  // Raw UTF-8 bytes: ST's one-byte form comes as C2 9C.
+  KeySequenceReader sequences_{OneByteTerminator::kUtf8};
 };
 
 }  // namespace platform

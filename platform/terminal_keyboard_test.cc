@@ -68,6 +68,14 @@ TEST(TerminalKeyboardTest, DecodesBytesAndSequences) {
       {"\xe2\x82\xac!\xff?", {Ch('!'), Ch('?')}},  // no CP437 form, invalid byte
       {"\x1b\x1b[A", {Ch(27), Ex(scan::kUp)}},
       {"\x1b\t", {Ch(27), Ch(9)}},
+      // The terminal's replies and controls give no key, their UTF-8 text
+      // and the UTF-8 form of the string terminator included.
+      {"\x1b]11;rgb:0000/0000/0000\x07x", {Ch('x')}},
+      {"\x1bP>|xterm(380)\x1b\\y", {Ch('y')}},
+      {"\x1b]lcaf\xc3\xa9\x1b\\\xc3\xa9", {Ch(0x82)}},
+      {"\x1b]0;\xc3\x9c\xc2\x9cz", {Ch('z')}},
+      {"\x1b(B\x1b#8w", {Ch('w')}},
+      {"\x1b\xc3\xa9", {Ch(27), Ch(0x82)}},
   };
   for (const Case& c : cases) {
     Pipe p;
