@@ -24,13 +24,14 @@ h2{font-size:1.25rem;margin:1.5rem 0 .5rem}
 a{color:#0645ad}
 ul.champs{padding-left:1.25rem;margin:0}
 .wrap{overflow-x:auto}
-table{border-collapse:collapse;width:100%}
+table{border-collapse:collapse;width:100%;font-size:.95rem}
 table.days{width:auto;min-width:20rem}
 caption{text-align:left;font-weight:600;padding:.25rem 0 .5rem}
-th,td{padding:.3rem .55rem;border-bottom:1px solid #c4c4c4;text-align:left;vertical-align:top}
-thead th{background:#1f3a5f;color:#fff;font-weight:600}
+th,td{padding:.3rem .45rem;border-bottom:1px solid #c4c4c4;text-align:left;vertical-align:top}
+thead th{background:#1f3a5f;color:#fff;font-weight:600;vertical-align:bottom}
 tbody tr:nth-child(even){background:#eef2f7}
 tbody th{font-weight:600}
+thead th.n{white-space:normal}
 .n{text-align:right;font-variant-numeric:tabular-nums;white-space:nowrap}
 figure{margin:0}
 svg.race{display:block;width:100%;max-width:720px;height:auto}
@@ -98,7 +99,7 @@ std::string StandingsSection(const LeagueSnapshot& league, const std::string& mo
                                 ? "the top " + GroupedNumber(static_cast<int64_t>(league.top.size())) + " of " +
                                       Count(league.players, "player", "players")
                                 : Count(league.players, "player", "players");
-  const std::string dayHead = league.monthOver ? "Day " + std::to_string(league.day) : "Today";
+  const std::string dayHead = league.monthOver ? "Score of day " + std::to_string(league.day) : "Today's score";
   section += "<div class=\"wrap\">\n<table class=\"standings\">\n<caption>" + month + ": " + shown +
              "</caption>\n<thead><tr>" + HeadCell("Rank", true) + HeadCell("Player") + HeadCell("Month score", true) +
              HeadCell("Bonus", true) + HeadCell("Total", true) + HeadCell("Hands won", true) +

@@ -84,7 +84,7 @@ TEST(StandingsPage, RowsHoldTheDoorsFiguresCellByCell) {
   EXPECT_NE(page.find("<thead><tr><th scope=\"col\" class=\"n\">Rank</th><th scope=\"col\">Player</th>"
                       "<th scope=\"col\" class=\"n\">Month score</th><th scope=\"col\" class=\"n\">Bonus</th>"
                       "<th scope=\"col\" class=\"n\">Total</th><th scope=\"col\" class=\"n\">Hands won</th>"
-                      "<th scope=\"col\" class=\"n\">Days played</th><th scope=\"col\" class=\"n\">Today</th></tr></thead>"),
+                      "<th scope=\"col\" class=\"n\">Days played</th><th scope=\"col\" class=\"n\">Today's score</th></tr></thead>"),
             std::string::npos);
   std::vector<std::string> days = TableRows(page, "days");
   ASSERT_EQ(days.size(), 15u);
@@ -124,7 +124,7 @@ TEST(StandingsPage, AMonthOverShowsItsLastDay) {
       ReadLeagueSnapshot(league.files, league.waiter, platform::Share::kNone, "07-01-2026", 10, why);
   ASSERT_TRUE(s) << why;
   const std::string page = StandingsPage(*s, Site(), 5);
-  EXPECT_NE(page.find("<th scope=\"col\" class=\"n\">Day 30</th>"), std::string::npos);
+  EXPECT_NE(page.find("<th scope=\"col\" class=\"n\">Score of day 30</th>"), std::string::npos);
   EXPECT_NE(page.find("The month is over"), std::string::npos);
   EXPECT_EQ(TableRows(page, "days").size(), 30u);
   EXPECT_NE(TableRows(page, "standings")[0].find("<td class=\"n\">77</td></tr>"), std::string::npos);
