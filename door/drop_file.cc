@@ -108,17 +108,6 @@ std::optional<DropFileInfo> Door32Info(const std::vector<std::string>& L, bool a
 
 }  // namespace
 
-DropFileKind DropFileKindOf(std::string_view dropFileName) {
-  std::string name = Upper(dropFileName);
-  if (name == "CALLINFO.BBS") return DropFileKind::kCallInfo;
-  if (name == "SFDOORS.DAT") return DropFileKind::kSfDoors;
-  if (name == "DOOR.SYS") return DropFileKind::kDoorSys;
-  if (name == "CHAIN.TXT") return DropFileKind::kChainTxt;
-  if (name == "DOOR32.SYS") return DropFileKind::kDoor32;
-  if (dropFileName.substr(0, 7) == "DORINFO") return DropFileKind::kDorInfo;
-  return DropFileKind::kUnknown;
-}
-
 std::vector<std::string> NodeDorInfoNames(int node) {
   if (!IsTableNode(node)) return {};
   std::vector<std::string> names;

@@ -8,18 +8,15 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/config_file.h"
+
 namespace platform {
 class FileSystem;
 enum class Share;
 }  // namespace platform
 
-enum class DropFileKind { kUnknown, kCallInfo, kSfDoors, kDoorSys, kChainTxt, kDorInfo, kDoor32 };
-
-// The kind of drop file configuration line 6 names: "CALLINFO.BBS",
-// "SFDOORS.DAT", "DOOR.SYS", "CHAIN.TXT" and "DOOR32.SYS" in any case; a
-// name whose first seven characters are "DORINFO" in capitals.
-DropFileKind DropFileKindOf(std::string_view dropFileName);
-
+// DropFileKind and DropFileKindOf, the kinds configuration line 6 can name,
+// stand with the configuration's rules.
 // The names BBS packages give node n's own DORINFO file, in the order the
 // door looks for them: DORINFO1.DEF to DORINFO9.DEF for nodes 1 to 9; for
 // nodes 10 to 35 a letter, DORINFOA.DEF (10) to DORINFOZ.DEF (35), then the

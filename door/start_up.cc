@@ -265,7 +265,7 @@ void ParaInitialize() {
 
   if (s.LocalMode) {
     s.UserName = s.AliasChoice ? "SYSOP" : CleanCallerName(s.Config.SysopName);
-    if (s.UserName.empty()) {
+    if (!s.AliasChoice && !ConfigLineFault(2, s.Config.SysopName).empty()) {
       // A player without a name could not be told from any other: the
       // configuration lacks the sysop's name.
       WriteDoorNote("configuration line 2 (the sysop's name) is empty: a local session needs it as the player's name");
@@ -277,7 +277,12 @@ void ParaInitialize() {
   }
 
   s.DropFilePath = FindDropFile(files);
-  if (s.Config.DropFileName.empty()) EndAtStage(3, platform::kFileNotFound, "no drop file named on configuration line 6");
+  // Line 6 by the rule zv_setup saves it by: nothing named is a missing
+  // drop file, a name of no kind the door reads its configuration's error.
+  const bool dropFileNamed = ConfigLineFault(6, s.Config.DropFileName).empty();
+  if (!dropFileNamed && s.Config.DropFileName.empty()) {
+    EndAtStage(3, platform::kFileNotFound, "no drop file named on configuration line 6");
+  }
   if (!files.Exists(s.DropFilePath)) {
     if (files.IsDirectory(s.DropFilePath)) EndAtStage(3, platform::kAccessDenied, s.DropFilePath + " is a directory");
     EndAtStage(3, platform::kFileNotFound, s.DropFilePath + " not found");
@@ -292,7 +297,7 @@ void ParaInitialize() {
   }
 
   DropFileKind kind = DropFileKindOf(s.Config.DropFileName);
-  if (kind == DropFileKind::kUnknown) {
+  if (!dropFileNamed) {
     EndAtStage(10, platform::kRaisedByDoor, "configuration line 6 names no known drop file: " + s.Config.DropFileName);
   }
   std::optional<DropFileInfo> info = InterpretDropFile(kind, lines, s.AliasChoice);

@@ -21,7 +21,9 @@
 #include "door/remote.h"
 #include "door/time_budget.h"
 #include "door/utilities.h"
+#include "formats/config_file.h"
 #include "formats/node_table.h"
+#include "formats/text.h"
 #include "formats/test_screen_library.h"
 #include "platform/fake_env.h"
 #include "platform/program_state.h"
@@ -567,6 +569,64 @@ TEST_F(StartUpTest, EveryStartUpFailureIsShownReportedLoggedAndEndsWithStatusOne
     } else {
       EXPECT_FALSE(fake.files.Has("QUINTARA.LOG"));
     }
+  }
+}
+
+// The door and zv_setup judge the configuration by one table of rules: a
+// configuration the setup program would save starts a local game and a
+// caller's visit (up to the link, which this fixture cannot open), and one
+// the door refuses for a line of it is one the setup program refuses to
+// save, naming that line.
+TEST_F(StartUpTest, TheDoorStartsWithEveryConfigurationTheSetupProgramSaves) {
+  struct Case {
+    size_t line;
+    std::string value;
+  } cases[] = {
+      {0, ""},
+      {2, ""},
+      {2, "   "},
+      {2, "\x1b"},
+      {2, "x"},
+      {6, ""},
+      {6, "EXITINFO.BBS"},
+      {6, "dorinfo1.def"},
+      {6, "DORINFO3.DEF"},
+      {6, "door.sys"},
+      {6, "CHAIN.TXT"},
+      {6, "DOOR32.SYS"},
+      {6, "CALLINFO.BBS"},
+      {6, "SFDOORS.DAT"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.line) + " \"" + c.value + "\"");
+    std::vector<std::string> lines = SiteLines();
+    if (c.line > 0) lines[c.line - 1] = c.value;
+    const ConfigFault fault = FirstConfigFault(SetupConfigFromText(CfgText(lines)));
+
+    // A local game.
+    SetUp();
+    fake.files.Put("QUINTARA.CFG", CfgText(lines));
+    fake.system.command_line = "LOCAL";
+    const bool localStarts = Run(ParaInitialize) == -1;
+    // A caller's visit, the drop file there under the name of line 6.
+    SetUp();
+    fake.files.Put("QUINTARA.CFG", CfgText(lines));
+    fake.files.Put(Trim(lines[5]).empty() ? "DOOR.SYS" : Trim(lines[5]), DoorSysText());
+    fake.system.env["QUINTARA_COMDEV"] = "/nonexistent/quintara-test-port";
+    fake.system.command_line = "";
+    Run(ParaInitialize);
+    if (platform::Link* link = OpenedLink()) link->Close();
+    const int stage = Session.ErrorStage;
+    // Stage 8 is the link; 4 a drop file of another kind than this one.
+    const bool visitStarts = stage == 0 || stage == 4 || stage == 8;
+
+    if (fault.line == 0) {
+      EXPECT_TRUE(localStarts);
+      EXPECT_TRUE(visitStarts) << "stage " << stage;
+    }
+    if (!localStarts) EXPECT_EQ(fault.line, 2);
+    if (!visitStarts) EXPECT_EQ(fault.line, 6) << "stage " << stage;
+    EXPECT_EQ(fault.line != 0, c.line != 0 && (!localStarts || !visitStarts));
   }
 }
 

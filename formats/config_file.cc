@@ -130,6 +130,75 @@ PlaySettings ReadPlaySettings(platform::FileSystem& files, const std::string& pa
   return PlaySettingsFromText(platform::ReadWholeFile(files, path, share));
 }
 
+DropFileKind DropFileKindOf(std::string_view dropFileName) {
+  std::string name = Upper(dropFileName);
+  if (name == "CALLINFO.BBS") return DropFileKind::kCallInfo;
+  if (name == "SFDOORS.DAT") return DropFileKind::kSfDoors;
+  if (name == "DOOR.SYS") return DropFileKind::kDoorSys;
+  if (name == "CHAIN.TXT") return DropFileKind::kChainTxt;
+  if (name == "DOOR32.SYS") return DropFileKind::kDoor32;
+  if (dropFileName.substr(0, 7) == "DORINFO") return DropFileKind::kDorInfo;
+  return DropFileKind::kUnknown;
+}
+
+namespace {
+
+// The door upper-cases line 3 as it reads it.
+bool IsYesOrNo(std::string_view value) {
+  const std::string v = Upper(value);
+  return v.empty() || v == "Y" || v == "N";
+}
+
+// Empty, or a whole number of digits from `least` to `most`.
+bool EmptyOrWhole(std::string_view value, int least, int most) {
+  if (value.empty()) return true;
+  if (value.size() > 9) return false;
+  for (char c : value) {
+    if (c < '0' || c > '9') return false;
+  }
+  const int n = std::stoi(std::string(value));
+  return n >= least && n <= most;
+}
+
+struct LineRule {
+  int line;
+  bool (*takes)(std::string_view trimmed);
+  const char* reason;
+};
+
+// Every rule of the lines, in line order; a line may have more than one.
+const LineRule kLineRules[] = {
+    {2, [](std::string_view v) { return !Trim(BlankControls(v)).empty(); }, "The Sysop's Name Cannot Be Empty"},
+    {3, IsYesOrNo, "Multi-Node Takes Y Or N"},
+    {4, IsYesOrNo, "The Log Takes Y Or N"},
+    {6, [](std::string_view v) { return !v.empty(); }, "No Drop File Named"},
+    {6, [](std::string_view v) { return v.empty() || DropFileKindOf(v) != DropFileKind::kUnknown; },
+     "Not A Drop File The Door Reads"},
+    {7, [](std::string_view v) { return !MarksOlderLayout(v); }, "LOG Or NOLOG Cannot Be The Bulletin Path"},
+    {12, [](std::string_view v) { return EmptyOrWhole(v, 1, 5); }, "Hands Per Day Takes 1 To 5"},
+    {13, [](std::string_view v) { return EmptyOrWhole(v, 0, 99); }, "Extra Days Take 0 To 99"},
+    {14, [](std::string_view v) { return EmptyOrWhole(v, 1, 31); }, "The Play-Ahead Day Takes 1 To 31"},
+};
+
+}  // namespace
+
+std::string ConfigLineFault(int line, std::string_view value) {
+  const std::string trimmed = Trim(value);
+  for (const LineRule& rule : kLineRules) {
+    if (rule.line == line && !rule.takes(trimmed)) return rule.reason;
+  }
+  return std::string();
+}
+
+ConfigFault FirstConfigFault(const DoorConfig& config) {
+  for (int n = 1; n <= kConfigLineCount; ++n) {
+    std::string reason = ConfigLineFault(n, ConfigLine(config, n));
+    if (!reason.empty()) return {n, reason};
+  }
+  if (int line = LineReadBackOtherwise(config)) return {line, "Would Not Read Back As Saved"};
+  return {};
+}
+
 bool MarksOlderLayout(std::string_view line7) {
   std::string value = Upper(Trim(line7));
   return value == "LOG" || value == "NOLOG";

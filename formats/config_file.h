@@ -51,6 +51,36 @@ const std::string& ConfigLine(const DoorConfig& config, int line);
 // carries one to a screen, a bulletin or the log.
 std::vector<std::string> TextFileLines(std::string_view data);
 
+// ---- What the door and the setup program require of the lines ----
+
+enum class DropFileKind { kUnknown, kCallInfo, kSfDoors, kDoorSys, kChainTxt, kDorInfo, kDoor32 };
+
+// The kind of drop file configuration line 6 names: "CALLINFO.BBS",
+// "SFDOORS.DAT", "DOOR.SYS", "CHAIN.TXT" and "DOOR32.SYS" in any case; a
+// name whose first seven characters are "DORINFO" in capitals.
+DropFileKind DropFileKindOf(std::string_view dropFileName);
+
+// Why line `line` (1 to 14) cannot hold `value`, or "" when it can. The
+// value is the line as the setup program edits it (line 4 as "Y" or "N").
+// One table of rules: the lines the door refuses to start with (line 2, the
+// sysop's name, empty: no local game; line 6 naming no drop file the door
+// reads: no caller's visit), and the lines whose value the door would take
+// otherwise than the form shows it (lines 3 and 4 other than Y or N, line 7
+// LOG or NOLOG, which marks the older layout, lines 12 to 14 other than
+// empty or a whole number of digits in the range the door uses). The door
+// asks it for the lines it refuses on; the setup program for every line
+// before it saves.
+std::string ConfigLineFault(int line, std::string_view value);
+
+// The first line that the setup program must not save as it stands, and
+// why (line 0 when there is none): a line ConfigLineFault refuses, or one
+// that would read back otherwise than it is saved (LineReadBackOtherwise).
+struct ConfigFault {
+  int line = 0;
+  std::string reason;
+};
+ConfigFault FirstConfigFault(const DoorConfig& config);
+
 // ---- The door's reading ----
 
 // Lines 1 to 11 as the door takes them: every value trimmed, line 3 also

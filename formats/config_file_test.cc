@@ -226,6 +226,92 @@ TEST(SetupConfigTest, LineReadBackOtherwise) {
   }
 }
 
+// What each line takes: values x lines 1 to 14 ('+' taken, '-' refused),
+// the values as the setup program edits them.
+TEST(ConfigRulesTest, WhatEachLineTakes) {
+  struct {
+    const char* value;
+    const char* taken;  // lines 1 to 14
+  } cases[] = {
+      {"", "+-+++-++++++++"},
+      {"   ", "+-+++-++++++++"},
+      {"Y", "+++++-+++++---"},
+      {"y", "+++++-+++++---"},
+      {"N", "+++++-+++++---"},
+      {"X", "++--+-+++++---"},
+      {"YES", "++--+-+++++---"},
+      {"LOG", "++--+--++++---"},
+      {" nolog ", "++--+--++++---"},
+      {"DOOR.SYS", "++--+++++++---"},
+      {"door.sys", "++--+++++++---"},
+      {"DOOR32.SYS", "++--+++++++---"},
+      {"CALLINFO.BBS", "++--+++++++---"},
+      {"SFDOORS.DAT", "++--+++++++---"},
+      {"CHAIN.TXT", "++--+++++++---"},
+      {"DORINFO1.DEF", "++--+++++++---"},
+      {"DORINFO9.DEF", "++--+++++++---"},
+      {"dorinfo1.def", "++--+-+++++---"},
+      {"EXITINFO.BBS", "++--+-+++++---"},
+      {"0", "++--+-+++++-+-"},
+      {"1", "++--+-++++++++"},
+      {"5", "++--+-++++++++"},
+      {"6", "++--+-+++++-++"},
+      {"9", "++--+-+++++-++"},
+      {"31", "++--+-+++++-++"},
+      {"32", "++--+-+++++-+-"},
+      {"99", "++--+-+++++-+-"},
+      {"100", "++--+-+++++---"},
+      {"-1", "++--+-+++++---"},
+      {"+3", "++--+-+++++---"},
+      {"2.5", "++--+-+++++---"},
+      {"1E1", "++--+-+++++---"},
+      {"1,5", "++--+-+++++---"},
+      {" 3 ", "++--+-++++++++"},
+      {"03", "++--+-++++++++"},
+  };
+  for (const auto& c : cases) {
+    for (int line = 1; line <= kConfigLineCount; ++line) {
+      const bool taken = c.taken[line - 1] == '+';
+      const std::string fault = ConfigLineFault(line, c.value);
+      EXPECT_EQ(fault.empty(), taken) << "\"" << c.value << "\" on line " << line << ": " << fault;
+    }
+  }
+}
+
+// The first line a save must not write as it stands, and why.
+TEST(ConfigRulesTest, FirstConfigFaultNamesTheLine) {
+  struct Case {
+    std::vector<std::pair<int, std::string>> set;
+    int line;
+    std::string reason;
+  } cases[] = {
+      {{}, 0, ""},
+      {{{2, ""}}, 2, "The Sysop's Name Cannot Be Empty"},
+      {{{6, ""}}, 6, "No Drop File Named"},
+      {{{6, "EXITINFO.BBS"}}, 6, "Not A Drop File The Door Reads"},
+      {{{12, "9"}, {6, ""}}, 6, "No Drop File Named"},
+      {{{12, "9"}}, 12, "Hands Per Day Takes 1 To 5"},
+      {{{13, "-1"}}, 13, "Extra Days Take 0 To 99"},
+      {{{14, "0"}}, 14, "The Play-Ahead Day Takes 1 To 31"},
+      {{{3, "X"}}, 3, "Multi-Node Takes Y Or N"},
+      {{{4, "X"}}, 4, "The Log Takes Y Or N"},
+      {{{7, "LOG"}}, 7, "LOG Or NOLOG Cannot Be The Bulletin Path"},
+      {{{1, "Harbor\rLight"}}, 1, "Would Not Read Back As Saved"},
+      {{{1, ""}, {5, ""}, {9, ""}, {10, ""}, {11, ""}, {12, ""}, {13, ""}, {14, ""}}, 0, ""},
+  };
+  for (const Case& c : cases) {
+    DoorConfig config;
+    std::vector<std::string> lines = FullLines();
+    for (int n = 1; n <= kConfigLineCount; ++n) ConfigLine(config, n) = lines[n - 1];
+    config.LogMode = "Y";
+    config.MultiNode = "N";
+    for (const auto& [line, value] : c.set) ConfigLine(config, line) = value;
+    ConfigFault fault = FirstConfigFault(config);
+    EXPECT_EQ(fault.line, c.line) << c.reason;
+    EXPECT_EQ(fault.reason, c.reason);
+  }
+}
+
 TEST(SetupConfigTest, LoadLineRules) {
   struct Case {
     const char* why;

@@ -225,9 +225,10 @@ bool SetupProgram::AfterEdit(int field, int code) {
       if (StartsWith(Trim(config_.DropFileName), "DORINFO")) Box(7, 41, 11, 77, kDorinfoBox);
       return false;
     case kAsciiBulletinField:
-      // The file would be read back as the older layout and rearranged.
-      if (MarksOlderLayout(config_.AsciiBulletinPath)) {
-        Notice(" LOG Or NOLOG Cannot Be The Bulletin Path ");
+      // LOG or NOLOG would have the file read back as the older layout and
+      // rearranged: refused at once.
+      if (std::string fault = ConfigLineFault(kAsciiBulletinField, config_.AsciiBulletinPath); !fault.empty()) {
+        Notice(" " + fault + " ");
         return true;
       }
       if (ApplyAnsiBulletinFromAscii(config_)) DrawValue(8);
@@ -299,12 +300,13 @@ std::optional<int> SetupProgram::SavePrompt(int& field) {
   for (;;) {
     int answer = WaitKey();
     if (answer == 'Y' || answer == 'y') {
-      // Never a file this program would read back otherwise: the sysop is
-      // sent to the line that would change.
-      if (int line = LineReadBackOtherwise(config_)) {
+      // Never a file the door would refuse, take otherwise than the form
+      // shows it, or this program would read back otherwise: the sysop is
+      // told which line and why, and sent to it.
+      if (ConfigFault fault = FirstConfigFault(config_); fault.line != 0) {
         ClearHelp();
-        Notice(" Line " + std::to_string(line) + " Would Not Read Back As Saved ");
-        field = line;
+        Notice(" Line " + std::to_string(fault.line) + ": " + fault.reason + " ");
+        field = fault.line;
         return std::nullopt;
       }
       return Save();

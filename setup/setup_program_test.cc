@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -75,9 +76,24 @@ class SetupProgramTest : public ::testing::Test {
   KeyScript script{fake};
 };
 
+// A new site: the form starts empty, and a save asks for what the door
+// cannot start without (the sysop's name for a local game, a drop file for
+// a caller's visit), line by line, before it writes the file.
 TEST_F(SetupProgramTest, NewSiteWithEveryFieldEmpty) {
-  script.Esc().Char('Y');
+  script.Esc().Char('Y');                               // refused: line 2
+  script.Text("Sam Sysop").Esc().Char('Y');             // refused: line 6
+  script.Char('1').Esc().Char('Y');                     // 1 picks DOOR.SYS
   EXPECT_EQ(Run(), 0);
+  ASSERT_EQ(script.pauses.size(), 4u);
+  const std::string line2 = " Line 2: The Sysop's Name Cannot Be Empty ";
+  EXPECT_EQ(At(script.pauses[1], 20, 16, line2), line2);
+  EXPECT_EQ(script.screens[2].RowText(18, 4, 5), Marker(63)) << "sent to field 2";
+  EXPECT_EQ(script.screens[2].CursorRow(), 3);
+  const std::string line6 = " Line 6: No Drop File Named ";
+  EXPECT_EQ(At(script.pauses[2], 20, 16, line6), line6);
+  EXPECT_EQ(script.screens[14].RowText(18, 4, 5), Marker(67)) << "sent to field 6";
+  script.pauses.erase(script.pauses.begin() + 1, script.pauses.begin() + 3);
+  script.screens.erase(script.screens.begin() + 1, script.screens.begin() + 16);
   // The notice, shown for 54 ticks, then wiped.
   ASSERT_EQ(script.pauses.size(), 2u);
   const std::string notice = " Configuration File Not Found, Editing New File ";
@@ -95,10 +111,10 @@ TEST_F(SetupProgramTest, NewSiteWithEveryFieldEmpty) {
   // Written, announced, then the closing screen.
   EXPECT_EQ(At(script.pauses[1], 21, 27, "Configuration file written."), "Configuration file written.");
   EXPECT_EQ(script.pauses[1].RowText(18, 4, 5), Marker(86));
-  EXPECT_EQ(fake.files.Get(kCfg), "\r\n\r\n\r\nNOLOG\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+  EXPECT_EQ(fake.files.Get(kCfg), "\r\nSam Sysop\r\n\r\nNOLOG\r\n\r\nDOOR.SYS\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
   EXPECT_EQ(fake.screen.RowText(1, 1, 5), Marker(83));
   EXPECT_EQ(fake.screen.RowText(2, 1, 80), std::string(80, ' '));
-  EXPECT_NEAR(fake.clock.SecondsSinceMidnight(), 12 * 3600.0 + 2 * 54 / 18.2, 1e-6);
+  EXPECT_NEAR(fake.clock.SecondsSinceMidnight(), 12 * 3600.0 + 4 * 54 / 18.2, 1e-6);
 }
 
 TEST_F(SetupProgramTest, LoadedValuesStandInTheirFields) {
@@ -246,6 +262,58 @@ TEST(SetupFieldEnds, KeysPastEveryFieldsEndChangeNothing) {
       EXPECT_EQ(shown.At(row, col), blanked.At(row, col)) << "column " << col;
     }
     EXPECT_EQ(env.files.Get(kCfg), Cfg(kSite));
+  }
+}
+
+// Every rule of the lines, through the form: a save of a value the door
+// would refuse, or take otherwise than the form shows it, writes nothing,
+// names the line and why, and sends the sysop to it; corrected, it saves.
+TEST(SetupSaveRules, ASaveNeverWritesWhatTheDoorWouldRefuse) {
+  struct Case {
+    int line;
+    std::string bad, good, reason;
+  } cases[] = {
+      {2, "", "Pat O'Brien", "The Sysop's Name Cannot Be Empty"},
+      {3, "X", "N", "Multi-Node Takes Y Or N"},
+      {4, "Q", "Y", "The Log Takes Y Or N"},
+      {6, "", "DOOR.SYS", "No Drop File Named"},
+      {6, "EXITINFO.BBS", "CHAIN.TXT", "Not A Drop File The Door Reads"},
+      {12, "9", "5", "Hands Per Day Takes 1 To 5"},
+      {12, "0", "1", "Hands Per Day Takes 1 To 5"},
+      {13, "-1", "0", "Extra Days Take 0 To 99"},
+      {13, "1.", "10", "Extra Days Take 0 To 99"},
+      {14, "32", "31", "The Play-Ahead Day Takes 1 To 31"},
+      {14, "0", "1", "The Play-Ahead Day Takes 1 To 31"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.line) + " \"" + c.bad + "\"");
+    platform::ResetProgramState();
+    platform::FakeEnv env;
+    env.files.Put("QUINTARA.SLB", BuildTestLibrary(MarkerScreens()));
+    env.files.Put(kCfg, Cfg(kSite));
+    env.files.Put("DOORINFO.DAT", NewNodeTableBytes());  // field 11 lets the sysop by
+    KeyScript keys(env);
+    // The file as it stands at each pause: the refusal's notice, then the
+    // notice that it was written.
+    std::vector<std::string> stored;
+    std::function<void(double)> typing = env.waiter.on_wait;
+    env.waiter.on_wait = [&](double seconds) {
+      if (seconds < kKeyWaitSeconds) stored.push_back(env.files.Get(kCfg));
+      typing(seconds);
+    };
+    keys.Repeat(key::kDown, c.line - 1).Key(key::kAltC).Text(c.bad).Esc().Char('Y');
+    const size_t sent = keys.Left();
+    keys.Key(key::kAltC).Text(c.good).Esc().Char('Y');
+    EXPECT_EQ(RunSetupProgram(), 0);
+    EXPECT_TRUE(keys.Done()) << keys.Left();
+    const std::string notice = " Line " + std::to_string(c.line) + ": " + c.reason + " ";
+    EXPECT_EQ(FirstShowing(keys.pauses, 20, 16, notice), 0);
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0], Cfg(kSite)) << "nothing written at the refusal";
+    EXPECT_EQ(keys.screens.at(sent).RowText(18, 4, 5), Marker(61 + c.line)) << "sent to the line";
+    std::vector<std::string> lines = kSite;
+    lines[static_cast<size_t>(c.line - 1)] = c.line == 4 ? "LOG" : c.good;
+    EXPECT_EQ(env.files.Get(kCfg), Cfg(lines));
   }
 }
 
