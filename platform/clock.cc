@@ -2,8 +2,10 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 
 namespace platform {
 
@@ -81,7 +83,38 @@ std::string SystemClock::Date() {
   return DateText(local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
 }
 
+Instant SystemClock::Monotonic() {
+  struct timespec now {};
+  clock_gettime(CLOCK_BOOTTIME, &now);
+  return MonotonicAt(static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9);
+}
+
 void FakeClock::Advance(double seconds) {
+  // Time passing never runs back: a test sets the local clock back with
+  // Set or JumpLocal.
+  if (seconds < 0) throw std::invalid_argument("FakeClock::Advance: time runs forwards only");
+  double left = seconds;
+  while (!jumps_.empty() && jumps_.front().at <= monotonic_ + left) {
+    LocalJump due = jumps_.front();
+    jumps_.erase(jumps_.begin());
+    double until = std::max(due.at - monotonic_, 0.0);
+    MoveLocal(until);
+    monotonic_ += until;
+    left -= until;
+    MoveLocal(due.jump);
+  }
+  // Without a jump the local time moves by exactly the seconds passed.
+  MoveLocal(left);
+  monotonic_ += left;
+}
+
+void FakeClock::JumpLocalAfter(double after, double jump) {
+  LocalJump due{monotonic_ + std::max(after, 0.0), jump};
+  auto later = std::find_if(jumps_.begin(), jumps_.end(), [&](const LocalJump& j) { return j.at > due.at; });
+  jumps_.insert(later, due);
+}
+
+void FakeClock::MoveLocal(double seconds) {
   int month = 1, day = 1, year = 2000;
   if (std::sscanf(date_.c_str(), "%d-%d-%d", &month, &day, &year) != 3 || month < 1 || month > 12 || day < 1 ||
       day > DaysInMonthOf(month, year)) {

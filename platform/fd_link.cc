@@ -6,9 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <string>
 
+#include "platform/clock.h"
 #include "platform/stop_signal.h"
 
 namespace platform {
@@ -22,11 +22,6 @@ int MakeNonBlocking(int fd) {
   if (flags < 0) return -1;
   if (!(flags & O_NONBLOCK)) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
   return flags;
-}
-
-double Now() {
-  using namespace std::chrono;
-  return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
 }  // namespace
@@ -133,13 +128,14 @@ bool FdLink::WaitWritable(int timeout_ms) {
 }
 
 bool FdLink::WriteAll(std::string_view bytes) {
-  double last_progress = Now();
+  SystemClock clock;
+  Stopwatch since_progress(clock);
   while (!bytes.empty()) {
     if (HungUp()) return false;
     ssize_t n = write(out_fd_, bytes.data(), bytes.size());
     if (n > 0) {
       bytes.remove_prefix(static_cast<size_t>(n));
-      last_progress = Now();
+      since_progress.Restart();
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
@@ -148,7 +144,7 @@ bool FdLink::WriteAll(std::string_view bytes) {
       return false;
     }
     // The peer's buffers are full: wait, but not for ever.
-    double left = stall_limit_ - (Now() - last_progress);
+    double left = stall_limit_ - since_progress.Elapsed();
     if ((give_up_ && give_up_()) || left <= 0) {
       hung_up_ = true;
       return false;

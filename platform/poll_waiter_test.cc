@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -93,6 +94,31 @@ TEST_F(PollWaiterTest, SleepsTheFullTimeWithoutInput) {
   link = &late;
   ASSERT_EQ(write(line_[1], "l", 1), 1);
   EXPECT_LT(Elapsed([&] { waiter.Wait(30); }), 5.0);
+}
+
+// A retry's pause reads no keys: input waiting on either side, buffered or
+// on the descriptor, and a signal that does not stop the program leave it
+// to its full length.
+TEST_F(PollWaiterTest, SleepLastsItsTimeWhateverInputWaits) {
+  FdKeyboard kb(keys_[0]);
+  FdOnlyLink link(line_[0]);
+  Keyboard* keyboard = &kb;
+  Link* l = &link;
+  TerminalRenderer* renderer = nullptr;
+  PollWaiter waiter(keyboard, l, renderer);
+  ASSERT_EQ(write(keys_[1], "k", 1), 1);
+  ASSERT_EQ(write(line_[1], "l", 1), 1);
+  kb.buffered = true;
+  link.waiting = true;
+  struct sigaction quiet {};
+  quiet.sa_handler = [](int) {};
+  struct sigaction before {};
+  ASSERT_EQ(sigaction(SIGALRM, &quiet, &before), 0);
+  ualarm(50000, 0);
+  double slept = Elapsed([&] { waiter.Sleep(0.2); });
+  sigaction(SIGALRM, &before, nullptr);
+  EXPECT_GE(slept, 0.195);
+  EXPECT_LT(slept, 5.0);
 }
 
 TEST_F(PollWaiterTest, BringsTheSysopTerminalUpToDateFirst) {

@@ -6,7 +6,6 @@
 #include <poll.h>
 #include <sys/random.h>
 #include <sys/stat.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/run_time_error.h"
 
 namespace platform {
@@ -44,12 +44,6 @@ bool DirectoryExists(const std::string& path) {
 
 [[noreturn]] void Refused(const std::string& path) {
   throw RunTimeError(kSharingRefused, path + ": locked by another node");
-}
-
-double NowMs() {
-  struct timespec t {};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 // One non-blocking attempt at an OFD lock (or an unlock with F_UNLCK).
@@ -373,20 +367,22 @@ std::string RandomSuffix() {
 // are short, so a refusal is retried quietly for a moment before it becomes
 // the sharing refusal.
 void LockWhole(int fd, short type, const std::string& path, int retryMs) {
-  double deadline = NowMs() + retryMs;
+  SystemClock clock;
+  Deadline deadline(clock, retryMs / 1000.0);
   for (;;) {
     int err = TryLock(fd, type, 0, 0);
     if (err == 0) return;
     if (!IsRefusal(err)) Fail(err, path, "lock");
-    if (NowMs() >= deadline) Refused(path);
+    if (deadline.Passed()) Refused(path);
     ::poll(nullptr, 0, 5);
   }
 }
 
 void WaitWhileHeldExclusively(int fd, const std::string& path, int retryMs) {
-  double deadline = NowMs() + retryMs;
+  SystemClock clock;
+  Deadline deadline(clock, retryMs / 1000.0);
   while (HeldExclusively(fd)) {
-    if (NowMs() >= deadline) Refused(path);
+    if (deadline.Passed()) Refused(path);
     ::poll(nullptr, 0, 5);
   }
 }
@@ -487,12 +483,13 @@ class PosixFile : public File {
   };
 
   void LockWithRetry(short type, uint64_t start, uint64_t length) {
-    double deadline = NowMs() + retry_ms_;
+    SystemClock clock;
+    Deadline deadline(clock, retry_ms_ / 1000.0);
     for (;;) {
       int err = TryLock(fd_, type, start, length);
       if (err == 0) return;
       if (!IsRefusal(err)) Fail(err, path_, "lock");
-      if (NowMs() >= deadline) Refused(path_);
+      if (deadline.Passed()) Refused(path_);
       ::poll(nullptr, 0, 5);
     }
   }

@@ -9,9 +9,20 @@
 #include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/link.h"
+#include "platform/stop_signal.h"
 #include "platform/terminal_renderer.h"
 
 namespace platform {
+
+namespace {
+
+// poll()'s timeout for a wait of `seconds`: never shorter than the wait.
+int TimeoutMs(double seconds) {
+  double ms = std::ceil(seconds * 1000.0);
+  return ms <= 0 ? 0 : ms >= INT_MAX ? INT_MAX : static_cast<int>(ms);
+}
+
+}  // namespace
 
 void PollWaiter::Wait(double seconds) {
   if (renderer_) renderer_->Flush();
@@ -28,22 +39,41 @@ void PollWaiter::Wait(double seconds) {
     fds[count].revents = 0;
     ++count;
   }
-  double ms = std::ceil(seconds * 1000.0);
-  int timeout = ms <= 0 ? 0 : ms >= INT_MAX ? INT_MAX : static_cast<int>(ms);
   // A signal (the caller hanging up) ends the wait early; the caller looks
   // at the clock and the carrier and waits again as needed.
-  ::poll(count ? fds : nullptr, count, timeout);
+  ::poll(count ? fds : nullptr, count, TimeoutMs(seconds));
+}
+
+void PollWaiter::Sleep(double seconds) {
+  if (renderer_) renderer_->Flush();
+  SystemClock clock;
+  Deadline end(clock, seconds);
+  // A signal ends poll() early: sleep on to the deadline, unless it is one
+  // that stops the program.
+  for (double left = end.Left(); left > 0 && !StopSignalled(); left = end.Left()) {
+    ::poll(nullptr, 0, TimeoutMs(left));
+  }
 }
 
 void FakeWaiter::Wait(double seconds) {
   ++waits;
   if (on_wait) on_wait(seconds);
   if (input_waiting && input_waiting()) return;
+  Pass(seconds);
+}
+
+void FakeWaiter::Sleep(double seconds) {
+  ++waits;
+  if (on_wait) on_wait(seconds);
+  Pass(seconds);
+}
+
+void FakeWaiter::Pass(double seconds) {
   if (seconds <= 0) return;
   // A real wait never returns before its clock has moved: a wait shorter
   // than a microsecond (the time left of a pause that its last wait ended
   // a rounding error short of) takes one, so that a loop waiting out what
-  // is left ends instead of adding nothing to the time of day forever.
+  // is left ends instead of adding nothing to the clock forever.
   constexpr double kShortestWait = 1e-6;
   seconds = std::max(seconds, kShortestWait);
   clock_.Advance(seconds);

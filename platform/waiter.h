@@ -18,6 +18,10 @@ class Waiter {
   // Returns after `seconds`, or earlier when the keyboard or the link has
   // input. The real waiter first brings the sysop's terminal up to date.
   virtual void Wait(double seconds) = 0;
+  // Returns after `seconds` whatever input arrives meanwhile (or earlier
+  // when a signal stops the program): the pause of a retry, which reads no
+  // keys and must not be cut short by keys it leaves waiting.
+  virtual void Sleep(double seconds) = 0;
 };
 
 // Sleeps in poll() on the keyboard's and the link's descriptors.
@@ -26,6 +30,7 @@ class PollWaiter : public Waiter {
   PollWaiter(Keyboard*& keyboard, Link*& link, TerminalRenderer*& renderer)
       : keyboard_(keyboard), link_(link), renderer_(renderer) {}
   void Wait(double seconds) override;
+  void Sleep(double seconds) override;
 
  private:
   Keyboard*& keyboard_;
@@ -34,12 +39,13 @@ class PollWaiter : public Waiter {
 };
 
 // Tests: a wait advances the fake clock by its full length (input that is
-// already queued ends it at once), after giving the hook a chance to queue
-// keys or change the world.
+// already queued ends it at once; a sleep it does not), after giving the
+// hook a chance to queue keys or change the world.
 class FakeWaiter : public Waiter {
  public:
   explicit FakeWaiter(FakeClock& clock) : clock_(clock) {}
   void Wait(double seconds) override;
+  void Sleep(double seconds) override;
   // Called at the start of each wait with its length.
   std::function<void(double)> on_wait;
   // Makes Wait() return without advancing the clock when this says input
@@ -49,6 +55,8 @@ class FakeWaiter : public Waiter {
   double waited = 0;
 
  private:
+  void Pass(double seconds);
+
   FakeClock& clock_;
 };
 
