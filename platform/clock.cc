@@ -52,7 +52,7 @@ ClockReading ReadClock(Clock& clock) {
 namespace {
 
 std::string DateText(int month, int day, int year) {
-  char text[16];
+  char text[40];  // room for any three ints, so nothing is ever cut short
   std::snprintf(text, sizeof text, "%02d-%02d-%04d", month, day, year);
   return text;
 }

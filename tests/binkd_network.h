@@ -279,7 +279,11 @@ class BinkdNetwork {
   // The fake clock as an offset from the real one (no blank in it, so it
   // stands in binkd's exec line).
   std::map<std::string, std::string> Clock() const {
-    return {{"LD_PRELOAD", FakeTimeLibrary()}, {"FAKETIME", (offset_ >= 0 ? "+" : "") + std::to_string(offset_)}};
+    // A sanitizer build of the programs must then not insist on its
+    // runtime being first in the library list.
+    return {{"LD_PRELOAD", FakeTimeLibrary()},
+            {"FAKETIME", (offset_ >= 0 ? "+" : "") + std::to_string(offset_)},
+            {"ASAN_OPTIONS", "verify_asan_link_order=0"}};
   }
   std::string ClockWords() const {
     std::string words;
