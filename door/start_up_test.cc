@@ -624,8 +624,8 @@ TEST_F(StartUpTest, TheDoorStartsWithEveryConfigurationTheSetupProgramSaves) {
       EXPECT_TRUE(localStarts);
       EXPECT_TRUE(visitStarts) << "stage " << stage;
     }
-    if (!localStarts) EXPECT_EQ(fault.line, 2);
-    if (!visitStarts) EXPECT_EQ(fault.line, 6) << "stage " << stage;
+    if (!localStarts) { EXPECT_EQ(fault.line, 2); }
+    if (!visitStarts) { EXPECT_EQ(fault.line, 6) << "stage " << stage; }
     EXPECT_EQ(fault.line != 0, c.line != 0 && (!localStarts || !visitStarts));
   }
 }

@@ -62,7 +62,7 @@ class FileCreationTest : public testing::TestWithParam<bool> {
     if (!Real()) return Mem().SetAttributesOf(P(rel), mode, owner, owner);
     std::filesystem::create_directories(P(rel));
     ASSERT_EQ(::chmod(P(rel).c_str(), mode), 0);
-    if (Root()) ASSERT_EQ(::chown(P(rel).c_str(), owner, owner), 0);
+    if (Root()) { ASSERT_EQ(::chown(P(rel).c_str(), owner, owner), 0); }
   }
   void PutFile(const std::string& rel, const std::string& content, uint32_t owner, uint32_t mode) {
     if (!Real()) {
@@ -71,12 +71,12 @@ class FileCreationTest : public testing::TestWithParam<bool> {
     }
     std::ofstream(P(rel), std::ios::binary) << content;
     ASSERT_EQ(::chmod(P(rel).c_str(), mode), 0);
-    if (Root()) ASSERT_EQ(::chown(P(rel).c_str(), owner, owner), 0);
+    if (Root()) { ASSERT_EQ(::chown(P(rel).c_str(), owner, owner), 0); }
   }
   void PlantLink(const std::string& rel, const std::string& target, uint32_t owner) {
     if (!Real()) return Mem().AddLink(P(rel), target, owner);
     ASSERT_EQ(::symlink(target.c_str(), P(rel).c_str()), 0);
-    if (Root()) ASSERT_EQ(::lchown(P(rel).c_str(), owner, owner), 0);
+    if (Root()) { ASSERT_EQ(::lchown(P(rel).c_str(), owner, owner), 0); }
   }
   bool IsLink(const std::string& rel) {
     if (!Real()) return Mem().IsLink(P(rel));
@@ -245,7 +245,7 @@ TEST_P(FileCreationTest, ALinkIsFollowedOnlyWhereItsMakerCouldWriteWhatItLeadsTo
       const int error = WriteAsRoot(022, [&](FileSystem& fs) { way.write(fs, P(dir + s.written)); });
       EXPECT_EQ(error, s.followed ? 0 : kAccessDenied);
       EXPECT_TRUE(IsLink(dir + s.link));
-      if (s.followed) EXPECT_EQ(Get(dir + s.written), "new");
+      if (s.followed) { EXPECT_EQ(Get(dir + s.written), "new"); }
       EXPECT_EQ(Get("secret/passwd"), "root's file");
       EXPECT_FALSE(Has("secret/cron"));
     }
