@@ -50,14 +50,51 @@ class PauseOutsideOperation {
 
 std::string TimeOfDay() { return platform::TimeText(platform::env().clock->SecondsSinceMidnight()); }
 
-// Appends text to one of the door's own files in one write. In multi-node
-// operation the file is locked for the append, so lines of several nodes
-// never interleave; a refusal goes through the sharing retry.
-void AppendWhole(const std::string& path, const std::string& text) {
-  Guarded([&] {
-    std::unique_ptr<platform::File> file = platform::env().files->Open(path, platform::Access::kAppend, ExclusiveMode());
+// Appends text to one of the door's own files in one write, whole or not
+// at all: a write that fails (a full disk) leaves the file as it was, and
+// no empty file where there was none. In multi-node operation the file is
+// locked for the append, so lines of several nodes never interleave.
+void AppendOnce(const std::string& path, const std::string& text) {
+  platform::FileSystem& files = *platform::env().files;
+  const std::string real = files.FollowLinks(path);
+  const bool existed = files.Exists(real);
+  std::unique_ptr<platform::File> file = files.Open(path, platform::Access::kAppend, ExclusiveMode());
+  try {
     file->Append(text);
-  });
+  } catch (const platform::RunTimeError&) {
+    // Still under the lock: an empty file is the one this open made.
+    try {
+      if (!existed && file->Size() == 0) files.Remove(real);
+    } catch (const platform::RunTimeError&) {
+    }
+    throw;
+  }
+}
+
+// The same under the error handler: a refusal goes through the sharing
+// retry, any other failure is the end of the visit.
+void AppendWhole(const std::string& path, const std::string& text) {
+  Guarded([&] { AppendOnce(path, text); });
+}
+
+// The same for what the sysop is told while the program is ending (the
+// failure report, a failed visit's lines, a note): another node's append is
+// waited for, one second at a time up to 25 times in multi-node operation;
+// any other failure leaves the file as it was and gives false, so that one
+// file the disk cannot take never keeps the next from being written.
+bool AppendForSysop(const std::string& path, const std::string& text) {
+  DoorSession& s = Session;
+  for (int retries = 0;; ++retries) {
+    try {
+      AppendOnce(path, text);
+      return true;
+    } catch (const platform::RunTimeError& e) {
+      if (e.number() != platform::kSharingRefused || !s.MultiNodeOn || retries >= 25) return false;
+    }
+    std::string proc = s.CurrentProc;
+    TimeDelay(1, false);
+    s.CurrentProc = proc;
+  }
 }
 
 void LocalDefaultColor() { platform::env().screen->SetColor(7, 0); }
@@ -81,6 +118,8 @@ int StageScreen(int stage) {
   }
 }
 
+}  // namespace
+
 std::string ErrorMessage(int number) {
   switch (number) {
     case platform::kDeviceIoError:
@@ -93,10 +132,32 @@ std::string ErrorMessage(int number) {
       return "Permission denied";
     case platform::kPathNotFound:
       return "Path Not Found";
+    case platform::kOutOfMemory:
+      return "Out of memory";
+    case platform::kBadFileNumber:
+      return "Bad file name or number";
+    case platform::kDiskFull:
+      return "Disk full";
+    case platform::kInputPastEnd:
+      return "Input past end of file";
+    case platform::kBadRecordNumber:
+      return "Bad record number";
+    case platform::kTooManyFiles:
+      return "Too many files";
+    case platform::kDeviceUnavailable:
+      return "Device unavailable";
+    case platform::kDiskNotReady:
+      return "Disk not ready";
+    case platform::kDiskMediaError:
+      return "Disk-media error";
+    case platform::kAccessDenied:
+      return "Path/File access error";
     default:
       return "Unexplainable Error";
   }
 }
+
+namespace {
 
 // What each failing start-up stage was doing, for the report.
 const char* StageText(int stage) {
@@ -122,7 +183,7 @@ const char* StageText(int stage) {
 // before its own lines were written. Before start-up has made the "IN: "
 // line, one is made of what is known; before the configuration is read
 // nothing says whether to log.
-void LogFailedVisit(int number) {
+void LogFailedVisit(int number, bool reported) {
   DoorSession& s = Session;
   if (s.VisitLogged || Upper(Trim(s.Config.LogMode)) != "LOG") return;
   s.VisitLogged = true;
@@ -134,12 +195,16 @@ void LogFailedVisit(int number) {
          (s.ColorMode == 1 ? "Color" : "Mono");
   }
   std::string text = std::string(58, '=') + "\r\n" + in + "\r\n";
-  text += "OUT: " + TimeOfDay().substr(0, 5) + " " + FailureLogText(number) + "\r\n";
-  AppendWhole(LogFileName(s.GameFileName), text);
+  // Where the report could not be written, the log says what failed.
+  std::string out = FailureLogText(number);
+  if (!reported) out = FailureLogTextWithoutReport(number, s.FailureCause);
+  text += "OUT: " + TimeOfDay().substr(0, 5) + " " + out + "\r\n";
+  AppendForSysop(LogFileName(s.GameFileName), text);
 }
 
 // The two lines of the failure report, and `extra` as a third when given.
-void WriteFailureReport(int number, const std::string& extra) {
+// False when the report could not be written (the file is as it was).
+bool WriteFailureReport(int number, const std::string& extra) {
   DoorSession& s = Session;
   std::string report = s.GameTitle + " ERROR" + NumberText(number) + " on " + platform::env().clock->Date() +
                        " at " + TimeOfDay() + "\r\n";
@@ -148,7 +213,7 @@ void WriteFailureReport(int number, const std::string& extra) {
   // The report gets sharing retries of its own, even when the failure it
   // reports is a file that stayed held through all of them.
   s.ShareRetries = 0;
-  AppendWhole(ReportFileName(s.GameFileName), report);
+  return AppendForSysop(ReportFileName(s.GameFileName), report);
 }
 
 // Clears the local screen and shows the screen of the start-up stage in
@@ -186,6 +251,14 @@ std::string FailureLogText(int number) {
   return "Ended By Error " + std::to_string(number) + " (See " + ReportFileName(game.empty() ? kGameFileName : game) + ")";
 }
 
+std::string FailureLogTextWithoutReport(int number, const std::string& cause) {
+  const std::string& game = Session.GameFileName;
+  std::string text = "Ended By Error " + std::to_string(number) + " (" + ErrorMessage(number);
+  std::string why = BlankControls(cause);
+  if (!why.empty()) text += ": " + why;
+  return text + "; " + ReportFileName(game.empty() ? kGameFileName : game) + " could not be written)";
+}
+
 void ReportStartUpFailure(int number, const std::string& cause) {
   DoorSession& s = Session;
   if (s.ErrorReported) return;
@@ -201,8 +274,8 @@ void ReportStartUpFailure(int number, const std::string& cause) {
   // the end, not another stage screen.
   int16_t stage = s.ErrorStage;
   s.ErrorStage = 0;
-  WriteFailureReport(number, line);
-  LogFailedVisit(number);
+  bool reported = WriteFailureReport(number, line);
+  LogFailedVisit(number, reported);
   s.ErrorStage = stage;
 }
 
@@ -284,10 +357,12 @@ void ErrorReport(int number) {
   DisplayAt(ErrorMessage(number), 21, 1, 15, 0, 1);
   DisplayAt("Please notify SYSOP of program failure in " + s.GameTitle, 22, 1, 15, 0, 1);
 
-  WriteFailureReport(number, "");
-  // The visit is logged as well, unless its lines are there already; a
-  // failure writing them ends the program here (the report is written).
-  LogFailedVisit(number);
+  // The report says what failed, where the failure knows it (the file and
+  // the system's reason). The visit is logged as well, unless its lines are
+  // there already, whether or not the report could be written: on a full
+  // disk the log's last block may still take them.
+  const bool reported = WriteFailureReport(number, BlankControls(s.FailureCause));
+  LogFailedVisit(number, reported);
   CloseCommPort();
 }
 
@@ -295,20 +370,7 @@ void WriteDoorNote(const std::string& text) {
   DoorSession& s = Session;
   std::string note =
       s.GameTitle + " NOTE on " + platform::env().clock->Date() + " at " + TimeOfDay() + ": " + text + "\r\n";
-  for (int retries = 0;; ++retries) {
-    try {
-      std::unique_ptr<platform::File> file =
-          platform::env().files->Open(ReportFileName(s.GameFileName), platform::Access::kAppend, ExclusiveMode());
-      file->Append(note);
-      return;
-    } catch (const platform::RunTimeError& e) {
-      // The note is for the sysop: a visit never ends because it could not
-      // be written. Another node's append is waited for, like any sharing
-      // refusal.
-      if (e.number() != platform::kSharingRefused || retries >= 25) return;
-    }
-    std::string proc = s.CurrentProc;
-    TimeDelay(1, false);
-    s.CurrentProc = proc;
-  }
+  // The note is for the sysop: a visit never ends because it could not be
+  // written.
+  AppendForSysop(ReportFileName(s.GameFileName), note);
 }

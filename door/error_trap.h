@@ -27,8 +27,14 @@ void ErrorTrap();
 // `cause` (FailureCause when empty), the log the visit's lines, and the
 // program's exit status becomes 1. Once per run; ends nothing.
 void ReportStartUpFailure(int number, const std::string& cause = "");
+// What the caller and the sysop read for run-time error `number` when it
+// ends the visit: a name for each number the platform gives.
+std::string ErrorMessage(int number);
 // The log's "OUT: " reason of a visit that ended in a failure report.
 std::string FailureLogText(int number);
+// The same where the report could not be written (a full disk): the log
+// names the failure and its `cause` itself.
+std::string FailureLogTextWithoutReport(int number, const std::string& cause);
 // Appends one line to QUINTARA.ERR for the sysop, "<title> NOTE on <date>
 // at <time>: <text>": something the door did that the sysop should know of
 // (a node number it had to assume, a command-line word it refused).

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <errno.h>
+
 #include <map>
+#include <memory>
 
 #include "door/door_session.h"
 #include "formats/test_screen_library.h"
@@ -112,7 +115,8 @@ TEST_F(ErrorTrapTest, TwentyFiveRetriesThenOneReport) {
   EXPECT_EQ(opens, 26);
   EXPECT_DOUBLE_EQ(env.clock.SecondsSinceMidnight() - start, 25.0 + 1.0);
   EXPECT_EQ(env.files.Get("QUINTARA.ERR"),
-            "Quintarra ERROR 70 on 06-15-2026 at 14:07:57\r\nLast Precedure Was: SavePlayer\r\n");
+            "Quintarra ERROR 70 on 06-15-2026 at 14:07:57\r\nLast Precedure Was: SavePlayer\r\n"
+            "QUINTARA.DAT: locked by another node\r\n");
 }
 
 // An operation whose own inner steps go through (a file read and closed
@@ -207,9 +211,12 @@ TEST_F(ErrorTrapTest, ReportMessages) {
   struct Case {
     int number;
     const char* message;
-  } cases[] = {{57, "Comm Port I/O Error"}, {64, "Bad file name specified"}, {53, "File not found"},
-               {70, "Permission denied"},   {76, "Path Not Found"},          {255, "Unexplainable Error"},
-               {62, "Unexplainable Error"}};
+  } cases[] = {{57, "Comm Port I/O Error"},    {64, "Bad file name specified"}, {53, "File not found"},
+               {70, "Permission denied"},      {76, "Path Not Found"},          {255, "Unexplainable Error"},
+               {62, "Input past end of file"}, {61, "Disk full"},               {72, "Disk-media error"},
+               {71, "Disk not ready"},         {75, "Path/File access error"},  {67, "Too many files"},
+               {68, "Device unavailable"},     {52, "Bad file name or number"}, {63, "Bad record number"},
+               {7, "Out of memory"},           {1, "Unexplainable Error"}};
   for (const Case& c : cases) {
     SetUp();
     Session.CurrentProc = "ShuffleMonth";
@@ -243,8 +250,78 @@ TEST_F(ErrorTrapTest, OnlyOneReportPerRun) {
 TEST_F(ErrorTrapTest, FailureWhileWritingTheReportEndsWithoutASecondOne) {
   env.files.FailWriteAfter(1);
   EXPECT_EQ(Ends([] { ErrorTrap(53); }), 1);
-  EXPECT_EQ(env.files.Get("QUINTARA.ERR"), "");
+  EXPECT_FALSE(env.files.Has("QUINTARA.ERR"));
   EXPECT_TRUE(env.link.closed());
+}
+
+// Every failure the platform can give, on a file or on the line, reaches
+// the caller and the sysop under a name of its own.
+TEST_F(ErrorTrapTest, EveryFailureOfThePlatformHasItsName) {
+  for (int err = 1; err < 4096; ++err) {
+    if (!platform::ErrnoHasEntry(err)) continue;
+    for (platform::ObjectKind kind : {platform::ObjectKind::kFile, platform::ObjectKind::kLink}) {
+      int number = platform::ErrorNumberOf(err, kind);
+      EXPECT_NE(ErrorMessage(number), "Unexplainable Error") << err << " gives " << number;
+    }
+  }
+  // The disk's input/output error is the disk's, the line's the port's.
+  EXPECT_EQ(ErrorMessage(platform::ErrorNumberOf(EIO, platform::ObjectKind::kFile)), "Disk-media error");
+  EXPECT_EQ(ErrorMessage(platform::ErrorNumberOf(EIO, platform::ObjectKind::kLink)), "Comm Port I/O Error");
+}
+
+// A full disk: the report and the log each take what they can. A file
+// with room in its last block still takes its lines, a new file does not;
+// what could not be written leaves no empty or half-written file, and the
+// log says what failed when the report could not.
+TEST_F(ErrorTrapTest, FullDiskReportsAndLogsWhatItCanTake) {
+  const std::string in = "IN: ALICE TESTER 14:00 06-15-2026 38400 Color";
+  const std::string rule = std::string(58, '=') + "\r\n";
+  const std::string oldLog = rule + "IN: BOB 13:00 06-15-2026 38400 Color\r\nOUT: 13:05 Quit Before Playing\r\n";
+  const std::string oldReport = "Quintarra ERROR 53 on 06-14-2026 at 10:00:00\r\nLast Precedure Was: FindPlayer\r\n";
+  const std::string report = "Quintarra ERROR 61 on 06-15-2026 at 14:07:31\r\nLast Precedure Was: SavePlayer\r\n"
+                             "QUINTARA.DAT: write: No space left on device\r\n";
+  const std::string seeReport = rule + in + "\r\nOUT: 14:07 Ended By Error 61 (See QUINTARA.ERR)\r\n";
+  const std::string noReport = rule + in +
+                               "\r\nOUT: 14:07 Ended By Error 61 (Disk full: QUINTARA.DAT: write: No space left on "
+                               "device; QUINTARA.ERR could not be written)\r\n";
+  struct Case {
+    const char* disk;
+    bool reportThere;  // QUINTARA.ERR exists, with room in its last block
+    bool logThere;     // QUINTARA.LOG exists, with room in its last block
+    uint64_t freeBlocks;
+    bool multiNode;
+    std::string report;  // afterwards; "-" for no file
+    std::string log;
+  } cases[] = {
+      {"room in the log only", false, true, 0, false, "-", oldLog + noReport},
+      {"room in the log only, several nodes", false, true, 0, true, "-", oldLog + noReport},
+      {"room in both", true, true, 0, false, oldReport + report, oldLog + seeReport},
+      {"a block free for the report", false, true, 1, false, report, oldLog + seeReport},
+      {"no log yet, no room", true, false, 0, false, oldReport + report, "-"},
+      {"no room anywhere", false, false, 0, false, "-", "-"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.disk);
+    SetUp();
+    env.files = platform::MemFileSystem();
+    Session.Config.LogMode = "LOG";
+    Session.LogInLine = in;
+    Session.MultiNodeOn = c.multiNode;
+    Session.CurrentProc = "SavePlayer";
+    if (c.reportThere) env.files.Put("QUINTARA.ERR", oldReport);
+    if (c.logThere) env.files.Put("QUINTARA.LOG", oldLog);
+    env.files.Put("QUINTARA.DAT", std::string(300, 'P'));
+    const uint64_t blocks = env.files.BlocksUsed() + c.freeBlocks;
+    env.files.SetDiskSize(blocks, 1024);
+    std::unique_ptr<platform::File> players =
+        env.files.Open("QUINTARA.DAT", platform::Access::kReadWrite, platform::Share::kNone);
+    EXPECT_EQ(Ends([&] { Guarded([&] { players->WriteAt(300, std::string(4000, 'N')); }); }), 1);
+    EXPECT_EQ(env.files.Has("QUINTARA.ERR") ? env.files.Get("QUINTARA.ERR") : "-", c.report);
+    EXPECT_EQ(env.files.Has("QUINTARA.LOG") ? env.files.Get("QUINTARA.LOG") : "-", c.log);
+    EXPECT_EQ(env.files.Get("QUINTARA.DAT"), std::string(300, 'P'));
+    EXPECT_EQ(env.screen.RowText(21, 1, 9), "Disk full");
+    EXPECT_TRUE(env.link.closed());
+  }
 }
 
 TEST_F(ErrorTrapTest, CallerWhoHungUpDoesNotStopTheReport) {

@@ -684,7 +684,8 @@ TEST_F(RecordEditorTest, DeletingTheLastRecordEndsWithNothingToEdit) {
 
 TEST_F(RecordEditorTest, AFailedDeletionLeavesTheDataFileAsItWas) {
   // The writes of a deletion: the backup's temporary and its rename, then
-  // the new data file's temporary and its rename. Each fails in turn.
+  // the new data file's temporary and its rename. Each fails in turn, as
+  // a disk's input/output error (72).
   for (int failing : {1, 2, 3, 4}) {
     SCOPED_TRACE(failing);
     platform::FakeEnv env;
@@ -703,7 +704,7 @@ TEST_F(RecordEditorTest, AFailedDeletionLeavesTheDataFileAsItWas) {
       EXPECT_EQ(env.files.Get(kBackup), DataFile(3));
     }
     EXPECT_EQ(env.files.FileNames().size(), failing > 2 ? 3u : 2u);
-    EXPECT_EQ(At(env.screen, 1, 1, "An Error 57" + kErrorTail), "An Error 57" + kErrorTail);
+    EXPECT_EQ(At(env.screen, 1, 1, "An Error 72" + kErrorTail), "An Error 72" + kErrorTail);
     EXPECT_EQ(env.files.OpenCount(kData), 0);
   }
 }
@@ -714,7 +715,7 @@ TEST_F(RecordEditorTest, FailedRenameLeavesTheDataFileInPlace) {
   fake.files.FailWriteAfter(1);
   EXPECT_EQ(Run(), 1);
   EXPECT_EQ(fake.files.Get(kData), DataFile(2));
-  EXPECT_EQ(At(fake.screen, 1, 1, "An Error 57" + kErrorTail), "An Error 57" + kErrorTail);
+  EXPECT_EQ(At(fake.screen, 1, 1, "An Error 72" + kErrorTail), "An Error 72" + kErrorTail);
 }
 
 TEST(RecordValues, ScoresFromText) {

@@ -1,6 +1,7 @@
 #include "game/main_flow.h"
 
 #include <gtest/gtest.h>
+#include <errno.h>
 
 #include <random>
 
@@ -591,6 +592,7 @@ TEST_F(MainFlowTest, AFailureReportNamesTheOperationThatFailed) {
     std::function<void(platform::MemFileSystem&)> arrange;
     std::function<void()> act;
     int number;
+    const char* cause;  // what the report's third line names
   };
   auto store = [this] { StorePlayer(); };
   const Case cases[] = {
@@ -599,54 +601,60 @@ TEST_F(MainFlowTest, AFailureReportNamesTheOperationThatFailed) {
          Session.Config.AnsiBulletinPath = "NOWHERE\\SCORES.ANS";
          Session.Config.AsciiBulletinPath = "NOWHERE\\SCORES.ASC";
        },
-       [] { WriteBulletin(League.Player, League.Champs); }, 76},
+       [] { WriteBulletin(League.Player, League.Champs); }, 76, "SCORES.ANS"},
       {"ReadGameSettings",
        [](platform::MemFileSystem& files) { files.Put("QUINTARA.CFG", "only\r\ntwelve\r\n"); },
-       [] { ReadGameSettings(); }, 62},
+       [] { ReadGameSettings(); }, 62, "the configuration holds 2 of its 14 lines"},
       {"FindPlayer", [&](platform::MemFileSystem& files) { store(), files.FailOpen("QUINTARA.DAT", 75); },
-       [] { FindPlayer(); }, 75},
+       [] { FindPlayer(); }, 75, "QUINTARA.DAT"},
       {"OpenPlayerDay", [](platform::MemFileSystem& files) { files.FailWriteAfter(1, 61); },
-       [] { OpenPlayerDay(); }, 61},
+       [] { OpenPlayerDay(); }, 61, "QUINTARA.DAT"},
       {"SavePlayer", [&](platform::MemFileSystem& files) { store(), files.FailWriteAfter(1, 61); },
-       [] { SavePlayer(); }, 61},
+       [] { SavePlayer(); }, 61, "QUINTARA.DAT"},
       {"UpdateChamps", [](platform::MemFileSystem& files) { files.FailOpen("QUINTARA.CHP", 75); },
-       [] { UpdateChamps(); }, 75},
+       [] { UpdateChamps(); }, 75, "QUINTARA.CHP"},
+      // A bad sector under a league file is the disk's failure, not the
+      // caller's line.
+      {"UpdateChamps", [](platform::MemFileSystem& files) { files.FailRead("QUINTARA.CHP", EIO); },
+       [] { UpdateChamps(); }, 72, "QUINTARA.CHP: read: Input/output error"},
+      {"FindPlayer", [&](platform::MemFileSystem& files) { store(), files.FailRead("QUINTARA.DAT", EIO); },
+       [] { FindPlayer(); }, 72, "QUINTARA.DAT: read: Input/output error"},
       {"DailyMaintenance", [](platform::MemFileSystem& files) { files.FailOpen("QUINTARA.CHP", 75); },
-       [] { DailyMaintenance(); }, 75},
+       [] { DailyMaintenance(); }, 75, "QUINTARA.CHP"},
       {"ShuffleMonth", [](platform::MemFileSystem& files) { files.FailWriteAfter(1, 61); }, [] { ShuffleMonth(); },
-       61},
+       61, "QUINTARA.HND"},
       {"StartHand",
        [this](platform::MemFileSystem& files) {
          WriteMonth();
          files.FailOpen("QUINTARA.HND", 75);
        },
-       [] { PrepareHand(); }, 75},
+       [] { PrepareHand(); }, 75, "QUINTARA.HND"},
       {"OnLineCreate", [](platform::MemFileSystem& files) { files.FailOpen("QUINTARA.OLN", 75); },
-       [] { OnLineLogIn(League.Player, League.Online); }, 75},
+       [] { OnLineLogIn(League.Player, League.Online); }, 75, "QUINTARA.OLN"},
       {"OnLineLogIn",
        [](platform::MemFileSystem& files) {
          files.Put("QUINTARA.OLN", std::string(kOnlineSlots * kOnlineRecSize, ' '));
          files.FailOpen("QUINTARA.OLN", 75);
        },
-       [] { OnLineLogIn(League.Player, League.Online); }, 75},
+       [] { OnLineLogIn(League.Player, League.Online); }, 75, "QUINTARA.OLN"},
       {"OnLineLogOut",
        [](platform::MemFileSystem& files) {
          OnLineLogIn(League.Player, League.Online);
          files.FailWriteAfter(1, 61);
        },
-       [] { OnLineLogOut(League.Player, League.Online); }, 61},
+       [] { OnLineLogOut(League.Player, League.Online); }, 61, "QUINTARA.OLN"},
       {"ShowChampions", [&](platform::MemFileSystem& files) { store(), files.FailOpen("QUINTARA.DAT", 75); },
-       [] { ShowChampions(); }, 75},
+       [] { ShowChampions(); }, 75, "QUINTARA.DAT"},
       {"DisplayScreen", [](platform::MemFileSystem& files) { files.FailOpen("QUINTARA.SLB", 75); },
-       [] { ShowChampions(); }, 75},
+       [] { ShowChampions(); }, 75, "QUINTARA.SLB"},
       {"DisplayAnsAsc",
        [](platform::MemFileSystem& files) {
          files.Put("QUINTARA.ANS", "intro\x1a");
          files.FailOpen("QUINTARA.ANS", 75);
        },
-       [] { DisplayAnsAsc(); }, 75},
+       [] { DisplayAnsAsc(); }, 75, "QUINTARA.ANS"},
       {"UserLogOff", [](platform::MemFileSystem& files) { files.FailWriteAfter(1, 61); },
-       [] { UserLogOff(4); }, 61},
+       [] { UserLogOff(4); }, 61, "QUINTARA.LOG"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.proc);
@@ -668,9 +676,17 @@ TEST_F(MainFlowTest, AFailureReportNamesTheOperationThatFailed) {
     }
     EXPECT_EQ(status, 1);
     std::string report = fake.files.Get("QUINTARA.ERR");
-    EXPECT_EQ(report, "Quintarra ERROR " + std::to_string(c.number) + " on 06-15-2026 at 12:00:00\r\n" +
-                          "Last Precedure Was: " + c.proc + "\r\n")
-        << report;
+    const std::string head = "Quintarra ERROR " + std::to_string(c.number) + " on 06-15-2026 at 12:00:00\r\n" +
+                             "Last Precedure Was: " + c.proc + "\r\n";
+    EXPECT_EQ(report.substr(0, head.size()), head) << report;
+    // A third line says what failed: the file, or what was wrong with it.
+    const std::string cause = report.size() > head.size() ? report.substr(head.size()) : "";
+    EXPECT_NE(cause.find(c.cause), std::string::npos) << report;
+    EXPECT_EQ(cause.find("\r\n"), cause.size() - 2) << report;
+    // The caller is told what failed, in the words of its number.
+    const std::string sent = fake.link.sent();
+    EXPECT_NE(sent.find(ErrorMessage(c.number)), std::string::npos);
+    EXPECT_EQ(sent.find("Comm Port I/O Error"), std::string::npos);
     // The visit's three lines, the failure as the reason it ended.
     EXPECT_EQ(fake.files.Get("QUINTARA.LOG"), std::string(58, '=') + "\r\n" + Session.LogInLine +
                                                   "\r\nOUT: 12:00 Ended By Error " + std::to_string(c.number) +

@@ -42,7 +42,7 @@ TEST(FilesTest, ReplaceWholeFileFailureLeavesTheOldFileAndNoTemporary) {
     MemFileSystem fs;
     fs.Put("BULL.ASC", "old bulletin");
     fs.FailWriteAfter(failing);
-    EXPECT_EQ(ErrorOf([&] { ReplaceWholeFile(fs, "BULL.ASC", "new"); }), kDeviceIoError) << failing;
+    EXPECT_EQ(ErrorOf([&] { ReplaceWholeFile(fs, "BULL.ASC", "new"); }), kDiskMediaError) << failing;
     EXPECT_EQ(fs.Get("BULL.ASC"), "old bulletin") << failing;
     EXPECT_EQ(fs.FileNames(), std::vector<std::string>{"BULL.ASC"}) << failing;
   }

@@ -1,13 +1,17 @@
 #include "platform/mem_file_system.h"
 
+#include <errno.h>
+
+#include <algorithm>
+
 #include "platform/run_time_error.h"
 
 namespace platform {
 
 class MemFile : public File {
  public:
-  MemFile(MemFileSystem& fs, std::shared_ptr<MemFileSystem::Node> node, Access access, Share share)
-      : fs_(fs), node_(std::move(node)), access_(access), share_(share) {
+  MemFile(MemFileSystem& fs, std::shared_ptr<MemFileSystem::Node> node, std::string path, Access access, Share share)
+      : fs_(fs), node_(std::move(node)), path_(std::move(path)), access_(access), share_(share) {
     ++node_->open;
     if (share_ == Share::kExclusive) ++node_->exclusive;
   }
@@ -22,36 +26,40 @@ class MemFile : public File {
   }
 
   std::string ReadAt(uint64_t offset, size_t n) override {
-    if (access_ != Access::kRead && access_ != Access::kReadWrite) throw RunTimeError(kAccessDenied);
+    if (access_ != Access::kRead && access_ != Access::kReadWrite) throw RunTimeError(kAccessDenied, path_ + ": not open for reading");
     CheckLock();
+    if (node_->read_errno != 0) throw SystemError(node_->read_errno, ObjectKind::kFile, path_ + ": read");
     const std::string& data = node_->data;
     if (offset >= data.size()) return std::string();
     return data.substr(static_cast<size_t>(offset), n);
   }
 
   void WriteAt(uint64_t offset, std::string_view data) override {
-    if (access_ != Access::kWrite && access_ != Access::kReadWrite) throw RunTimeError(kAccessDenied);
+    if (access_ != Access::kWrite && access_ != Access::kReadWrite) throw RunTimeError(kAccessDenied, path_ + ": not open for writing");
     CheckLock();
-    if (!fs_.CountWrite()) throw RunTimeError(fs_.fail_number_);
+    auto end = static_cast<size_t>(offset) + data.size();
+    fs_.CheckRoom(*node_, std::max<uint64_t>(end, node_->data.size()), path_ + ": write");
+    if (!fs_.CountWrite()) throw RunTimeError(fs_.fail_number_, path_ + ": write failed");
     node_->modified = ++fs_.clock_;
     std::string& content = node_->data;
-    auto end = static_cast<size_t>(offset) + data.size();
     if (content.size() < end) content.resize(end, '\0');
     content.replace(static_cast<size_t>(offset), data.size(), data);
   }
 
   void Append(std::string_view data) override {
-    if (access_ == Access::kRead) throw RunTimeError(kAccessDenied);
+    if (access_ == Access::kRead) throw RunTimeError(kAccessDenied, path_ + ": not open for writing");
     CheckLock();
-    if (!fs_.CountWrite()) throw RunTimeError(fs_.fail_number_);
+    fs_.CheckRoom(*node_, node_->data.size() + data.size(), path_ + ": write");
+    if (!fs_.CountWrite()) throw RunTimeError(fs_.fail_number_, path_ + ": write failed");
     node_->modified = ++fs_.clock_;
     node_->data.append(data);
   }
 
   void Truncate(uint64_t size) override {
-    if (access_ == Access::kRead) throw RunTimeError(kAccessDenied);
+    if (access_ == Access::kRead) throw RunTimeError(kAccessDenied, path_ + ": not open for writing");
     CheckLock();
-    if (!fs_.CountWrite()) throw RunTimeError(fs_.fail_number_);
+    fs_.CheckRoom(*node_, size, path_ + ": truncate");
+    if (!fs_.CountWrite()) throw RunTimeError(fs_.fail_number_, path_ + ": write failed");
     node_->modified = ++fs_.clock_;
     node_->data.resize(static_cast<size_t>(size), '\0');
   }
@@ -69,11 +77,12 @@ class MemFile : public File {
   // A shared handle's operation is refused while another handle holds the
   // file exclusively.
   void CheckLock() const {
-    if (share_ == Share::kShared && node_->exclusive > 0) throw RunTimeError(kSharingRefused);
+    if (share_ == Share::kShared && node_->exclusive > 0) throw RunTimeError(kSharingRefused, path_ + ": locked by another node");
   }
 
   MemFileSystem& fs_;
   std::shared_ptr<MemFileSystem::Node> node_;
+  std::string path_;  // the name it was opened under, for messages
   Access access_;
   Share share_;
 };
@@ -143,6 +152,24 @@ std::vector<std::string> MemFileSystem::Children(const std::string& dir) const {
   return {names.begin(), names.end()};
 }
 
+void MemFileSystem::FailRead(const std::string& path, int err) {
+  auto it = files_.find(Key(path));
+  if (it != files_.end()) it->second->read_errno = err;
+}
+
+uint64_t MemFileSystem::BlocksUsed() const {
+  uint64_t blocks = 0;
+  for (const auto& [key, node] : files_) blocks += (node->data.size() + block_size_ - 1) / block_size_;
+  return blocks;
+}
+
+void MemFileSystem::CheckRoom(const Node& node, uint64_t size, const std::string& what) const {
+  if (disk_blocks_ == 0) return;
+  uint64_t had = (node.data.size() + block_size_ - 1) / block_size_;
+  uint64_t needs = (size + block_size_ - 1) / block_size_;
+  if (needs > had && BlocksUsed() + (needs - had) > disk_blocks_) throw SystemError(ENOSPC, ObjectKind::kFile, what);
+}
+
 bool MemFileSystem::CountWrite() {
   if (fail_countdown_ > 0 && --fail_countdown_ == 0) return false;
   ++writes_;
@@ -175,7 +202,7 @@ std::unique_ptr<File> MemFileSystem::Open(const std::string& path, Access access
   }
   std::shared_ptr<Node> node = it->second;
   if (share != Share::kNone && node->exclusive > 0) throw RunTimeError(kSharingRefused, path + ": locked");
-  auto file = std::make_unique<MemFile>(*this, node, access, share);
+  auto file = std::make_unique<MemFile>(*this, node, path, access, share);
   if (access == Access::kWrite) node->data.clear();
   return file;
 }
@@ -202,11 +229,11 @@ void MemFileSystem::Rename(const std::string& from, const std::string& to) {
   auto it = files_.find(source);
   auto link = links_.find(source);
   if (it == files_.end() && link == links_.end())
-    throw RunTimeError(DirectoryExists(Parent(source)) ? kFileNotFound : kPathNotFound);
+    throw RunTimeError(DirectoryExists(Parent(source)) ? kFileNotFound : kPathNotFound, from + ": rename: not found");
   if (!DirectoryExists(Parent(target))) throw RunTimeError(kPathNotFound, to + ": path not found");
   if (target.empty() || (files_.count(target) == 0 && links_.count(target) == 0 && DirectoryExists(target)))
-    throw RunTimeError(kAccessDenied);
-  if (!CountWrite()) throw RunTimeError(fail_number_);
+    throw RunTimeError(kAccessDenied, to + ": rename: is a directory");
+  if (!CountWrite()) throw RunTimeError(fail_number_, to + ": rename failed");
   if (source == target) return;
   // Whatever stood at the new name, a link included, is replaced.
   files_.erase(target);
@@ -225,16 +252,16 @@ void MemFileSystem::Rename(const std::string& from, const std::string& to) {
 void MemFileSystem::Remove(const std::string& path) {
   std::string key = Resolve(path, true, false);
   if (links_.count(key)) {
-    if (!CountWrite()) throw RunTimeError(fail_number_);
+    if (!CountWrite()) throw RunTimeError(fail_number_, path + ": remove failed");
     links_.erase(key);
     return;
   }
   auto it = files_.find(key);
   if (it == files_.end()) {
-    if (DirectoryExists(key) && !key.empty()) throw RunTimeError(kAccessDenied);
-    throw RunTimeError(DirectoryExists(Parent(key)) ? kFileNotFound : kPathNotFound);
+    if (DirectoryExists(key) && !key.empty()) throw RunTimeError(kAccessDenied, path + ": remove: is a directory");
+    throw RunTimeError(DirectoryExists(Parent(key)) ? kFileNotFound : kPathNotFound, path + ": remove: not found");
   }
-  if (!CountWrite()) throw RunTimeError(fail_number_);
+  if (!CountWrite()) throw RunTimeError(fail_number_, path + ": remove failed");
   files_.erase(it);
 }
 
@@ -316,6 +343,7 @@ bool MemFileSystem::CreateNew(const std::string& path, std::string_view content)
   if (files_.count(key) || links_.count(key) || DirectoryExists(key)) return false;
   if (!DirectoryExists(Parent(key))) throw RunTimeError(kPathNotFound, path + ": path not found");
   if (!CountWrite()) throw RunTimeError(fail_number_, path + ": create failed");
+  CheckRoom(Node(), content.size(), path + ": write");
   MakeFile(key, std::string(content));
   return true;
 }

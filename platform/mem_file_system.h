@@ -19,6 +19,7 @@
 // the attributes those rules give them.
 #pragma once
 
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
@@ -69,12 +70,27 @@ class MemFileSystem : public FileSystem {
   // The files, in name order.
   std::vector<std::string> FileNames() const;
   // Makes the n-th write from now (WriteAt, Append, Truncate, Rename,
-  // Remove) fail with error `number` (57 unless told, 61 for a full disk)
-  // and leave the file as it was; 0 turns it off.
-  void FailWriteAfter(int n, int number = kDeviceIoError) {
+  // Remove) fail with error `number` (the disk's input/output error unless
+  // told, 61 for a full disk) and leave the file as it was; 0 turns it off.
+  void FailWriteAfter(int n, int number = kDiskMediaError) {
     fail_countdown_ = n;
     fail_number_ = number;
   }
+  // Makes every read of the file `path` names (it must exist) fail as the
+  // system call would with errno `err` (EIO: a bad sector), until called
+  // again with 0.
+  void FailRead(const std::string& path, int err);
+  // A disk of `blocks` blocks of `blockSize` bytes for all files together,
+  // each file taking whole blocks (as tmpfs and most disks do): a write
+  // that needs a block more than are free fails with ENOSPC and leaves the
+  // file as it was, though a file with room left in its last block still
+  // grows into it. No limit until called.
+  void SetDiskSize(uint64_t blocks, uint64_t blockSize = 4096) {
+    disk_blocks_ = blocks;
+    block_size_ = blockSize;
+  }
+  // The blocks the files take now.
+  uint64_t BlocksUsed() const;
   // Makes every open of `path` fail with error `number` (75: a file the
   // program may not open) until called again with 0.
   void FailOpen(const std::string& path, int number) {
@@ -99,6 +115,7 @@ class MemFileSystem : public FileSystem {
     int open = 0;       // all handles open
     FileAttributes attributes{0644, 0, 0, 1, true};
     int64_t modified = 0;
+    int read_errno = 0;  // FailRead
   };
 
  private:
@@ -131,6 +148,9 @@ class MemFileSystem : public FileSystem {
   std::vector<std::string> Children(const std::string& dir) const;
   // False when this write is the one FailWriteAfter picked.
   bool CountWrite();
+  // Throws the full disk's error when `node` growing to `size` bytes needs
+  // more blocks than are free.
+  void CheckRoom(const Node& node, uint64_t size, const std::string& what) const;
   std::map<std::string, std::shared_ptr<Node>> files_;
   std::set<std::string> dirs_;
   std::map<std::string, FileAttributes> dir_attributes_;
@@ -140,8 +160,10 @@ class MemFileSystem : public FileSystem {
   int temporaries_ = 0;
   std::map<std::string, int> held_;
   std::map<std::string, int> failing_opens_;
+  uint64_t disk_blocks_ = 0;  // 0: no limit
+  uint64_t block_size_ = 4096;
   int fail_countdown_ = 0;
-  int fail_number_ = kDeviceIoError;
+  int fail_number_ = kDiskMediaError;
   int writes_ = 0;
 };
 

@@ -103,6 +103,42 @@ TEST(MemFileSystemTest, HoldLockRefusesACountOfOpens) {
   EXPECT_EQ(ErrorOf([&] { fs.Open("champ.chp", Access::kRead, Share::kShared); }), 0);
 }
 
+// A small disk: each file takes whole blocks, so a file with room in its
+// last block still grows while a new block (a new file) is refused with
+// the full disk's error, and the refused write leaves its file as it was.
+TEST(MemFileSystemTest, FullDiskRefusesANewBlockOnly) {
+  MemFileSystem fs;
+  fs.Put("QUINTARA.LOG", std::string(100, 'L'));
+  fs.Put("filler", std::string(300, 'F'));
+  fs.SetDiskSize(4, 128);  // 1 + 3 blocks: full
+  EXPECT_EQ(fs.BlocksUsed(), 4u);
+  struct Case {
+    const char* what;
+    std::function<void()> op;
+    int number;
+  } cases[] = {
+      {"append into the log's last block", [&] { fs.Open("QUINTARA.LOG", Access::kAppend, Share::kNone)->Append(std::string(28, 'x')); }, 0},
+      {"append one byte more", [&] { fs.Open("QUINTARA.LOG", Access::kAppend, Share::kNone)->Append("y"); }, kDiskFull},
+      {"write past the end", [&] { fs.Open("QUINTARA.LOG", Access::kReadWrite, Share::kNone)->WriteAt(200, "z"); }, kDiskFull},
+      {"overwrite in place", [&] { fs.Open("filler", Access::kReadWrite, Share::kNone)->WriteAt(0, "G"); }, 0},
+      {"a new file's first byte", [&] { fs.Open("QUINTARA.ERR", Access::kAppend, Share::kNone)->Append("e"); }, kDiskFull},
+      {"a new file made whole", [&] { fs.CreateNew("BUSY", "b"); }, kDiskFull},
+      {"an empty new file", [&] { fs.CreateNew("EMPTY", ""); }, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ErrorOf(c.op), c.number) << c.what;
+  EXPECT_EQ(fs.Get("QUINTARA.LOG"), std::string(100, 'L') + std::string(28, 'x'));
+  EXPECT_EQ(fs.Get("QUINTARA.ERR"), "");
+  EXPECT_FALSE(fs.Has("BUSY"));
+  try {
+    fs.Open("QUINTARA.LOG", Access::kAppend, Share::kNone)->Append("y");
+  } catch (const RunTimeError& e) {
+    EXPECT_EQ(std::string(e.what()), "QUINTARA.LOG: write: No space left on device");
+  }
+  // Room made is room to use.
+  fs.Remove("filler");
+  EXPECT_EQ(ErrorOf([&] { fs.Open("QUINTARA.ERR", Access::kAppend, Share::kNone)->Append("e"); }), 0);
+}
+
 TEST(MemFileSystemTest, FailWriteAfterFailsTheChosenWriteOnly) {
   MemFileSystem fs;
   fs.Put("a.dat", "aaaa");
@@ -111,14 +147,14 @@ TEST(MemFileSystemTest, FailWriteAfterFailsTheChosenWriteOnly) {
   fs.FailWriteAfter(3);
   f->WriteAt(0, "1");                                          // 1st
   f->Append("2");                                              // 2nd
-  EXPECT_EQ(ErrorOf([&] { f->WriteAt(1, "XX"); }), kDeviceIoError);  // 3rd fails
+  EXPECT_EQ(ErrorOf([&] { f->WriteAt(1, "XX"); }), kDiskMediaError);  // 3rd fails
   EXPECT_EQ(fs.Get("a.dat"), "1aaa2");
   f->Truncate(2);  // the injector is spent
   EXPECT_EQ(fs.Get("a.dat"), "1a");
   EXPECT_EQ(fs.writes(), 3);
 
   fs.FailWriteAfter(1);
-  EXPECT_EQ(ErrorOf([&] { fs.Rename("b.dat", "a.dat"); }), kDeviceIoError);
+  EXPECT_EQ(ErrorOf([&] { fs.Rename("b.dat", "a.dat"); }), kDiskMediaError);
   EXPECT_EQ(fs.Get("a.dat"), "1a");
   EXPECT_EQ(fs.Get("b.dat"), "bbbb");
   fs.FailWriteAfter(2);

@@ -35,11 +35,9 @@ bool DirectoryExists(const std::string& path) {
 }
 
 [[noreturn]] void Fail(int err, const std::string& path, const char* what) {
-  int number = ErrorNumberOf(err);
-  if (err == ENOENT && !DirectoryExists(ParentOf(path))) number = kPathNotFound;
-  // Another program holds a lease on the file.
-  if (err == EAGAIN) number = kSharingRefused;
-  throw RunTimeError(number, path + ": " + what + ": " + std::strerror(err));
+  RunTimeError error = SystemError(err, ObjectKind::kFile, path + ": " + what);
+  if (err == ENOENT && !DirectoryExists(ParentOf(path))) throw RunTimeError(kPathNotFound, error.what());
+  throw error;
 }
 
 [[noreturn]] void Refused(const std::string& path) {
@@ -436,12 +434,15 @@ class PosixFile : public File {
     }
     // O_APPEND: one write() puts the whole text at the end; a short write
     // (a full disk) continues at the new end.
+    const uint64_t before = SizeUnlocked();
     size_t done = 0;
     while (done < data.size()) {
       ssize_t put = ::write(fd_, data.data() + done, data.size() - done);
       if (put < 0) {
         if (errno == EINTR) continue;
-        Fail(errno, path_, "write");
+        int err = errno;
+        DropPartialWrite(before, before + done);
+        Fail(err, path_, "write");
       }
       done += static_cast<size_t>(put);
     }
@@ -501,14 +502,28 @@ class PosixFile : public File {
   }
 
   void WriteAllAt(uint64_t offset, std::string_view data) {
+    const uint64_t before = SizeUnlocked();
     size_t done = 0;
     while (done < data.size()) {
       ssize_t put = ::pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
       if (put < 0) {
         if (errno == EINTR) continue;
-        Fail(errno, path_, "write");
+        int err = errno;
+        DropPartialWrite(before, std::max(before, offset + done));
+        Fail(err, path_, "write");
       }
       done += static_cast<size_t>(put);
+    }
+  }
+
+  // A write that failed half-way (a full disk) takes back what it added
+  // past the file's old end, so no half line or half record stays behind;
+  // unless the file has grown further since, by another writer.
+  void DropPartialWrite(uint64_t before, uint64_t grownTo) {
+    if (grownTo <= before) return;
+    struct stat st {};
+    if (::fstat(fd_, &st) != 0 || static_cast<uint64_t>(st.st_size) != grownTo) return;
+    while (::ftruncate(fd_, static_cast<off_t>(before)) != 0 && errno == EINTR) {
     }
   }
 

@@ -22,9 +22,10 @@
 // FIFO, a socket or a device in a file's place is refused (75), except a
 // character device opened to be written only (kWrite, kAppend), such as
 // /dev/null in a bulletin's place.
-// Failures are RunTimeError with the door's numbers: 53 missing file, 76
-// missing directory, 75 access denied (and not a regular file), 64 bad
-// name, 70 lock refused, 57 any other failure.
+// Failures are RunTimeError with the numbers of a file's failures
+// (ErrorNumberOf with ObjectKind::kFile): 53 missing file, 76 missing
+// directory, 75 access denied (and not a regular file), 64 bad name, 70
+// lock refused, 61 disk full, 72 the disk's input/output error, ...
 #pragma once
 
 #include <memory>

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -157,6 +158,47 @@ TEST_F(PosixFileSystemTest, ErrnoMapping) {
     EXPECT_EQ(ErrorOf([&] { fs_.Open(P("plain.txt"), Access::kReadWrite, Share::kNone); }), kAccessDenied);
     // A read-only file can still be held "deny write".
     EXPECT_EQ(fs_.Open(P("plain.txt"), Access::kRead, Share::kExclusive)->ReadAt(0, 1), "x");
+  }
+}
+
+// On a real full disk (a small tmpfs, where root may mount one) a write
+// that runs out of room fails as a full disk and takes back what it had
+// written: no half line in a log, no half record in a league file. A file
+// with room in its last block still takes a short line.
+TEST_F(PosixFileSystemTest, FullDiskLeavesNoPartOfAFailedWrite) {
+  const std::string disk = P("disk");
+  std::filesystem::create_directories(disk);
+  if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
+  struct Unmount {
+    std::string path;
+    ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+  } unmount{disk};
+  const std::string log = disk + "/QUINTARA.LOG";
+  const std::string players = disk + "/QUINTARA.DAT";
+  Put("disk/QUINTARA.LOG", std::string(100, 'L'));
+  Put("disk/QUINTARA.DAT", std::string(1000, 'P'));
+  {
+    std::ofstream filler(disk + "/filler", std::ios::binary);
+    std::string block(4096, 'F');
+    while (filler.write(block.data(), block.size())) {
+    }
+  }
+  std::filesystem::resize_file(disk + "/filler", std::filesystem::file_size(disk + "/filler") / 4096 * 4096);
+
+  EXPECT_EQ(ErrorOf([&] { fs_.Open(log, Access::kAppend, Share::kExclusive)->Append(std::string(50, 'a')); }), 0);
+  EXPECT_EQ(ErrorOf([&] { fs_.Open(log, Access::kAppend, Share::kExclusive)->Append(std::string(8000, 'b')); }),
+            kDiskFull);
+  EXPECT_EQ(Get("disk/QUINTARA.LOG"), std::string(100, 'L') + std::string(50, 'a'));
+  EXPECT_EQ(ErrorOf([&] { fs_.Open(players, Access::kReadWrite, Share::kShared)->WriteAt(1000, std::string(8000, 'n')); }),
+            kDiskFull);
+  EXPECT_EQ(Get("disk/QUINTARA.DAT"), std::string(1000, 'P'));
+  EXPECT_EQ(ErrorOf([&] { fs_.Open(disk + "/QUINTARA.ERR", Access::kAppend, Share::kNone)->Append("report"); }),
+            kDiskFull);
+  EXPECT_EQ(Get("disk/QUINTARA.ERR"), "");
+  try {
+    fs_.Open(log, Access::kAppend, Share::kNone)->Append(std::string(8000, 'c'));
+  } catch (const RunTimeError& e) {
+    EXPECT_EQ(std::string(e.what()), log + ": write: No space left on device");
   }
 }
 

@@ -18,7 +18,7 @@ int OpenDevice(const std::string& device) {
   int fd = open(device.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     int err = errno;
-    throw RunTimeError(ErrorNumberOf(err), "cannot open " + device + ": " + std::strerror(err));
+    throw SystemError(err, ObjectKind::kLink, "cannot open " + device);
   }
   if (!isatty(fd)) {
     close(fd);
@@ -59,12 +59,12 @@ SerialLink::SerialLink(const std::string& device) : SerialLink(OpenDevice(device
 SerialLink::SerialLink(int fd, const std::string& device) : FdLink(fd, fd, true) {
   if (tcgetattr(fd, &saved_) != 0) {
     restored_ = true;
-    throw RunTimeError(kDeviceIoError, device + ": cannot read the line settings");
+    throw SystemError(errno, ObjectKind::kLink, device + ": cannot read the line settings");
   }
   int bits = 0;
   modem_lines_ = ioctl(fd, TIOCMGET, &bits) == 0;
   if (!MakeRawTerminal(fd, modem_lines_)) {
-    throw RunTimeError(kDeviceIoError, device + ": cannot set the line");
+    throw SystemError(errno, ObjectKind::kLink, device + ": cannot set the line");
   }
 }
 

@@ -23,9 +23,10 @@ bool MakeRawTerminal(int fd, bool flow_control);
 
 class SerialLink : public FdLink {
  public:
-  // Opens the device. Throws RunTimeError: the number of the failed open
-  // (53 when it does not exist, 75 when it may not be opened, ...), 57 when
-  // it is not a terminal or cannot be set up.
+  // Opens the device. Throws RunTimeError: the number of the failed call
+  // on the line (53 when it does not exist, 75 when it may not be opened,
+  // 68 when its hardware is missing or another program holds it, ...), 57
+  // when it is not a terminal or cannot be set up.
   explicit SerialLink(const std::string& device);
   ~SerialLink() override;
   void Close() override;
