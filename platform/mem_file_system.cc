@@ -376,7 +376,7 @@ TemporaryFile MemFileSystem::CreateTemporary(const std::string& beside) {
                                               : Given(NewFileAttributesFor(key), user_.uid, kept);
   temp.attributesKept = kept;
   files_.emplace(name, node);
-  temp.file = std::make_unique<MemFile>(*this, node, Access::kReadWrite, Share::kNone);
+  temp.file = std::make_unique<MemFile>(*this, node, name, Access::kReadWrite, Share::kNone);
   return temp;
 }
 

@@ -46,7 +46,7 @@ static_assert(kBinary == TELNET_TELOPT_BINARY && kEcho == TELNET_TELOPT_ECHO &&
 
 TelnetLink::TelnetLink(int socket_fd) : FdLink(CheckedSocket(socket_fd), socket_fd, true) {
   telnet_ = telnet_init(kOptions, &TelnetLink::OnEvent, 0, this);
-  if (telnet_ == nullptr) throw RunTimeError(kDeviceIoError, "no memory for the telnet state");
+  if (telnet_ == nullptr) throw RunTimeError(kOutOfMemory, "no memory for the telnet state");
   telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_ECHO);
   telnet_negotiate(telnet_, TELNET_WILL, TELNET_TELOPT_SGA);
   FlushReplies();
