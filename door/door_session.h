@@ -137,6 +137,11 @@ struct DoorHooks {
   // when the drop file reports a local session although the command line
   // had handed a caller over on them: whoever sits there is the session.
   std::function<void()> ConsoleOnStandardIo;
+  // Installed by the program: the caller's link is open on these
+  // descriptors (in, out), so that whatever else reaches the same end (the
+  // program's standard error, a console on that terminal) stops being the
+  // sysop's. Called by OpenCommPort for every link it opens.
+  std::function<void(int, int)> CallerLinkOpened;
 };
 
 extern DoorHooks Hooks;

@@ -134,6 +134,7 @@ void OpenCommPort() {
   }
   if (auto* fd_link = dynamic_cast<platform::FdLink*>(link.get())) {
     fd_link->SetGiveUp([] { return platform::env().clock != nullptr && SessionTimeOver(); });
+    if (Hooks.CallerLinkOpened) Hooks.CallerLinkOpened(fd_link->InFd(), fd_link->OutFd());
   }
   if (s.Utf8Caller) link = std::make_unique<platform::Utf8Link>(std::move(link));
 

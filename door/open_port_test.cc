@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "door/door_session.h"
 #include "door/remote.h"
@@ -86,12 +88,17 @@ TEST_F(PortTest, UartModeOpensTheDeviceQuintaraComdevNames) {
   TestPty pty(false);
   ASSERT_TRUE(pty.made);
   fake.system.env["QUINTARA_COMDEV"] = pty.path;
+  std::vector<std::pair<int, int>> told;
+  Hooks.CallerLinkOpened = [&told](int in, int out) { told.emplace_back(in, out); };
 
   OpenCommPort();
   EXPECT_TRUE(Session.PortOpen);
   EXPECT_EQ(Session.FossilMode, 0);
   ASSERT_NE(OpenedLink(), nullptr);
   EXPECT_EQ(platform::env().link, OpenedLink());
+  // The program learns the device's descriptor as the caller's.
+  int device = platform::env().link->Fd();
+  EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{device, device}}));
   platform::env().link->Send("\x1b[2JHello");
   EXPECT_EQ(ReadAvailable(pty.master, 1000, 20), "\x1b[2JHello");
   ASSERT_EQ(write(pty.master, "y", 1), 1);
@@ -254,9 +261,14 @@ TEST_F(PortTest, SocketOrStandardIoAndTelnetOrRaw) {
     Session.Door32CommType = static_cast<int16_t>(c.comm_type);
     const int handles[] = {-1, door_end, -1, 999, pipe_fds[0]};
     Session.Door32Handle = handles[c.handle];
+    // The program learns which descriptors carry the caller.
+    std::vector<std::pair<int, int>> told;
+    Hooks.CallerLinkOpened = [&told](int in, int out) { told.emplace_back(in, out); };
 
     OpenCommPort();
     ASSERT_TRUE(Session.PortOpen);
+    int linkFd = c.link == 'F' ? stdio[0] : door_end;
+    EXPECT_EQ(told, (std::vector<std::pair<int, int>>{{linkFd, linkFd}}));
     platform::Link* link = platform::env().link;
     char kind = dynamic_cast<platform::TelnetLink*>(link)         ? 'T'
                 : dynamic_cast<platform::RawSocketLink*>(link)    ? 'R'

@@ -1,5 +1,4 @@
 // zv_edit: the sysop's player record editor, on the local console.
-#include <cstdio>
 #include <exception>
 #include <string>
 
@@ -11,13 +10,15 @@
 int main(int argc, char** argv) {
   // The editor's last words (its start messages, the error exit) stay on
   // the terminal when it ends, so no alternate screen.
+  // Its messages never reach a caller's line it was started on (the door
+  // runs it in its place): RealEnv keeps them off one.
   platform::RealEnv real(argc, argv, {.stdio_is_caller = false, .alternate_screen = false});
   if (!real.ConsoleError().empty()) {
-    std::fprintf(stderr, "zv_edit: %s\n", real.ConsoleError().c_str());
+    real.Tell("zv_edit: " + real.ConsoleError());
     return 1;
   }
   if (!real.HasTerminal()) {
-    std::fprintf(stderr, "zv_edit: needs the sysop's terminal on standard input and output (or named by QUINTARA_CONSOLE)\n");
+    real.Tell("zv_edit: needs the sysop's terminal on standard input and output (or named by QUINTARA_CONSOLE)");
     return 1;
   }
   int status = 1;
@@ -32,7 +33,7 @@ int main(int argc, char** argv) {
   ParkCursorAfterText();
   real.ReleaseTerminal();
   if (!failure.empty()) {
-    std::fprintf(stderr, "zv_edit: %s\n", failure.c_str());
+    real.Tell("zv_edit: " + failure);
     return 1;
   }
   return status;

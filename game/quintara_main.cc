@@ -1,7 +1,6 @@
 // quintara: the door program, on the real platform (the sysop's console
 // and the caller's link); runs the game's main flow and turns the way the
 // program ended into its exit status.
-#include <cstdio>
 #include <exception>
 #include <string>
 
@@ -49,14 +48,25 @@ int main(int argc, char** argv) {
   // input and output: they are never the sysop's terminal then. The drop
   // file may still report a local session; the door then makes them the
   // console (Hooks.ConsoleOnStandardIo).
-  const bool callerOnStdio = ParseCommandLine(platform::CommandLineOf(argc, argv)).CallerOnStandardIo();
+  // A SOCKET=n word names the caller's descriptor before anything is read;
+  // the link the door opens later names its own (Hooks.CallerLinkOpened).
+  // Whatever reaches the caller is never the sysop's: not standard error,
+  // not the console.
+  const CommandWords words = ParseCommandLine(platform::CommandLineOf(argc, argv));
   platform::RealEnv real(argc, argv,
-                         {.stdio_is_caller = callerOnStdio, .alternate_screen = false, .cursor_below_screen = true});
+                         {.stdio_is_caller = words.CallerOnStandardIo(),
+                          .caller_fd = words.Socket,
+                          .caller_link_later = !words.Local && !words.CallerOnStandardIo() && words.Socket < 0,
+                          .alternate_screen = false,
+                          .cursor_below_screen = true});
   if (!real.ConsoleError().empty()) {
-    std::fprintf(stderr, "quintara: QUINTARA_CONSOLE=%s is not a terminal; the console stays in memory\n",
-                 real.system().GetEnv("QUINTARA_CONSOLE").c_str());
+    real.Tell("quintara: QUINTARA_CONSOLE=" + real.ConsoleError() + "; the console stays in memory");
   }
   Hooks.ConsoleOnStandardIo = [&real] { real.UseStandardIoAsConsole(); };
+  Hooks.CallerLinkOpened = [&real](int in, int out) {
+    real.CallerOn(in);
+    real.CallerOn(out);
+  };
 
   std::string failure;
   int status = RunDoor(failure);
@@ -64,6 +74,18 @@ int main(int argc, char** argv) {
   // its message is on the console and is drawn before the end.
   real.RetakeTerminal();
   real.ReleaseTerminal();
-  if (!failure.empty()) std::fprintf(stderr, "quintara: %s\n", failure.c_str());
+  if (!failure.empty()) real.Tell("quintara: " + failure);
+  // Messages kept off a standard error that reaches (or might reach) the
+  // caller go to the failure report as notes, once the game has named its
+  // files.
+  if (!Session.GameFileName.empty()) {
+    real.SetReport([](const std::string& line) {
+      try {
+        WriteDoorNote(line);
+      } catch (...) {
+        // The program is over: a note that cannot be written is left out.
+      }
+    });
+  }
   return status;
 }

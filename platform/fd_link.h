@@ -40,6 +40,10 @@ class FdLink : public Link {
   // -1 once the carrier is gone, so that waits do not spin on a hung-up fd.
   int Fd() const override;
 
+  // The descriptors the caller's bytes come in on and go out on, as given.
+  int InFd() const { return in_fd_; }
+  int OutFd() const { return out_fd_; }
+
   // Seconds a send may wait without the peer taking a byte (default 60).
   void SetStallLimit(double seconds) { stall_limit_ = seconds; }
   // Asked while a send waits; true gives up and drops the carrier (the
@@ -65,7 +69,6 @@ class FdLink : public Link {
   // is or becomes lost.
   bool WriteAll(std::string_view bytes);
   bool HungUp() const;
-  int InFd() const { return in_fd_; }
 
  private:
   void Pump();

@@ -14,8 +14,10 @@
 // and sets env().link; the waiter sees that change.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/clock.h"
 #include "platform/env.h"
@@ -31,13 +33,27 @@
 
 namespace platform {
 
+// Nothing of the sysop's reaches a caller, whatever brought the caller:
+// a descriptor that carries the caller is known by what it reaches (the
+// same file, socket or terminal, platform/endpoint.h), not by the word that
+// named it. Standard error that reaches the caller is pointed at /dev/null,
+// and the program's own messages (Tell) then go to its report or nowhere;
+// a terminal that reaches the caller is never the sysop's console. The
+// caller's descriptors are those the command line names (standard input
+// and output in FOSSIL mode, SOCKET=n's), a socket on standard input or
+// output (a host that hands its caller over on 0, 1 and 2: inetd, systemd's
+// Accept=yes), and the link the program opens later (CallerOn: a drop
+// file's socket, a serial line).
 struct RealEnvOptions {
   // The caller is on standard input and output (FOSSIL mode), so they are
-  // not the sysop's terminal. A standard error that is the same file as
-  // either of them is the caller's too (a BBS may hand its caller over on
-  // all three): it is pointed at /dev/null, so that the program's own
-  // diagnostics never land on the caller's screen.
+  // not the sysop's terminal.
   bool stdio_is_caller = false;
+  // The descriptor SOCKET=n names as the caller's, or -1.
+  int caller_fd = -1;
+  // The caller's link is learned later (from a drop file): until CallerOn
+  // says what it reaches, the program's messages are kept, and they go to
+  // the report if it never does.
+  bool caller_link_later = false;
   // Draw on the terminal's alternate screen, leaving the sysop's shell
   // screen as it was when the program ends.
   bool alternate_screen = true;
@@ -45,6 +61,10 @@ struct RealEnvOptions {
   // line below the 25 rows the program draws, so that whatever the shell
   // writes next follows the program's last picture.
   bool cursor_below_screen = false;
+  // The program's standard descriptors (tests hand in others).
+  int stdin_fd = 0;
+  int stdout_fd = 1;
+  int stderr_fd = 2;
 };
 
 class RealEnv {
@@ -79,9 +99,31 @@ class RealEnv {
   // the command line had handed a caller over on them.)
   void UseStandardIoAsConsole();
 
+  // `fd` carries the caller (the link just opened): a standard error that
+  // reaches the same end is silenced from now on, and a console on it is
+  // given up at once without a byte more drawn on it (the link keeps the
+  // terminal's mode; it is given back when the program ends).
+  void CallerOn(int fd);
+  // True once standard error has turned out to reach the caller.
+  bool StandardErrorIsCallers() const { return stderr_is_callers_; }
+  // A message of the program's own for the sysop, one line: written to
+  // standard error, unless that reaches the caller (or may, while the link
+  // is still to come); then handed to the report (SetReport), or kept until
+  // one is set, or dropped with the program when none ever is.
+  void Tell(const std::string& line);
+  // Where messages go that standard error cannot take; the ones kept so far
+  // are handed over at once (the program is ending: a link still to come
+  // never came).
+  void SetReport(std::function<void(const std::string&)> report);
+
  private:
   void AttachTerminal(int in_fd, int out_fd);
   void DetachTerminal();
+  bool IsCallers(int fd) const;
+  void SilenceStandardErrorIfCallers(int fd);
+  // The console turned out to be the caller's line: drawing and keys stop,
+  // nothing is written to it again.
+  void ForsakeTerminal();
 
   RealEnvOptions options_;
 
@@ -92,7 +134,13 @@ class RealEnv {
   NullKeyboard null_keyboard_;
   NullLink null_link_;
   int console_fd_ = -1;
+  int in_fd_ = -1;
   int out_fd_ = -1;
+  std::vector<int> caller_fds_;
+  bool stderr_is_callers_ = false;
+  bool link_to_come_ = false;
+  std::function<void(const std::string&)> report_;
+  std::vector<std::string> kept_messages_;
   bool released_ = false;
   std::string console_error_;
   std::unique_ptr<TerminalGuard> guard_;

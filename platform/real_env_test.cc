@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/ansi_interpreter.h"
 #include "platform/test_pty.h"
@@ -113,17 +114,21 @@ TEST(RealEnvStandardError, SilencedWhenItCarriesTheCaller) {
     bool stdio_is_caller;
     Err err;
     bool silenced;
+    // Standard output a pipe rather than a socket (a socket on standard
+    // input or output is the caller's whatever the words say: the table
+    // below).
+    bool out_pipe = false;
   } cases[] = {
       {"the caller on all three", true, Err::kStdout, true},
       {"standard error beside standard input", true, Err::kStdin, true},
       {"standard error of its own", true, Err::kOwnPipe, false},
-      {"no caller on standard output", false, Err::kStdout, false},
+      {"no caller on standard output", false, Err::kStdout, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     int in[2], out[2], err[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, in), 0);
-    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, out), 0);
+    ASSERT_EQ(c.out_pipe ? pipe(out) : socketpair(AF_UNIX, SOCK_STREAM, 0, out), 0);
     ASSERT_EQ(pipe(err), 0);
     int status = InChild([&] {
       unsetenv("QUINTARA_CONSOLE");
@@ -146,6 +151,232 @@ TEST(RealEnvStandardError, SilencedWhenItCarriesTheCaller) {
     close(in[0]);
     close(out[0]);
     close(err[0]);
+  }
+}
+
+// Every way a host hands its caller over, with the words that name the
+// link, on real descriptors: standard error and the console are the
+// sysop's only where they do not reach the caller, known by what they reach
+// and not by the word, at the start and once the link the door opens later
+// (a drop file's socket, a serial line) is known.
+class CallerHandover {
+ public:
+  // The far ends: what reaches the caller, and standard error's own reader
+  // when it has one.
+  int caller_end = -1;
+  int err_reader = -1;
+  // The program's descriptors.
+  int in = -1, out = -1, err = -1;
+  // The link the program opens later, or -1.
+  int link = -1;
+  std::string pty_path;
+
+  ~CallerHandover() {
+    for (int fd : {caller_end, err_reader, in, out, err, link}) {
+      if (fd >= 0) close(fd);
+    }
+  }
+};
+
+enum class Host {
+  kStdioPipes,          // a BBS's stdio relay: pipes, standard error its own
+  kStdioPipesMerged,    // the same with standard error on the output pipe
+  kSocketOnAll,         // inetd, systemd Accept=yes: one socket on 0, 1, 2
+  kSocketErrToJournal,  // the socket on 0 and 1, standard error the journal's
+  kPtyOnAll,            // the caller's pseudo-terminal on 0, 1, 2
+  kSysopPty,            // the sysop's terminal on 0, 1, 2; the caller elsewhere
+};
+enum class Word {
+  kFossil,          // FOSSIL: standard input and output
+  kSocket0,         // SOCKET=0
+  kSocketDup,       // SOCKET=3, a duplicate of what is on 0
+  kDoor32,          // DOOR32.SYS: its handle (0) opened as the link later
+  kDoor32Elsewhere, // DOOR32.SYS: a socket of its own, opened later
+  kSerialSame,      // a serial line (QUINTARA_COMDEV) naming the same pty
+  kSerialElsewhere, // a serial line of its own, opened later
+  kLocal,           // LOCAL: no caller at all
+};
+
+struct HandoverCase {
+  const char* name;
+  Host host;
+  Word word;
+  bool silenced_at_start;
+  bool console_at_start;
+  bool silenced_with_link;
+  bool console_with_link;
+};
+
+// Builds the descriptors of a case; false when the machine cannot.
+bool Build(Host host, Word word, CallerHandover& h, RealEnvOptions& options) {
+  int a[2], b[2], c[2];
+  switch (host) {
+    case Host::kStdioPipes:
+    case Host::kStdioPipesMerged:
+      if (pipe(a) != 0 || pipe(b) != 0) return false;
+      h.in = a[0];
+      close(a[1]);
+      h.out = b[1];
+      h.caller_end = b[0];
+      if (host == Host::kStdioPipesMerged) {
+        h.err = dup(h.out);
+      } else {
+        if (pipe(c) != 0) return false;
+        h.err = c[1];
+        h.err_reader = c[0];
+      }
+      break;
+    case Host::kSocketOnAll:
+    case Host::kSocketErrToJournal:
+      if (socketpair(AF_UNIX, SOCK_STREAM, 0, a) != 0) return false;
+      h.in = a[0];
+      h.out = dup(a[0]);
+      h.caller_end = a[1];
+      if (host == Host::kSocketOnAll) {
+        h.err = dup(a[0]);
+      } else {
+        if (socketpair(AF_UNIX, SOCK_STREAM, 0, c) != 0) return false;
+        h.err = c[0];
+        h.err_reader = c[1];
+      }
+      break;
+    case Host::kPtyOnAll:
+    case Host::kSysopPty: {
+      int master = posix_openpt(O_RDWR | O_NOCTTY);
+      if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return false;
+      h.pty_path = ptsname(master);
+      h.in = open(h.pty_path.c_str(), O_RDWR | O_NOCTTY);
+      if (h.in < 0) return false;
+      h.out = dup(h.in);
+      h.err = dup(h.in);
+      if (host == Host::kPtyOnAll) {
+        h.caller_end = master;
+      } else {
+        h.err_reader = master;  // the sysop reads the terminal
+      }
+      break;
+    }
+  }
+  int elsewhere[2] = {-1, -1};
+  switch (word) {
+    case Word::kFossil:
+      options.stdio_is_caller = true;
+      break;
+    case Word::kSocket0:
+      options.caller_fd = h.in;
+      break;
+    case Word::kSocketDup:
+      h.link = dup(h.in);
+      options.caller_fd = h.link;
+      break;
+    case Word::kDoor32:
+      h.link = dup(h.in);
+      options.caller_link_later = true;
+      break;
+    case Word::kSerialSame:
+      h.link = open(h.pty_path.c_str(), O_RDWR | O_NOCTTY);
+      options.caller_link_later = true;
+      break;
+    case Word::kDoor32Elsewhere:
+    case Word::kSerialElsewhere: {
+      // A socket, or a pseudo-terminal standing in for the serial line.
+      TestPty line{true};
+      if (word == Word::kSerialElsewhere) {
+        if (!line.made) return false;
+        h.link = dup(line.slave);
+      } else {
+        if (socketpair(AF_UNIX, SOCK_STREAM, 0, elsewhere) != 0) return false;
+        h.link = elsewhere[0];
+        close(elsewhere[1]);
+      }
+      options.caller_link_later = true;
+      // Standard input and output are then no caller's unless they are a
+      // socket; what they carry is the sysop's to read.
+      if (host == Host::kStdioPipesMerged) std::swap(h.caller_end, h.err_reader);
+      break;
+    }
+    case Word::kLocal:
+      break;
+  }
+  options.stdin_fd = h.in;
+  options.stdout_fd = h.out;
+  options.stderr_fd = h.err;
+  return true;
+}
+
+const HandoverCase kHandovers[] = {
+    // name, host, word: silenced and console at the start, then with the link.
+    {"stdio pipes, FOSSIL", Host::kStdioPipes, Word::kFossil, false, false, false, false},
+    {"stdio pipes, standard error on the output pipe, FOSSIL", Host::kStdioPipesMerged, Word::kFossil, true, false,
+     true, false},
+    {"stdio pipes, standard error on the output pipe, a serial line", Host::kStdioPipesMerged,
+     Word::kSerialElsewhere, false, false, false, false},
+    {"socket on 0, 1, 2, FOSSIL", Host::kSocketOnAll, Word::kFossil, true, false, true, false},
+    {"socket on 0, 1, 2, SOCKET=0", Host::kSocketOnAll, Word::kSocket0, true, false, true, false},
+    {"socket on 0, 1, 2, SOCKET=3 of the same socket", Host::kSocketOnAll, Word::kSocketDup, true, false, true,
+     false},
+    {"socket on 0, 1, 2, DOOR32.SYS", Host::kSocketOnAll, Word::kDoor32, true, false, true, false},
+    {"socket on 0, 1, 2, DOOR32.SYS of another socket", Host::kSocketOnAll, Word::kDoor32Elsewhere, true, false,
+     true, false},
+    {"socket on 0, 1, standard error to the journal, SOCKET=0", Host::kSocketErrToJournal, Word::kSocket0, false,
+     false, false, false},
+    {"socket on 0, 1, standard error to the journal, DOOR32.SYS", Host::kSocketErrToJournal, Word::kDoor32, false,
+     false, false, false},
+    {"pty on 0, 1, 2, FOSSIL", Host::kPtyOnAll, Word::kFossil, true, false, true, false},
+    {"pty on 0, 1, 2, SOCKET=0", Host::kPtyOnAll, Word::kSocket0, true, false, true, false},
+    {"pty on 0, 1, 2, DOOR32.SYS", Host::kPtyOnAll, Word::kDoor32, false, true, true, false},
+    {"pty on 0, 1, 2, a serial line naming the same pty", Host::kPtyOnAll, Word::kSerialSame, false, true, true,
+     false},
+    {"the sysop's pty, LOCAL", Host::kSysopPty, Word::kLocal, false, true, false, true},
+    {"the sysop's pty, the caller on a serial line", Host::kSysopPty, Word::kSerialElsewhere, false, true, false,
+     true},
+    {"the sysop's pty, the caller's socket of DOOR32.SYS", Host::kSysopPty, Word::kDoor32Elsewhere, false, true,
+     false, true},
+};
+
+TEST(RealEnvCallerHandover, NothingOfTheSysopsReachesTheCaller) {
+  unsetenv("QUINTARA_CONSOLE");
+  for (const HandoverCase& c : kHandovers) {
+    SCOPED_TRACE(c.name);
+    CallerHandover h;
+    RealEnvOptions options;
+    options.alternate_screen = false;
+    ASSERT_TRUE(Build(c.host, c.word, h, options));
+    std::vector<std::string> reported;
+    {
+      RealEnv real(2, kArgv, options);
+      EXPECT_EQ(real.StandardErrorIsCallers(), c.silenced_at_start);
+      EXPECT_EQ(real.HasTerminal(), c.console_at_start);
+      real.Tell("said at the start");
+      if (h.link >= 0) real.CallerOn(h.link);
+      EXPECT_EQ(real.StandardErrorIsCallers(), c.silenced_with_link);
+      EXPECT_EQ(real.HasTerminal(), c.console_with_link);
+      EXPECT_EQ(real.env().renderer != nullptr, c.console_with_link);
+      // Whatever else writes to standard error (a library, the runtime).
+      ASSERT_EQ(write(h.err, "raw diagnostic\n", 15), 15);
+      real.Tell("said at the end");
+      // The console draws what it shows at the next wait.
+      real.env().screen->Print("console picture");
+      real.env().waiter->Wait(0);
+      real.SetReport([&reported](const std::string& line) { reported.push_back(line); });
+    }
+    std::string atCaller = h.caller_end >= 0 ? ReadAvailable(h.caller_end, 100, 50) : "";
+    std::string atSysop = h.err_reader >= 0 ? ReadAvailable(h.err_reader, 100, 50) : "";
+    // Nothing at all of the sysop's reaches the caller: no message, no
+    // diagnostic, no console, not the terminal's resets at the end.
+    EXPECT_EQ(atCaller, "");
+    if (c.silenced_with_link) {
+      EXPECT_EQ(reported, (std::vector<std::string>{"said at the start", "said at the end"}))
+          << "the messages go to the report";
+    } else {
+      EXPECT_TRUE(reported.empty());
+      for (const char* line : {"said at the start\n", "raw diagnostic\n", "said at the end\n"}) {
+        EXPECT_NE(atSysop.find(line), std::string::npos) << line << " is not where the sysop reads: " << atSysop;
+      }
+    }
+    if (c.console_with_link) {
+      EXPECT_NE(atSysop.find("console picture"), std::string::npos);
+    }
   }
 }
 

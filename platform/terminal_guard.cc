@@ -23,6 +23,7 @@ struct GuardState {
   struct termios raw {};
   bool alternate = false;
   volatile sig_atomic_t active = 0;
+  volatile sig_atomic_t quiet = 0;
 };
 GuardState state;
 bool atexit_registered = false;
@@ -45,8 +46,10 @@ void WriteAll(int fd, const char* text) {
 void RestoreTerminal() {
   if (!state.active) return;
   state.active = 0;
-  WriteAll(state.fd, "\x1b[0m\x1b[0 q\x1b[?25h");
-  if (state.alternate) WriteAll(state.fd, "\x1b[?1049l");
+  if (!state.quiet) {
+    WriteAll(state.fd, "\x1b[0m\x1b[0 q\x1b[?25h");
+    if (state.alternate) WriteAll(state.fd, "\x1b[?1049l");
+  }
   ::tcsetattr(state.fd, TCSAFLUSH, &state.saved);
 }
 
@@ -97,6 +100,7 @@ TerminalGuard::TerminalGuard(int fd, bool alternateScreen) {
   state.saved = saved;
   state.raw = raw;
   state.alternate = alternateScreen;
+  state.quiet = 0;
   state.active = 1;
   active_ = true;
   if (alternateScreen) WriteAll(fd, "\x1b[?1049h");
@@ -138,11 +142,15 @@ void TerminalGuard::Restore() {
   if (active_) RestoreTerminal();
 }
 
+void TerminalGuard::KeepQuiet() {
+  if (active_) state.quiet = 1;
+}
+
 void TerminalGuard::Reapply() {
   if (!active_ || state.active) return;
   if (::tcsetattr(state.fd, TCSAFLUSH, &state.raw) != 0) return;
   state.active = 1;
-  if (state.alternate) WriteAll(state.fd, "\x1b[?1049h");
+  if (state.alternate && !state.quiet) WriteAll(state.fd, "\x1b[?1049h");
 }
 
 }  // namespace platform

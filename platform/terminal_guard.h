@@ -36,6 +36,9 @@ class TerminalGuard {
   // Puts the terminal back into raw mode after Restore() (for example after
   // a program run in between), without touching the signal handlers.
   void Reapply();
+  // From now on the guard writes nothing to the terminal, restoring only its
+  // settings (the terminal has turned out to be someone else's screen).
+  void KeepQuiet();
 
  private:
   bool active_ = false;

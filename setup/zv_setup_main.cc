@@ -1,5 +1,4 @@
 // zv_setup: the sysop's configuration program, on the local console.
-#include <cstdio>
 #include <exception>
 #include <string>
 
@@ -11,13 +10,15 @@
 int main(int argc, char** argv) {
   // The last screen (the closing screen, or a message) stays on the
   // terminal when the program ends, so no alternate screen.
+  // Its messages never reach a caller's line it was started on (the door
+  // runs it in its place): RealEnv keeps them off one.
   platform::RealEnv real(argc, argv, {.stdio_is_caller = false, .alternate_screen = false});
   if (!real.ConsoleError().empty()) {
-    std::fprintf(stderr, "zv_setup: %s\n", real.ConsoleError().c_str());
+    real.Tell("zv_setup: " + real.ConsoleError());
     return 1;
   }
   if (!real.HasTerminal()) {
-    std::fprintf(stderr, "zv_setup: needs the sysop's terminal on standard input and output (or named by QUINTARA_CONSOLE)\n");
+    real.Tell("zv_setup: needs the sysop's terminal on standard input and output (or named by QUINTARA_CONSOLE)");
     return 1;
   }
   int status = 1;
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
   ParkCursorAfterText();
   real.ReleaseTerminal();
   if (!failure.empty()) {
-    std::fprintf(stderr, "zv_setup: %s; nothing more was written\n", failure.c_str());
+    real.Tell("zv_setup: " + failure + "; nothing more was written");
     return 1;
   }
   return status;

@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -119,6 +120,8 @@ struct DoorOptions {
   // Standard input and output of the door; -1 is /dev/null.
   int stdin_fd = -1;
   int stdout_fd = -1;
+  // Standard error of the door; -1 is the game directory's door.stderr.
+  int stderr_fd = -1;
   // Descriptors the door inherits: {number in the door, descriptor here}.
   std::vector<std::pair<int, int>> pass_fds;
   // A fake clock setting ("+0 x60", "@2026-06-30 23:59:58"), or empty.
@@ -147,7 +150,7 @@ class DoorProcess {
     int null_device = open("/dev/null", O_RDWR);
     int in = options.stdin_fd >= 0 ? options.stdin_fd : null_device;
     int out = options.stdout_fd >= 0 ? options.stdout_fd : null_device;
-    int err = open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = options.stderr_fd >= 0 ? options.stderr_fd : open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     // Move the sources out of the way of the targets first.
     std::vector<std::pair<int, int>> passes;
     for (auto [target, source] : options.pass_fds) passes.push_back({target, fcntl(source, F_DUPFD, 100)});
@@ -437,6 +440,9 @@ enum class Mode {
   kLocalPty,     // LOCAL, the sysop on a terminal on standard input and output
   kLocalOnStdio, // FOSSIL with a drop file of a local session: the console on
                  // standard input and output (a socket)
+  kSocketOnAll,  // the caller's socket on standard input, output and error
+                 // (inetd, systemd Accept=yes), the link named by the
+                 // test's words or drop file; telnet unless FOSSIL
 };
 
 // A local session: no RIPscrip query, the caller's end shows the console.
@@ -488,6 +494,14 @@ class Visit {
         door_end_ = dup(pipe_in[0]);
         caller_fd = pipe_out[0];
         caller_write_fd = pipe_in[1];
+        break;
+      case Mode::kSocketOnAll:
+        o.stdin_fd = o.stdout_fd = o.stderr_fd = sockets_.door;
+        door_end_ = dup(sockets_.door);
+        caller_fd = sockets_.TakeCaller();
+        if (std::find(o.args.begin(), o.args.end(), "FOSSIL") == o.args.end()) {
+          kind = utf8_ ? Caller::Kind::kTelnetUtf8 : Caller::Kind::kTelnet;
+        }
         break;
       case Mode::kTelnet:
       case Mode::kSocketWord:
