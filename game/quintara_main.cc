@@ -81,7 +81,8 @@ int main(int argc, char** argv) {
   if (!Session.GameFileName.empty()) {
     real.SetReport([](const std::string& line) {
       try {
-        WriteDoorNote(line);
+        const std::string kProgram = "quintara: ";
+        WriteDoorNote(line.rfind(kProgram, 0) == 0 ? line.substr(kProgram.size()) : line);
       } catch (...) {
         // The program is over: a note that cannot be written is left out.
       }
