@@ -1,8 +1,8 @@
-# Installing: the three programs, the data a game directory is made from
+# Installing: the programs, the data a game directory is made from
 # (into <prefix>/share/quintara), quintara-newgame and the manual pages.
 include(GNUInstallDirs)
 
-install(TARGETS quintara zv_setup zv_edit zv_net RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS quintara zv_setup zv_edit zv_net quintara-web RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(FILES
   ${QUINTARA_BIN_DIR}/QUINTARA.SLB ${QUINTARA_BIN_DIR}/QUINTARA.ANS ${QUINTARA_BIN_DIR}/QUINTARA.ASC
   ${CMAKE_SOURCE_DIR}/demo/DOORINFO.DAT

@@ -42,6 +42,8 @@ in code page 437 or UTF-8.
 
 The package holds the door (quintara), the sysop's configuration program
 (zv_setup), the player record editor (zv_edit), the network tool (zv_net)
-for a league across BBSes over the binkd mailer, and quintara-newgame, which
-makes a game directory from the screen library in /usr/share/quintara.")
+for a league across BBSes over the binkd mailer, quintara-web, which writes
+the standings as a static web site for the BBS's web server, and
+quintara-newgame, which makes a game directory from the screen library in
+/usr/share/quintara.")
 include(CPack)

@@ -9,8 +9,8 @@
 # Debian package's (/usr) are staged under one directory; the examples'
 # places are mapped into it: /usr/bin and /usr/local/bin to the staged
 # programs, /srv/bbs/doors/quintara to a game directory made with the
-# installed quintara-newgame, /path/to/quintara to the source tree and its
-# build.
+# installed quintara-newgame, /var/www to a directory beside it (none made),
+# /path/to/quintara to the source tree and its build.
 # Usage: documented_commands_test.sh BUILD_DIR SOURCE_DIR CMAKE_COMMAND
 set -u
 build=$(cd "$1" && pwd)
@@ -51,7 +51,7 @@ command_of() {
 
 # Whether a command starts one of the project's programs.
 runs_ours() {
-  printf '%s\n' "$1" | grep -qE "(^|&& |exec |; )([A-Z_]+=[^ ]+ )*([^ ]*/)?(quintara|zv_setup|zv_edit|zv_net|quintara-newgame)( |\$)"
+  printf '%s\n' "$1" | grep -qE "(^|&& |exec |; )([A-Z_]+=[^ ]+ )*([^ ]*/)?(quintara|zv_setup|zv_edit|zv_net|quintara-web|quintara-newgame)( |\$)"
 }
 
 # A fresh game directory as quintara-newgame makes it, with the demo site's
@@ -66,6 +66,7 @@ fresh_game() {
 map_places() {
   printf '%s\n' "$1" | sed \
     -e "s|/srv/bbs/doors/quintara|$2/doors/quintara|g" \
+    -e "s|/var/www/|$2/www/|g" \
     -e "s|/tmp/quintara-demo.XXXXXX|$2/doors/quintara|g" \
     -e "s|/usr/local/bin/|$stage/usr/local/bin/|g" \
     -e "s|/usr/bin/|$stage/usr/bin/|g" \
@@ -115,7 +116,7 @@ done <"$scratch/lines"
 # Paths to the programs that hosts' configuration examples name.
 dir=$scratch/paths
 fresh_game "$dir"
-for path in $(blocks | grep -oE '(/usr(/local)?/bin|/srv/bbs/doors/quintara)/(quintara|zv_setup|zv_edit|zv_net|quintara-newgame)\b' | sort -u); do
+for path in $(blocks | grep -oE '(/usr(/local)?/bin|/srv/bbs/doors/quintara)/(quintara|zv_setup|zv_edit|zv_net|quintara-web|quintara-newgame)\b' | sort -u); do
   mapped=$(map_places "$path" "$dir")
   [ -x "$mapped" ] || fail "$path is named as a program but is none after the install"
 done

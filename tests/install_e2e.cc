@@ -143,7 +143,7 @@ const char* const kDataFiles[] = {"QUINTARA.SLB", "QUINTARA.ANS", "QUINTARA.ASC"
 TEST(Install, PutsTheProgramsTheDataAndTheManualPagesUnderThePrefix) {
   Installed installed;
   ASSERT_INSTALLED(installed);
-  for (const char* program : {"quintara", "zv_setup", "zv_edit", "zv_net", "quintara-newgame"}) {
+  for (const char* program : {"quintara", "zv_setup", "zv_edit", "zv_net", "quintara-web", "quintara-newgame"}) {
     SCOPED_TRACE(program);
     struct stat st {};
     ASSERT_EQ(stat(installed.Bin(program).c_str(), &st), 0);
@@ -160,6 +160,7 @@ TEST(Install, PutsTheProgramsTheDataAndTheManualPagesUnderThePrefix) {
                                                        {"man8", "zv_setup.8"},
                                                        {"man8", "zv_edit.8"},
                                                        {"man8", "zv_net.8"},
+                                                       {"man8", "quintara-web.8"},
                                                        {"man8", "quintara-newgame.8"}};
   for (const auto& [section, page] : pages) {
     SCOPED_TRACE(page);

@@ -47,10 +47,11 @@ DESTDIR="$out/stage" "$cmake" --install "$build" --prefix /usr >"$out/install.lo
 (cd "$out/stage" && find . -type f | sort) >"$out/installed"
 dpkg-deb --contents "$deb" | awk '$1 ~ /^-/ { print $6 }' | sort >"$out/packaged"
 diff "$out/installed" "$out/packaged" || fail "the package's files differ from the installation's (< installed, > packaged)"
-for path in usr/bin/quintara usr/bin/zv_setup usr/bin/zv_edit usr/bin/zv_net usr/bin/quintara-newgame \
+for path in usr/bin/quintara usr/bin/zv_setup usr/bin/zv_edit usr/bin/zv_net usr/bin/quintara-web usr/bin/quintara-newgame \
   usr/share/quintara/QUINTARA.SLB usr/share/quintara/QUINTARA.ANS usr/share/quintara/QUINTARA.ASC \
   usr/share/quintara/DOORINFO.DAT usr/share/man/man6/quintara.6.gz usr/share/man/man8/zv_setup.8.gz \
-  usr/share/man/man8/zv_edit.8.gz usr/share/man/man8/zv_net.8.gz usr/share/man/man8/quintara-newgame.8.gz \
+  usr/share/man/man8/zv_edit.8.gz usr/share/man/man8/zv_net.8.gz usr/share/man/man8/quintara-web.8.gz \
+  usr/share/man/man8/quintara-newgame.8.gz \
   usr/share/doc/quintara/copyright usr/share/doc/quintara/changelog.gz; do
   grep -qx "./$path" "$out/packaged" || fail "the package lacks /$path"
 done

@@ -7,7 +7,7 @@ target_link_libraries(install_tests PRIVATE quintara_platform quintara_test_supp
 target_compile_definitions(install_tests PRIVATE
   QUINTARA_BUILD_DIR="${CMAKE_BINARY_DIR}"
   QUINTARA_CMAKE_COMMAND="${CMAKE_COMMAND}")
-add_dependencies(install_tests quintara zv_setup zv_edit zv_net screen_library manual_pages)
+add_dependencies(install_tests quintara zv_setup zv_edit zv_net quintara-web screen_library manual_pages)
 gtest_discover_tests(install_tests DISCOVERY_TIMEOUT 60 WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
 
 add_test(NAME Install.DebianPackage
