@@ -20,7 +20,6 @@ constexpr int kUnderline = 0;
 constexpr int kHalfBlock = 1;
 
 constexpr double kTicksPerSecond = 18.2;
-constexpr double kDay = 86400.0;
 
 // Keys that arrived during PauseTicks, in order; ReadKey hands them out
 // before it asks the keyboard again.
@@ -331,16 +330,14 @@ int EditField(std::string& text, int row, int col, int normalAttr, int editAttr,
 void PauseTicks(int n) {
   if (n <= 0) return;
   platform::Env& e = platform::env();
-  const double length = n / kTicksPerSecond;
-  const double start = e.clock->SecondsSinceMidnight();
+  platform::Deadline end(*e.clock, n / kTicksPerSecond);
   for (;;) {
     // Keys typed during the pause wake the waiter; keep them for later so
     // the wait can go on sleeping instead of spinning on them.
     while (auto k = e.keyboard->Poll()) held_keys.push_back(*k);
-    double elapsed = e.clock->SecondsSinceMidnight() - start;
-    if (elapsed < 0) elapsed += kDay;  // past midnight
-    if (elapsed >= length) return;
-    e.waiter->Wait(length - elapsed);
+    double left = end.Left();
+    if (left <= 0) return;
+    e.waiter->Wait(left);
   }
 }
 

@@ -359,6 +359,20 @@ TEST_F(ConsoleTest, PauseTicksAcrossMidnight) {
   EXPECT_EQ(fake.clock.Date(), "06-16-2026");
 }
 
+// A pause lasts its ticks while the local clock jumps an hour either way
+// (daylight saving) in the middle of it.
+TEST_F(ConsoleTest, PauseTicksAcrossAClockChange) {
+  for (double jump : {3600.0, -3600.0}) {
+    SCOPED_TRACE(jump);
+    fake.clock.Set("03-28-2027", 3599.0);
+    fake.clock.JumpLocalAfter(1, jump);
+    platform::Stopwatch pause(fake.clock);
+    PauseTicks(54);
+    EXPECT_NEAR(pause.Elapsed(), 54 / 18.2, 1e-9);
+    EXPECT_NEAR(fake.clock.SecondsSinceMidnight(), 3599.0 + jump + 54 / 18.2, 1e-6);
+  }
+}
+
 TEST_F(ConsoleTest, KeysTypedDuringPauseAreKeptWithoutSpinning) {
   fake.clock.Set("06-15-2026", 1000.0);
   fake.waiter.on_wait = [&](double) {

@@ -126,5 +126,5 @@ void ChatMode() {
   s.ShowTimeFields = timeFieldsShown;
   DisplayAt("", keptRow, keptCol, keptFg, keptBg, 0);
   screen.ShowCursor(true);
-  s.LastActivity = ClockSecond();
+  s.LastActivity = SessionSecond();
 }

@@ -41,8 +41,9 @@ class InputTest : public ::testing::Test {
   }
   // Time left from now, already drawn (so the first update draws nothing).
   void Budget(int seconds) {
-    Session.StartTime = ClockSecond();
     Session.StartDate = env.clock.Date();
+    StartSessionClock();
+    Session.StartTime = SessionSecond();
     Session.EndTime = Session.StartTime + seconds;
     Session.SecondsLeft = seconds;
     Session.MinutesLeft = static_cast<int16_t>(seconds / 60);

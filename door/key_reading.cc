@@ -15,7 +15,6 @@
 namespace {
 
 const char kEsc = 27;
-constexpr int32_t kDaySeconds = 86400;
 
 // Local keys taken off the keyboard during a pause, oldest first.
 std::deque<platform::PcKey> heldLocalKeys;
@@ -35,8 +34,6 @@ const platform::StateReset kResetTypeAhead([] {
   callerSequences.Reset();
   afterCallerCr = false;
 });
-
-double Now() { return platform::env().clock->SecondsSinceMidnight(); }
 
 // Takes waiting input into the type-ahead, so the wait that follows sleeps
 // until new input or its deadline instead of returning at once for input
@@ -66,13 +63,11 @@ constexpr int kMaxBytesPerLook = 4096;
 // Waits up to `seconds` for a byte from the caller; keys the sysop types
 // meanwhile are held for later. True when one has arrived.
 bool CallerByteWithin(double seconds) {
-  double start = Now();
+  platform::Deadline end(*platform::env().clock, seconds);
   for (;;) {
     HoldWaitingInput();
     if (CallerInputHeld()) return true;
-    double elapsed = Now() - start;
-    if (elapsed < 0) elapsed += kDaySeconds;  // across midnight
-    double left = seconds - elapsed;
+    double left = end.Left();
     if (left <= 0) return false;
     platform::env().waiter->Wait(left);
   }
@@ -189,23 +184,13 @@ bool IsKeyName(const std::string& key) { return key.size() > 1; }
 void TimeDelay(double seconds, bool keyAbort) {
   ProcScope proc("TimeDelay");
   if (keyAbort) FlushKeys();
-  double last = Now();
-  double end = last + seconds;
-  // A pause that runs past midnight first waits for the clock to wrap.
-  bool beforeMidnight = end >= kDaySeconds;
-  if (beforeMidnight) end -= kDaySeconds;
+  platform::Deadline end(*platform::env().clock, seconds);
   for (;;) {
     // A caller who hangs up during a pause ends the visit now, not once
     // the pause is over.
     CheckCarrier();
-    double now = Now();
-    if (beforeMidnight) {
-      if (now < last) beforeMidnight = false;
-    } else if (now < last || now >= end) {
-      // Reached, or the clock has wrapped past the end already.
-      return;
-    }
-    if (!beforeMidnight && now >= end) return;
+    double left = end.Left();
+    if (left <= 0) return;
     if (keyAbort) {
       std::string key = LocalCharKey();
       std::string remote = CallerKey();
@@ -215,9 +200,7 @@ void TimeDelay(double seconds, bool keyAbort) {
         return;
       }
     }
-    double left = beforeMidnight ? kDaySeconds - now : end - now;
     PauseKeepingKeys(left > 1.0 ? 1.0 : left);
-    last = now;
   }
 }
 

@@ -246,7 +246,7 @@ void KeyBrd(int row, int col, int fg, int bg, int maxLen, int inputClass, int ec
   SendToCaller(ColorChangeText(fg, bg));
   Field field{row, col, fg, bg, maxLen, inputClass, echo, maxLen > 1, "", false};
   ShowField(field);
-  Session.LastActivity = ClockSecond();
+  Session.LastActivity = SessionSecond();
   DropLocalKeysTypedAhead();
 
   for (;;) {
@@ -256,7 +256,7 @@ void KeyBrd(int row, int col, int fg, int bg, int maxLen, int inputClass, int ec
       WaitForKey(TimeToNextSecond());
       continue;
     }
-    Session.LastActivity = ClockSecond();
+    Session.LastActivity = SessionSecond();
     if (TakeKey(field, key)) return;
   }
 }

@@ -13,6 +13,7 @@
 
 #include "door/door_session.h"
 #include "door/remote.h"
+#include "door/time_budget.h"
 #include "door/utilities.h"
 #include "formats/test_screen_library.h"
 #include "platform/fake_env.h"
@@ -355,7 +356,8 @@ TEST_F(PortTest, StalledCallerIsGivenUpOnceTheSessionTimeIsOver) {
   SetCallerStdio(door_end, door_end);
   Session.FossilMode = -1;
   OpenCommPort();
-  fake.clock.SetSeconds(Session.EndTime + 1.0);
+  Session.EndTime = SessionSecond() + 60;
+  fake.clock.Advance(61);
   platform::env().link->Send(std::string(8 * 1024 * 1024, 'x'));  // nobody reads
   EXPECT_TRUE(platform::env().link->CarrierLost());
 }

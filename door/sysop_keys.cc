@@ -46,7 +46,9 @@ bool ServeSysopKey(uint8_t scan, bool altK) {
 void IncreaseTime() {
   DoorSession& s = Session;
   ProcScope proc("IncreaseTime");
-  int32_t toMidnight = kDaySeconds - ClockSecond();
+  // Midnight on the session's clock: a multi-node session ends before the
+  // one that ends its day, a single-node one may go on past it.
+  int32_t toMidnight = kDaySeconds - SessionSecond() % kDaySeconds;
   int32_t limit = s.MultiNodeOn ? toMidnight - 5 : std::min<int32_t>(toMidnight, 5940);
   if (s.SecondsLeft < limit && s.SecondsLeft < 5880) {
     // A minute more, but in multi-node operation never past 23:59:55 of
@@ -57,7 +59,7 @@ void IncreaseTime() {
       s.SecondsLeft += more;
       s.EndTime += more;
       s.MinutesLeft = static_cast<int16_t>(std::floor(s.SecondsLeft / 60.0));
-      s.LastActivity = ClockSecond();
+      s.LastActivity = SessionSecond();
     }
   }
   UpdateTimeLeft(true, true);
@@ -70,7 +72,7 @@ void DecreaseTime() {
     --s.MinutesLeft;
     s.SecondsLeft -= 60;
     s.EndTime -= 60;
-    s.LastActivity = ClockSecond();
+    s.LastActivity = SessionSecond();
   }
   UpdateTimeLeft(true, false);
 }

@@ -45,8 +45,9 @@ inline void StartTestSession(const TestSession& visit) {
   s.MultiNodeOn = visit.multiNode;
   s.LocalErase = "\x1d \x1d";
   s.RemoteErase = "\b \b";
-  s.StartTime = ClockSecond();
   if (visit.keepsStartDay) s.StartDate = platform::env().clock->Date();
+  StartSessionClock();
+  s.StartTime = SessionSecond();
   s.SecondsLeft = visit.minutes * 60;
   s.EndTime = s.StartTime + s.SecondsLeft;
   s.MinutesLeft = static_cast<int16_t>(visit.minutes);

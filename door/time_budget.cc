@@ -10,6 +10,7 @@
 #include "formats/text.h"
 #include "platform/clock.h"
 #include "platform/env.h"
+#include "platform/program_state.h"
 #include "platform/text_screen.h"
 
 namespace {
@@ -17,15 +18,31 @@ namespace {
 constexpr int32_t kDaySeconds = 86400;
 constexpr int32_t kIdleLimit = 300;
 
-double Now() { return platform::env().clock->SecondsSinceMidnight(); }
+// Where the session's clock starts: the time of day then (on the scale of
+// StartDate's midnight, with its fraction) and the same moment on the clock
+// that never jumps.
+struct SessionClockStart {
+  bool started = false;
+  double timeOfDay = 0;
+  platform::Instant at;
+};
+SessionClockStart sessionClock;
+
+const platform::StateReset kResetSessionClock([] { sessionClock = SessionClockStart{}; });
+
+void StartSessionClockAt(const platform::ClockReading& now, platform::Instant at) {
+  int64_t days = Session.StartDate.empty() ? 0 : DaysBetween(Session.StartDate, now.date);
+  sessionClock = {true, now.seconds + static_cast<double>(days) * kDaySeconds, at};
+}
+
+// The session's clock with the fraction of its second.
+double SessionClock() {
+  platform::Clock& clock = *platform::env().clock;
+  if (!sessionClock.started) StartSessionClock();
+  return sessionClock.timeOfDay + clock.Monotonic().SecondsSince(sessionClock.at);
+}
 
 platform::TextScreen& Screen() { return *platform::env().screen; }
-
-int32_t SecondsSince(int32_t earlier, int32_t now) {
-  int32_t elapsed = now - earlier;
-  if (elapsed < 0) elapsed += kDaySeconds;  // across midnight
-  return elapsed;
-}
 
 // Rounds halves to the even neighbour.
 int64_t RoundHalfEven(double x) { return static_cast<int64_t>(std::nearbyint(x)); }
@@ -51,7 +68,11 @@ void SetTimes(int minutes) {
   if (minutes > kMaxSessionMinutes) minutes = kMaxSessionMinutes;
   if (minutes < 0) minutes = 0;
   s.SecondsLeft = minutes * 60 - 5;
-  platform::ClockReading now = platform::ReadClock(*platform::env().clock);
+  // The time of day places the session's end (before midnight in multi-node
+  // operation); from here on its time counts on the clock that never jumps.
+  platform::Clock& source = *platform::env().clock;
+  platform::ClockReading now = platform::ReadClock(source);
+  platform::Instant at = source.Monotonic();
   double clock = now.seconds;
   int32_t toMidnight = RoundSecond(kDaySeconds - clock - 5);
   if (s.MultiNodeOn && toMidnight < s.SecondsLeft) {
@@ -66,30 +87,28 @@ void SetTimes(int minutes) {
   }
   s.StartTime = RoundSecond(clock);
   s.StartDate = now.date;
+  StartSessionClockAt(now, at);
 }
 
-int32_t ClockSecond() {
-  auto second = static_cast<int32_t>(std::floor(Now() + 0.5));
-  return second >= kDaySeconds ? second - kDaySeconds : second;
+void StartSessionClock() {
+  platform::Clock& clock = *platform::env().clock;
+  platform::ClockReading now = platform::ReadClock(clock);
+  StartSessionClockAt(now, clock.Monotonic());
 }
 
-int32_t SessionSecond() {
-  platform::ClockReading now = platform::ReadClock(*platform::env().clock);
-  int64_t days = Session.StartDate.empty() ? 0 : DaysBetween(Session.StartDate, now.date);
-  return static_cast<int32_t>(std::floor(now.seconds + 0.5) + static_cast<double>(days) * kDaySeconds);
-}
+int32_t SessionSecond() { return static_cast<int32_t>(std::floor(SessionClock() + 0.5)); }
 
 bool SessionTimeOver() { return SessionSecond() > Session.EndTime; }
 
 double TimeToNextSecond() {
-  double now = Now();
+  double now = SessionClock();
   double next = std::floor(now - 0.5) + 1.5;
   double t = next - now + 0.001;
   return t > 1.0 ? 1.0 : t;
 }
 
 void CheckIdleLimit() {
-  if (CallerConnected() && SecondsSince(Session.LastActivity, ClockSecond()) >= kIdleLimit) IdleTimeOut();
+  if (CallerConnected() && SessionSecond() - Session.LastActivity >= kIdleLimit) IdleTimeOut();
 }
 
 void UpdateTimeLeft(bool force, bool noWarn) {

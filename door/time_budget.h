@@ -5,14 +5,18 @@
 
 #include <cstdint>
 
-// The clock rounded to the second (seconds since midnight).
-int32_t ClockSecond();
-// The clock rounded to the second, counted from the midnight that began
-// the session's day (Session.StartDate): past midnight it runs on from
-// 86400, so it compares with StartTime and EndTime for the whole visit.
+// The session's clock, in whole seconds: the time of day at which its time
+// began (StartTime, on the scale of the midnight that began StartDate), and
+// from there the seconds passed on the clock that never jumps. StartTime,
+// EndTime and LastActivity are on this scale, so the time left, the minutes
+// used and the idle time are spans that daylight saving and a sysop setting
+// the clock leave alone; past midnight it runs on from 86400.
 int32_t SessionSecond();
-// The session's time is over (past EndTime, midnight counted): a caller who
-// no longer drains what the door sends then cannot hold it any longer.
+// The session's clock starts now, at the time of day now (SetTimes starts
+// it; until then it starts at its first reading).
+void StartSessionClock();
+// The session's time is over (past EndTime): a caller who no longer drains
+// what the door sends then cannot hold it any longer.
 bool SessionTimeOver();
 // The latest end of a session in multi-node operation, 23:59:55 of the day
 // it started: every node is out of the door before midnight.
@@ -27,8 +31,9 @@ constexpr int kMaxSessionMinutes = 99;
 // when that cuts its time, TimeAdjust holds the minutes left to then.
 void SetTimes(int minutes);
 
-// The time to the next moment the clock, rounded to the second, changes:
-// every time limit is kept in those seconds. Slightly past it, at most 1 s.
+// The time to the next moment the session's clock, in whole seconds,
+// changes: every time limit is kept in those seconds. Slightly past it, at
+// most 1 s.
 double TimeToNextSecond();
 
 // Counts the time left; shows it when its minute changes (or `force`), and

@@ -63,16 +63,16 @@ TEST_F(InputTest, IdleLimitIsFiveMinutesToTheSecond) {
     SCOPED_TRACE(c.what);
     SetUp();
     size_t next = 0;
-    int32_t lastActivity = ClockSecond();
+    int32_t lastActivity = SessionSecond();
     env.waiter.on_wait = [&](double) {
-      if (next == c.steps.size() || ClockSecond() - lastActivity < c.steps[next].silence) return;
+      if (next == c.steps.size() || SessionSecond() - lastActivity < c.steps[next].silence) return;
       const Step& step = c.steps[next++];
       if (step.scan != 0) {
         env.keyboard.PushScan(step.scan);
       } else {
         env.link.PushIncoming(step.key);
       }
-      lastActivity = ClockSecond();
+      lastActivity = SessionSecond();
     };
     bool timedOut = false;
     try {
@@ -91,7 +91,7 @@ TEST_F(InputTest, IdleLimitIsFiveMinutesToTheSecond) {
     } else {
       EXPECT_TRUE(timedOut);
       EXPECT_EQ(Session.ExitReason, 7);
-      EXPECT_EQ(ClockSecond() - lastActivity, 300);
+      EXPECT_EQ(SessionSecond() - lastActivity, 300);
       EXPECT_EQ(next, c.steps.size() - 1);
     }
   }
@@ -150,20 +150,20 @@ TEST_F(InputTest, TimeFieldsOnTheGameScreen) {
   Session.TimeLeftCol = 70;
   Session.TimeFieldFg = 11;
   Session.TimeFieldBg = 1;
-  Session.StartTime = ClockSecond() - 5 * 60 - 20;
-  Session.EndTime = ClockSecond() + 9 * 60 + 30;
+  Session.StartTime = SessionSecond() - 5 * 60 - 20;
+  Session.EndTime = SessionSecond() + 9 * 60 + 30;
   UpdateTimeLeft(false, false);
   EXPECT_EQ(env.screen.RowText(2, 70, 3), "5  ");
   EXPECT_EQ(env.screen.RowText(3, 70, 3), "9  ");
   EXPECT_EQ(env.screen.At(3, 70).attr, 0x1B);
   EXPECT_FALSE(Session.WarnPending);
 
-  Session.EndTime = ClockSecond() + 12 * 60;
+  Session.EndTime = SessionSecond() + 12 * 60;
   UpdateTimeLeft(false, false);
   EXPECT_EQ(env.screen.RowText(3, 70, 3), "12 ");
 
   // Below four minutes the warning is due, unless suppressed.
-  Session.EndTime = ClockSecond() + 3 * 60 + 10;
+  Session.EndTime = SessionSecond() + 3 * 60 + 10;
   UpdateTimeLeft(false, true);
   EXPECT_FALSE(Session.WarnPending);
   UpdateTimeLeft(true, false);
@@ -180,19 +180,22 @@ TEST_F(InputTest, TimePastMidnight) {
   // Single node: the session goes on past midnight.
   env.clock.Set("06-15-2026", 86000);
   Budget(3600);
-  env.clock.Set("06-16-2026", 600);
+  env.clock.Advance(1000);
+  ASSERT_EQ(env.clock.Date(), "06-16-2026");
   UpdateTimeLeft(false, false);
   EXPECT_EQ(Session.SecondsLeft, 2600);
   EXPECT_EQ(Session.MinutesLeft, 43);
 
-  // A clock a moment behind the start on the same date adds no day.
+  // A clock set back a moment behind the start on the same date neither
+  // adds a day nor gives time back.
   SetUp();
   Session.MultiNodeOn = true;
-  Session.StartTime = 100;
-  Session.EndTime = 900;
+  env.clock.Set("06-16-2026", 100);
+  Budget(800);
+  env.clock.Advance(20);
   env.clock.Set("06-16-2026", 50);
   UpdateTimeLeft(false, false);
-  EXPECT_EQ(Session.SecondsLeft, 850);
+  EXPECT_EQ(Session.SecondsLeft, 780);
 }
 
 TEST_F(InputTest, TimeUpEndsTheGameButNotStartUp) {

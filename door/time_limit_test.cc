@@ -34,7 +34,7 @@ struct Case {
   Stage stage;
   int minutes;                 // granted (start-up runs in local mode: 99)
   std::vector<double> f1At;    // the sysop's F1, pressed once the clock reaches each
-  double jumpTo;               // >= 0: a pause the door makes unseen ends at this time of 07-01
+  double passTo;               // >= 0: a wait the door makes unseen ends at this time of 07-01
   const char* prompt;          // start-up: the question the visit waits at
   double endsAt;               // on the scale of 06-30 (86400 is the next midnight)
   bool monochrome = false;     // the console asks for no colour: the colour question
@@ -76,7 +76,7 @@ TEST_P(TimeLimitTest, EveryMultiNodeVisitEndsBeforeMidnight) {
   fake.clock.Set("06-30-2026", c.start);
   if (c.monochrome) fake.system.env["NO_COLOR"] = "1";
   size_t f1Pressed = 0;
-  bool jumped = false;
+  bool passed = false;
   bool chatStarted = false;
   bool promptSeen = c.prompt == nullptr;
   int mostMinutesShown = -1000;
@@ -99,9 +99,9 @@ TEST_P(TimeLimitTest, EveryMultiNodeVisitEndsBeforeMidnight) {
       fake.keyboard.PushScan(platform::scan::kF7);
       chatStarted = true;
     }
-    if (c.jumpTo >= 0 && !jumped) {
-      fake.clock.Set("07-01-2026", c.jumpTo);
-      jumped = true;
+    if (c.passTo >= 0 && !passed) {
+      fake.clock.Advance(86400 + c.passTo - SessionClock());
+      passed = true;
     }
     if (++waits > 20000) {
       throw std::runtime_error("the visit is still running at " + fake.clock.Date() + " " +
@@ -128,9 +128,9 @@ TEST_P(TimeLimitTest, EveryMultiNodeVisitEndsBeforeMidnight) {
 
   EXPECT_EQ(status, 0);
   EXPECT_EQ(Session.ExitReason, 9);
-  // Over at its end, to the second: a visit whose clock jumped is over at
-  // the first look after the jump.
-  EXPECT_LE(SessionClock(), c.endsAt + (c.jumpTo >= 0 ? 1.0 : 0.01));
+  // Over at its end, to the second: a visit whose wait outlasted its time
+  // is over at the first look after the wait.
+  EXPECT_LE(SessionClock(), c.endsAt + (c.passTo >= 0 ? 1.0 : 0.01));
   EXPECT_GE(SessionClock(), c.endsAt - 1.0);
   EXPECT_EQ(f1Pressed, c.f1At.size());
   EXPECT_LE(Session.EndTime, kLatestEnd);

@@ -81,7 +81,7 @@ class VisitMonthTest : public GameTest, public ::testing::WithParamInterface<Cas
     League.Champs = champs;
     fake.files.Put("QUINTARA.HND", MonthOfHands(30, 7));
     // ... and is still on at ten past midnight.
-    fake.clock.Set("07-01-2026", 10 * 60);
+    fake.clock.Advance(20 * 60);
   }
 
   void StorePlayer() {

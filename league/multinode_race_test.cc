@@ -248,7 +248,7 @@ class MultiNode : public LeagueTest {
     node.waiter.on_wait = setup.onWait ? setup.onWait : [](double s) { poll(nullptr, 0, static_cast<int>(s * 20)); };
     // A visit to 23:00.
     StartTestSession({.remote = false,
-                      .minutes = (23 * 3600 - ClockSecond()) / 60,
+                      .minutes = (23 * 3600 - static_cast<int>(node.clock.SecondsSinceMidnight())) / 60,
                       .user = setup.user,
                       .node = setup.node,
                       .multiNode = true});

@@ -135,6 +135,6 @@ auto NetRetried(platform::Waiter& waiter, Op&& op) -> decltype(op()) {
     } catch (const platform::RunTimeError& e) {
       if (e.number() != platform::kSharingRefused || tries >= 25) throw;
     }
-    waiter.Wait(1.0);
+    waiter.Sleep(1.0);
   }
 }

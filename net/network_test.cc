@@ -6,7 +6,9 @@
 #include "net/net_fixture.h"
 #include "net/outbound.h"
 #include "net/sha256.h"
+#include "platform/run_time_error.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -379,8 +381,12 @@ TEST(Outbound, BusyFlagIsWaitedForAndGivenBack) {
   const std::string bsy = "/o.001/00010002.pnt/00000003.bsy";
   fake.files.AddDirectory("/o.001/00010002.pnt");
   fake.files.Put(bsy, "binkd");
+  // In the door a caller's key may wait meanwhile: the seconds are seconds.
+  fake.link.PushIncoming("x");
+  platform::Stopwatch waited(fake.clock);
   EXPECT_EQ(AttachFile(fake.files, fake.waiter, *s, FtnAddress{1, 1, 2, 3}, "/spool/a.qnp", "A", 3), AttachResult::kBusy);
   EXPECT_EQ(fake.waiter.waits, 3);
+  EXPECT_DOUBLE_EQ(waited.Elapsed(), 3);
   EXPECT_FALSE(fake.files.Has(flo));
   EXPECT_FALSE(fake.files.Has("/spool/a.qnp"));
   EXPECT_EQ(fake.files.Get(bsy), "binkd");
@@ -395,6 +401,32 @@ TEST(Outbound, BusyFlagIsWaitedForAndGivenBack) {
   // A zone and point directory binkd has not made yet is made.
   EXPECT_EQ(AttachFile(fake.files, fake.waiter, *s, FtnAddress{3, 4, 5, 0}, "/spool/c.qnp", "D"), AttachResult::kAttached);
   EXPECT_EQ(fake.files.Get("/o.003/00040005.flo"), "^/spool/c.qnp\n");
+}
+
+// A file another program holds is tried again once a second, 25 times; a
+// caller's key waiting in the door does not make the seconds shorter.
+TEST(NetRetry, ASharingRefusalIsTriedAgainEverySecond) {
+  struct Case {
+    int refusals;
+    bool succeeds;
+  } cases[] = {{0, true}, {3, true}, {25, true}, {26, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.refusals);
+    platform::FakeEnv fake;
+    fake.link.PushIncoming("x");
+    platform::Stopwatch waited(fake.clock);
+    int tries = 0;
+    auto op = [&] {
+      if (++tries <= c.refusals) throw platform::RunTimeError(platform::kSharingRefused, "QUINTARA.DAT: locked");
+      return tries;
+    };
+    if (c.succeeds) {
+      EXPECT_EQ(NetRetried(fake.waiter, op), c.refusals + 1);
+    } else {
+      EXPECT_THROW(NetRetried(fake.waiter, op), platform::RunTimeError);
+    }
+    EXPECT_DOUBLE_EQ(waited.Elapsed(), std::min(c.refusals, 25));
+  }
 }
 
 TEST(NetworkFlow, StatusTellsMembersLastPacketsHandsAndStandings) {

@@ -54,7 +54,7 @@ AttachResult AttachFile(platform::FileSystem& files, platform::Waiter& waiter, c
   BusyFlag busy(files, BusyPath(settings.outbound, settings.defaultZone, to));
   for (int waited = 0; !busy.Take(); ++waited) {
     if (waited >= waitSeconds) return AttachResult::kBusy;
-    waiter.Wait(1.0);
+    waiter.Sleep(1.0);
   }
   platform::ReplaceWholeFile(files, path, content);
   const std::string flo = FloPath(settings.outbound, settings.defaultZone, to);
