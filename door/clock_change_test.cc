@@ -79,7 +79,7 @@ std::optional<std::pair<std::string, int>> LocalIn(const char* zone, int64_t utc
     unsetenv("TZ");
   }
   tzset();
-  char date[16];
+  char date[40];
   std::snprintf(date, sizeof date, "%02d-%02d-%04d", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
   return std::make_pair(std::string(date), local.tm_hour * 3600 + local.tm_min * 60 + local.tm_sec);
 }
