@@ -1,5 +1,6 @@
 #include "door/output.h"
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
 
@@ -425,7 +426,7 @@ void DisplayAnsAsc() {
   size_t clear = text.find("\x1b[2J");
   if (clear != std::string::npos) text.erase(clear, 4);
 
-  platform::AnsiInterpreter console(Screen());
+  SysopFileOutput output;
   size_t pieceLength = text.size() / 23;
   size_t offset = 0;
   for (int piece = 0; piece <= 23 && offset < text.size(); ++piece) {
@@ -433,8 +434,7 @@ void DisplayAnsAsc() {
     if (length == 0) continue;
     std::string part = text.substr(offset, length);
     offset += length;
-    console.Feed(part);
-    SendToCaller(part);
+    output.Send(part);
     std::string key = LocalCharKey();
     std::string remote = CallerKey();
     if (!remote.empty()) key = remote;
@@ -442,6 +442,41 @@ void DisplayAnsAsc() {
   }
   TimeDelay(5, true);
   ScrollTen();
+}
+
+namespace {
+
+// The caller's terminal as the console's text window shows it now.
+platform::TextScreen TerminalAsTheConsoleShowsIt() {
+  const platform::TextScreen& console = Screen();
+  platform::TextScreen terminal;
+  for (int row = console.WindowTop(); row <= console.WindowBottom(); ++row) {
+    for (int col = 1; col <= platform::TextScreen::kCols; ++col) terminal.Set(row, col, console.At(row, col));
+  }
+  terminal.SetAttr(console.Attr());
+  terminal.SetCursor(console.CursorRow(), console.CursorCol());
+  return terminal;
+}
+
+}  // namespace
+
+SysopFileOutput::SysopFileOutput() : terminal_(TerminalAsTheConsoleShowsIt()), ansi_(terminal_) {}
+
+void SysopFileOutput::Send(const std::string& bytes) {
+  ansi_.Feed(bytes);
+  platform::TextScreen& console = Screen();
+  // Only the cells that changed, so the sysop's terminal redraws no more.
+  for (int row = console.WindowTop(); row <= console.WindowBottom(); ++row) {
+    for (int col = 1; col <= platform::TextScreen::kCols; ++col) {
+      platform::Cell cell = terminal_.At(row, col);
+      if (!(console.At(row, col) == cell)) console.Set(row, col, cell);
+    }
+  }
+  console.SetAttr(terminal_.Attr());
+  // A cursor below the window (the caller's rows 24 and 25) waits on the
+  // window's last row.
+  console.SetCursor(std::min(terminal_.CursorRow(), console.WindowBottom()), terminal_.CursorCol());
+  SendToCaller(bytes);
 }
 
 void Scroll(int top, int left, int bottom, int right, int lines, int attr) {

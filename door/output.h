@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/ansi_interpreter.h"
 #include "platform/text_screen.h"
 
 // Colour arguments below 0 leave the colour as it is; foreground 16 clears.
@@ -53,6 +54,27 @@ void ScrollBox();
 
 // Sends text to the caller (carrier checked first) when one is connected.
 void SendToCaller(const std::string& text);
+
+// The way a file of the sysop's (the intro art) goes out: whatever the file
+// does (more rows than the console's text window, a cursor put on row 25),
+// the console shows what the caller's terminal shows. The file is drawn on
+// a model of that terminal, 80 x 25 with every row in its scrolling area,
+// and the console's text window shows the model's rows; the rows below the
+// window stay the sysop's. The model starts as the text window stands.
+class SysopFileOutput {
+ public:
+  SysopFileOutput();
+  SysopFileOutput(const SysopFileOutput&) = delete;
+  SysopFileOutput& operator=(const SysopFileOutput&) = delete;
+
+  // Shows `bytes` (the file's, as they are) on the console and sends them
+  // to the caller.
+  void Send(const std::string& bytes);
+
+ private:
+  platform::TextScreen terminal_;
+  platform::AnsiInterpreter ansi_;
+};
 
 // A caller is connected: not local mode and the port is open.
 bool CallerConnected();

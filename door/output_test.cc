@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <map>
 
 #include "door/door_session.h"
 #include "formats/test_screen_library.h"
+#include "platform/ansi_interpreter.h"
 #include "platform/fake_env.h"
 #include "platform/program_state.h"
 
@@ -379,6 +381,82 @@ TEST_F(IntroTest, FileByColourMode) {
   env.files.Remove("QUINTARA.ANS");
   DisplayAnsAsc();
   EXPECT_EQ(env.link.TakeSent(), "");
+}
+
+// A sysop's own intro art, whatever its height, is on the console as the
+// caller's terminal (80 x 25) shows it: for the whole pause each console
+// row of the text window is the caller's row, and the rows below the window
+// stay the sysop's status rows.
+TEST_F(IntroTest, TheConsoleShowsTheCallersScreenForArtOfAnyHeight) {
+  struct Case {
+    const char* art;
+    int lines;
+    bool lastLineEnded;   // CR LF after the last line too
+    std::string tail;     // more of the file after the lines
+    int firstLineShown;   // on row 1 of both screens
+    bool local;           // no caller: the console still shows a 25-row terminal
+  } cases[] = {
+      {"22 lines", 22, true, "", 1, false},
+      {"23 lines", 23, true, "", 1, false},
+      {"24 lines", 24, true, "", 1, false},
+      {"25 lines, the last one open", 25, false, "", 1, false},
+      {"25 lines", 25, true, "", 2, false},
+      {"30 lines", 30, true, "", 7, false},
+      {"24 lines and a word put on row 25", 24, false, E + "[25;1H" + E + "[1;33mbottom", 1, false},
+      {"a clear half-way and 25 lines", 25, false, E + "[2J" + E + "[1;1H" + E + "[0;32mafter the clear", 0, false},
+      {"25 lines, a local session", 25, true, "", 2, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.art);
+    SetUp();
+    if (c.local) Local();
+    // Art starts by clearing the screen, which the door has just done.
+    std::string file = E + "[2J";
+    for (int line = 1; line <= c.lines; ++line) {
+      char text[64];
+      std::snprintf(text, sizeof text, "\x1b[%d;3%dmLine %02d", line % 2, 1 + line % 7, line);
+      file += text + std::string(static_cast<size_t>(line % 40), '.');
+      if (line < c.lines || c.lastLineEnded) file += "\r\n";
+    }
+    file += c.tail;
+    env.files.Put("QUINTARA.ANS", file + "\x1a");
+    env.screen.WriteDirect(24, 1, "the sysop's status row 24", 0x1F);
+    env.screen.WriteDirect(25, 1, "the sysop's status row 25", 0x1F);
+    const platform::TextScreen before = env.screen;
+
+    int checked = 0;
+    env.waiter.on_wait = [&](double seconds) {
+      if (seconds == 0.0075) return;  // the wipe, on the console alone
+      ++checked;
+      // What the caller's terminal shows of the bytes it got; locally, of
+      // the file the console's driver drew.
+      platform::TextScreen caller;
+      platform::AnsiInterpreter terminal(caller);
+      terminal.Feed(c.local ? E + "[40m" + E + "[2J" + E + "[1;1H" + file : env.link.sent());
+      for (int r = 1; r <= 23; ++r) {
+        for (int col = 1; col <= 80; ++col) {
+          ASSERT_EQ(env.screen.At(r, col), caller.At(r, col))
+              << "row " << r << " column " << col << "\n  caller:  |" << caller.RowText(r) << "|\n  console: |"
+              << env.screen.RowText(r) << "|";
+        }
+      }
+      for (int r = 24; r <= 25; ++r) EXPECT_EQ(env.screen.RowText(r), before.RowText(r));
+      if (c.firstLineShown > 0) {
+        char first[16];
+        std::snprintf(first, sizeof first, "Line %02d", c.firstLineShown);
+        EXPECT_EQ(env.screen.RowText(1, 1, 7), first);
+      } else {
+        EXPECT_EQ(env.screen.RowText(1, 1, 15), "after the clear");
+      }
+    };
+    DisplayAnsAsc();
+    EXPECT_GT(checked, 0);
+    if (c.local) {
+      EXPECT_EQ(env.link.sent(), "");
+    } else {
+      EXPECT_EQ(env.link.sent(), clearText + file.substr(4));
+    }
+  }
 }
 
 void FillRows(platform::TextScreen& screen, int from, int to) {
