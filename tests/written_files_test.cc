@@ -392,7 +392,9 @@ void GiveToTheBbsUser(const GameDir& dir) {
 
 void PlantLink(const GameDir& dir, const std::string& name, const std::string& target) {
   ASSERT_EQ(::symlink(target.c_str(), dir.File(name).c_str()), 0) << name;
-  if (::geteuid() == 0) ASSERT_EQ(::lchown(dir.File(name).c_str(), kBbsUser, kBbsUser), 0);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::lchown(dir.File(name).c_str(), kBbsUser, kBbsUser), 0);
+  }
 }
 
 class WrittenFiles : public ::testing::TestWithParam<Scenario> {};
@@ -422,7 +424,9 @@ TEST_P(WrittenFiles, LinksAtTheOldTemporaryNamesAreNeverWritten) {
   std::set<std::string> listed;
   for (const std::string& name : scenario.files) listed.insert(Bare(name));
   for (const std::string& name : scenario.files) {
-    if (!IsDirectoryName(name)) EXPECT_TRUE(written.count(name)) << name << " was not written";
+    if (!IsDirectoryName(name)) {
+      EXPECT_TRUE(written.count(name)) << name << " was not written";
+    }
   }
   for (const std::string& name : written) {
     // A directory made beforehand may or may not change.
