@@ -238,6 +238,45 @@ TEST_F(Maintenance, NewMonthClosesTheOldOne) {
   EXPECT_EQ(env.files.OpenCount("QUINTARA.DAT"), 0);
 }
 
+// Root's local visit closes the month under umask 077 in the BBS user's
+// game directory: the summary made and the player file made again are the
+// BBS user's, like the league's other files, and the next caller, on a
+// node run as the BBS user, plays on.
+TEST_F(Maintenance, ARootCloseLeavesTheLeagueToTheBbsUser) {
+  constexpr uint32_t kBbs = 65534;
+  env.files.SetAttributesOf(".", 0755, kBbs, kBbs);
+  env.files.SetAttributesOf("QUINTARA.SLB", 0644, 0, 0);  // installed by root
+  env.clock.Set("07-01-2026", 9 * 3600.0);
+  env.files.Put("QUINTARA.CHP", EncodeChamps(Champs(30, "06-01-2026")));
+  env.files.Put("QUINTARA.DAT", PlayerFile({Player("BOB", 15000, {{1, 15000}})}));
+  env.files.Put("QUINTARA.HND", "june");
+  PutOnlineWithACaller();
+  for (const char* name : {"QUINTARA.CHP", "QUINTARA.DAT", "QUINTARA.HND", "QUINTARA.OLN"}) {
+    env.files.SetAttributesOf(name, 0660, kBbs, kBbs);
+  }
+  env.files.SetUser(0, 0, 077);
+  Session.UserName = "ALICE";
+  ASSERT_FALSE(Ends([] {
+    DailyMaintenance();
+    FindPlayer();
+    OpenPlayerDay();
+  }));
+  for (const char* name : {"QUINTARA.RES", "QUINTARA.DAT", "QUINTARA.HND", "QUINTARA.CHP", "QUINTARA.OLN"}) {
+    std::optional<platform::FileAttributes> a = env.files.AttributesOf(name);
+    ASSERT_TRUE(a) << name;
+    EXPECT_EQ(a->owner, kBbs) << name;
+    EXPECT_EQ(a->group, kBbs) << name;
+    EXPECT_EQ(a->mode, 0660u) << name;
+  }
+  env.files.SetUser(kBbs, kBbs, 022);
+  Session.UserName = "BOB";
+  ASSERT_FALSE(Ends([] {
+    FindPlayer();
+    OpenPlayerDay();
+  }));
+  EXPECT_EQ(ReadPlayers().size(), 2u);
+}
+
 TEST_F(Maintenance, AllTimeRecordOnlyOnAStrictlyGreaterScore) {
   struct Case {
     int32_t allTime;

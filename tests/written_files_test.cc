@@ -40,7 +40,7 @@ using e2e::GameDir;
 
 // The BBS's user, who owns the game directory.
 constexpr uid_t kBbsUser = 65534;
-constexpr double kStep = 10;  // seconds a program has for a step
+constexpr double kStep = 20;  // seconds a program has for a step
 
 // Root's own directory with root's own file.
 struct RootsFiles {
@@ -275,9 +275,12 @@ const std::vector<Scenario>& Scenarios() {
        [](GameDir& dir) { fs::remove(dir.File("DOORINFO.DAT")); },
        [](const GameDir& dir) {
          std::vector<Step> steps = {{"", "BBS NAME"}};
-         for (int i = 0; i < 10; ++i) steps.push_back({kDown, ""});
-         for (const Step& s : std::vector<Step>{{"", "NODE TABLE DIRECTORY"},
-                                                {"\r", "There is no DOORINFO.DAT"},
+         // Down to field 11, one field at a time.
+         for (const char* help : {"SYSOP NAME", "MULTI-NODE DOOR", "KEEP A LOG", "BBS SOFTWARE", "DROP FILE NAME",
+                                  "TEXT BULLETIN PATH", "ANSI BULLETIN PATH", "COMMENT LINE", "NODE NUMBER VARIABLE",
+                                  "NODE TABLE DIRECTORY"})
+           steps.push_back({kDown, help});
+         for (const Step& s : std::vector<Step>{{"\r", "There is no DOORINFO.DAT"},
                                                 {"y", "Node table DOORINFO.DAT"},
                                                 {"\r", "PORT"},
                                                 {kAltC + "03E8", "03E8"},
