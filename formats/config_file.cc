@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "formats/node_table.h"
 #include "formats/text.h"
 #include "platform/files.h"
 #include "platform/run_time_error.h"
@@ -265,8 +266,8 @@ void SaveSetupConfig(platform::FileSystem& files, const std::string& path, const
 }
 
 std::string SetupNodeTableDir(std::string_view line11) {
-  std::string dir = Upper(Trim(line11));
-  size_t at = dir.find("DOORINFO.DAT");
+  std::string dir = Trim(line11);
+  size_t at = Upper(dir).find(kNodeTableFileName);
   if (at != std::string::npos) dir.resize(at);
   return platform::WithDirSeparator(dir);
 }

@@ -135,7 +135,9 @@ bool MarksOlderLayout(std::string_view line7);
 // placed keeps its links, owner, group and permission bits.
 void SaveSetupConfig(platform::FileSystem& files, const std::string& path, const DoorConfig& config);
 
-// Line 11 as the setup program stores it: trimmed, upper-cased, cut before
-// "DOORINFO.DAT" when it holds that name, and given a directory separator
-// when it is not empty and has none.
+// Line 11 as the setup program stores it: trimmed, cut before
+// "DOORINFO.DAT" (in any case) when it holds that name, and given a
+// directory separator when it is not empty and has none. The letters stay as
+// the sysop typed them; the door upper-cases the line as it reads it and
+// finds the directory whatever its case.
 std::string SetupNodeTableDir(std::string_view line11);

@@ -403,13 +403,16 @@ TEST(SetupConfigTest, NodeTableDirectoryOfLineEleven) {
   } cases[] = {
       {"", ""},
       {"   ", ""},
-      {"c:\\bbs\\doorinfo.dat", "C:\\BBS\\"},
-      {" c:\\bbs\\DoorInfo.Dat  ", "C:\\BBS\\"},
+      {"c:\\bbs\\doorinfo.dat", "c:\\bbs\\"},
+      {" c:\\bbs\\DoorInfo.Dat  ", "c:\\bbs\\"},
       {"doorinfo.dat", ""},
-      {"c:\\bbs", "C:\\BBS/"},
-      {"c:\\bbs\\", "C:\\BBS\\"},
-      {"/srv/bbs/", "/SRV/BBS/"},
-      {"nodes", "NODES/"},
+      {"c:\\bbs", "c:\\bbs/"},
+      {"c:\\bbs\\", "c:\\bbs\\"},
+      {"/srv/bbs/", "/srv/bbs/"},
+      {"/tmp/sbbs/node1/DOORINFO.DAT", "/tmp/sbbs/node1/"},
+      {"/srv/Doors/Quintara", "/srv/Doors/Quintara/"},
+      {"nodes", "nodes/"},
+      {"NODES", "NODES/"},
   };
   for (const Case& c : cases) EXPECT_EQ(SetupNodeTableDir(c.entered), c.stored) << c.entered;
 }

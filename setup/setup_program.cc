@@ -48,13 +48,16 @@ struct FormField {
   Letters letters;
 };
 
-// Index 0 unused: fields count from 1, like the lines they edit.
+// Index 0 unused: fields count from 1, like the lines they edit. The paths
+// (the bulletins of lines 7 and 8, the node table's directory of line 11)
+// keep the letters the sysop typed: on Linux a name's case is part of it,
+// and a bulletin the door creates is named as written.
 constexpr FormField kForm[kFieldCount + 1] = {
     {0, 0, 0, Letters::kAsTyped},
     {2, 15, 0, Letters::kAsTyped},   {3, 15, 0, Letters::kAsTyped},   {4, 15, 0, Letters::kCapitals},
     {5, 15, 0, Letters::kCapitals},  {6, 15, 0, Letters::kAsTyped},   {7, 15, 0, Letters::kCapitals},
-    {8, 15, 0, Letters::kCapitals},  {9, 15, 0, Letters::kCapitals},  {10, 15, 0, Letters::kAsTyped},
-    {11, 15, 0, Letters::kCapitals}, {12, 15, 4, Letters::kCapitals}, {14, 15, 0, Letters::kDigits},
+    {8, 15, 0, Letters::kAsTyped},   {9, 15, 0, Letters::kAsTyped},   {10, 15, 0, Letters::kAsTyped},
+    {11, 15, 0, Letters::kCapitals}, {12, 15, 4, Letters::kAsTyped},  {14, 15, 0, Letters::kDigits},
     {15, 15, 0, Letters::kDigits},   {16, 15, 0, Letters::kDigits},
 };
 
@@ -413,8 +416,10 @@ void SetupProgram::EditNode(int node, int row) {
     } else {
       if (Trim(entry.DropFileDir).empty()) entry.DropFileDir = DefaultNodeDir(Trim(config_.BbsType), node);
       std::string text = Pad(entry.DropFileDir, kDirWidth);
-      code = EditField(text, row, kDirCol, 7, kEditAttr, true, false);
-      entry.DropFileDir = Pad(platform::WithDirSeparator(Upper(Trim(text))), kDirWidth);
+      // The directory keeps the letters the sysop typed, like the paths of
+      // the form.
+      code = EditField(text, row, kDirCol, 7, kEditAttr, false, false);
+      entry.DropFileDir = Pad(platform::WithDirSeparator(Trim(text)), kDirWidth);
       PrintAt(entry.DropFileDir, row, kDirCol, MakeAttr(7, 0));
     }
     if (code == key::kEnter || code == key::kRight) {

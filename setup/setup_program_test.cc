@@ -230,7 +230,7 @@ TEST_F(SetupProgramTest, SavePromptEscGoesBackAndOtherKeysWait) {
 TEST(SetupFieldEnds, KeysPastEveryFieldsEndChangeNothing) {
   const int widths[14] = {40, 40, 1, 1, 20, 12, 40, 40, 50, 20, 40, 1, 2, 2};
   const int rows[14] = {2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 15, 16};
-  const bool capitals[14] = {false, false, true, true, false, true, true, true, false, true, true};
+  const bool capitals[14] = {false, false, true, true, false, true, false, false, false, true, false};
   for (int field = 1; field <= 14; ++field) {
     SCOPED_TRACE(field);
     platform::ResetProgramState();
@@ -457,6 +457,32 @@ TEST_F(SetupProgramTest, LogOrNologIsRefusedAsTheBulletinPath) {
   }
 }
 
+// Linux paths keep their letters: the bulletins a door creates are named as
+// written, and a sysop reading the file sees the directories as they are.
+TEST_F(SetupProgramTest, PathsKeepTheLettersTyped) {
+  fake.files.Put(kCfg, Cfg(kSite));
+  fake.files.Put("sbbs/Node1/DOORINFO.DAT", NewNodeTableBytes());
+  ToField(7);
+  script.Key(key::kAltC).Text("/srv/bbs/Text/quint.asc").Enter();
+  script.Key(key::kAltC).Text("/srv/bbs/Text/quint.ans").Enter();
+  script.Enter().Enter();                                   // 9, 10
+  script.Key(key::kAltC).Text("sbbs/Node1/doorinfo.dat").Key(key::kDown);
+  script.Esc().Char('Y');
+  EXPECT_EQ(Run(), 0);
+  std::vector<std::string> lines = kSite;
+  lines[6] = "/srv/bbs/Text/quint.asc";
+  lines[7] = "/srv/bbs/Text/quint.ans";
+  lines[10] = "sbbs/Node1/";
+  EXPECT_EQ(fake.files.Get(kCfg), Cfg(lines));
+  // What the door makes of them: line 11 in capitals, found whatever its
+  // case; the bulletin paths as written.
+  DoorConfig door = DoorConfigFromText(fake.files.Get(kCfg));
+  EXPECT_EQ(door.NodeTableDir, "SBBS/NODE1/");
+  EXPECT_EQ(fake.files.ResolveDosName(door.NodeTableDir + "DOORINFO.DAT"), "sbbs/Node1/DOORINFO.DAT");
+  EXPECT_EQ(door.AsciiBulletinPath, "/srv/bbs/Text/quint.asc");
+  EXPECT_EQ(door.NodeEnvVar, "PCBNODE");
+}
+
 TEST_F(SetupProgramTest, DorinfoDropFileShowsTheBoxAndRestoresTheForm) {
   fake.files.Put(kCfg, Cfg(kSite));
   ToField(6);
@@ -536,10 +562,10 @@ TEST_F(SetupProgramTest, NodeTableDirectoryWithFileNameIsNormalised) {
   ASSERT_GT(editor, 0);
   EXPECT_FALSE(script.screens[static_cast<size_t>(editor)].CursorVisible());
   EXPECT_TRUE(script.screens.back().CursorVisible());
-  EXPECT_EQ(script.screens[static_cast<size_t>(editor) + 1].RowText(12, 28, 40), Padded("C:\\BBS\\", 40));
+  EXPECT_EQ(script.screens[static_cast<size_t>(editor) + 1].RowText(12, 28, 40), Padded("c:\\bbs\\", 40));
   EXPECT_EQ(script.screens[static_cast<size_t>(editor) + 2].RowText(18, 4, 5), Marker(73));
   std::vector<std::string> lines = kSite;
-  lines[10] = "C:\\BBS\\";
+  lines[10] = "c:\\bbs\\";
   EXPECT_EQ(fake.files.Get(kCfg), Cfg(lines));
 }
 
@@ -655,7 +681,7 @@ TEST_F(NodeTableEditorTest, IrqEditedThenEscIsWritten) {
   EXPECT_EQ(after.At(6, 26).attr, 0x4F);
 }
 
-TEST_F(NodeTableEditorTest, DirectoryIsStoredInCapitalsWithItsSeparator) {
+TEST_F(NodeTableEditorTest, DirectoryIsStoredAsTypedWithItsSeparator) {
   script.Key(key::kIns);                    // Ins edits too
   script.Key(key::kUp);                     // leave at once from the port
   script.Enter();
@@ -663,7 +689,7 @@ TEST_F(NodeTableEditorTest, DirectoryIsStoredInCapitalsWithItsSeparator) {
   script.Key(key::kAltC).Text("  c:\\door\\n1").Key(key::kDown);
   Leave();
   EXPECT_EQ(Run(), 0);
-  EXPECT_EQ(Record(1), "03F84 " + Padded("C:\\DOOR\\N1/", 40));
+  EXPECT_EQ(Record(1), "03F84 " + Padded("c:\\door\\n1/", 40));
 }
 
 // The node table editor's entry fields alike.
@@ -684,8 +710,8 @@ TEST_F(NodeTableEditorTest, KeysPastAnEntryFieldsEndChangeNothing) {
   EXPECT_EQ(Shown(port).CursorCol(), 22);
   EXPECT_EQ(Shown(irq).RowText(6, 26, 3), "98 ");
   EXPECT_EQ(Shown(irq).CursorCol(), 28);
-  EXPECT_EQ(Shown(dir).RowText(6, 31, 41), std::string(40, 'D') + " ");
-  EXPECT_EQ(Record(1), "123498" + std::string(40, 'D'));
+  EXPECT_EQ(Shown(dir).RowText(6, 31, 41), std::string(40, 'd') + " ");
+  EXPECT_EQ(Record(1), "123498" + std::string(40, 'd'));
 }
 
 TEST_F(SetupProgramTest, WildcatDefaultDirectory) {
