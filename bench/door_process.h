@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/figures.h"
 #include "tests/game_dir.h"
 
 namespace bench {
@@ -30,30 +31,6 @@ using e2e::BinDir;
 using e2e::GameDir;
 using e2e::Now;
 using e2e::ReadFile;
-
-// Median, 99th percentile and extremes of a list of samples.
-struct Spread {
-  size_t count = 0;
-  double median = 0, p99 = 0, min = 0, max = 0;
-};
-
-inline Spread SpreadOf(std::vector<double> samples) {
-  Spread s;
-  s.count = samples.size();
-  if (samples.empty()) return s;
-  std::sort(samples.begin(), samples.end());
-  auto at = [&](double q) {
-    size_t i = static_cast<size_t>(q * static_cast<double>(samples.size() - 1) + 0.5);
-    return samples[std::min(i, samples.size() - 1)];
-  };
-  s.median = at(0.5);
-  s.p99 = at(0.99);
-  s.min = samples.front();
-  s.max = samples.back();
-  return s;
-}
-
-inline const char* Verdict(bool ok) { return ok ? "ok" : "OVER GOAL"; }
 
 // The door program in a game directory, seen from the caller's end of its
 // link (or, in local mode, from the sysop's terminal).

@@ -15,6 +15,7 @@
 #include <string>
 #include <thread>
 
+#include "bench/figures.h"
 #include "door/door_session.h"
 #include "door/key_reading.h"
 #include "door/line_editor.h"
@@ -50,7 +51,7 @@ void StartVisit(bool remote) { StartTestSession({.remote = remote, .minutes = 60
 void Report(const char* what, double waited, double cpu) {
   const double goal = 0.05;
   std::printf("%-46s waited %6.2f s  CPU %7.4f s  (goal below %.2f s; a busy loop would use %.1f s)  %s\n", what,
-              waited, cpu, goal, waited, cpu < goal ? "ok" : "OVER GOAL");
+              waited, cpu, goal, waited, bench::Verdict(cpu < goal));
 }
 
 }  // namespace

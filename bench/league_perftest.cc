@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/figures.h"
 #include "bench/league_data.h"
 #include "door/door_session.h"
 #include "door/test_session.h"
@@ -32,30 +33,17 @@
 
 namespace {
 
+using bench::PeakKilobytes;
+
+// The league's lines, their labels in a column 38 wide.
+template <class F>
+double Measure(const char* what, double goalMs, F&& body) {
+  return bench::Measure(what, goalMs, body, 38);
+}
+
 constexpr int kGoalPlayers = 100000;
 constexpr double kGoalScreenMs = 100.0;
 constexpr double kGoalPeakMb = 64.0;
-
-long PeakKilobytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
-// Runs `body` and prints its time and the growth of the peak memory, with
-// the verdict against `goalMs` when one is given (0: none). Returns the
-// time in milliseconds.
-template <class F>
-double Measure(const char* what, double goalMs, F&& body) {
-  long before = PeakKilobytes();
-  auto start = std::chrono::steady_clock::now();
-  body();
-  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  std::printf("  %-38s %9.1f ms  peak memory +%6.1f MB", what, ms, static_cast<double>(PeakKilobytes() - before) / 1024.0);
-  if (goalMs > 0) std::printf("  (goal under %.0f ms)  %s", goalMs, ms < goalMs ? "ok" : "OVER GOAL");
-  std::printf("\n");
-  return ms;
-}
 
 // One league size, in the current (child) process; the month's close in
 // milliseconds.
@@ -120,7 +108,7 @@ double RunLeague(int players) {
   if (players == kGoalPlayers) {
     std::printf("    peak memory of the close +%.1f MB, process peak %.1f MB  (goal under %.0f MB)  %s\n", closeMb,
                 static_cast<double>(PeakKilobytes()) / 1024.0, kGoalPeakMb,
-                static_cast<double>(PeakKilobytes()) / 1024.0 < kGoalPeakMb ? "ok" : "OVER GOAL");
+                bench::Verdict(static_cast<double>(PeakKilobytes()) / 1024.0 < kGoalPeakMb));
   }
   Measure("ShowMonthlySummary (first page)", goal, [] { ShowMonthlySummary(); });
 
@@ -174,7 +162,7 @@ int main(int argc, char** argv) {
   for (size_t i = 0; i < sizes.size(); ++i) {
     double goal = CloseGoalMs(sizes[i]);
     std::printf("  %8d players %9.1f ms  %6.2f us a player", sizes[i], closeMs[i], closeMs[i] * 1000.0 / sizes[i]);
-    if (goal > 0) std::printf("  (goal under %.0f ms)  %s", goal, closeMs[i] < goal ? "ok" : "OVER GOAL");
+    if (goal > 0) std::printf("  (goal under %.0f ms)  %s", goal, bench::Verdict(closeMs[i] < goal));
     std::printf("\n");
   }
   if (sizes.size() >= 2) {

@@ -18,6 +18,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/figures.h"
 #include "formats/hands_record.h"
 #include "net/net_spool.h"
 #include "net/net_standings.h"
@@ -29,25 +30,10 @@
 
 namespace {
 
+using bench::Measure;
+using bench::PeakKilobytes;
+
 constexpr double kGoalMergeMs = 1000.0;
-
-long PeakKilobytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
-template <class F>
-double Measure(const char* what, double goalMs, F&& body) {
-  long before = PeakKilobytes();
-  auto start = std::chrono::steady_clock::now();
-  body();
-  double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  std::printf("  %-44s %9.1f ms  peak memory +%6.1f MB", what, ms, static_cast<double>(PeakKilobytes() - before) / 1024.0);
-  if (goalMs > 0) std::printf("  (goal under %.0f ms)  %s", goalMs, ms < goalMs ? "ok" : "OVER GOAL");
-  std::printf("\n");
-  return ms;
-}
 
 void Write(const std::string& path, const std::string& bytes) { std::ofstream(path, std::ios::binary) << bytes; }
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/figures.h"
 #include "bench/league_data.h"
 #include "net/net_standings.h"
 #include "platform/clock.h"
@@ -35,15 +36,7 @@ constexpr int kRounds = 5;
 constexpr double kGoalMs = 1000.0;
 constexpr double kGoalPageKb = 100.0;
 
-long PeakKilobytes() {
-  rusage usage{};
-  getrusage(RUSAGE_SELF, &usage);
-  return usage.ru_maxrss;
-}
-
-double Ms(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
-}
+using bench::PeakKilobytes;
 
 // The fastest of kRounds runs of `body`, in milliseconds.
 template <class F>
@@ -52,15 +45,14 @@ double Fastest(F&& body) {
   for (int i = 0; i < kRounds; ++i) {
     auto start = std::chrono::steady_clock::now();
     body();
-    best = std::min(best, Ms(start));
+    best = std::min(best, bench::MillisecondsSince(start));
   }
   return best;
 }
 
 void Line(const char* what, double ms, double goalMs) {
   std::printf("  %-44s %8.1f ms", what, ms);
-  if (goalMs > 0) std::printf("  (goal under %.0f ms)  %s", goalMs, ms < goalMs ? "ok" : "OVER GOAL");
-  std::printf("\n");
+  bench::EndTimeLine(ms, goalMs);
 }
 
 // The network's table: 100 boards, `players` rows spread over them.
@@ -156,7 +148,7 @@ int main(int argc, char** argv) {
   std::printf("  peak memory of quintara-web %.1f MB\n", static_cast<double>(children.ru_maxrss) / 1024.0);
   for (const char* name : {"index.html", "network.html"}) {
     const double kb = static_cast<double>(std::filesystem::file_size(dir / "www" / name)) / 1024.0;
-    std::printf("  %-44s %8.1f KB  (goal under %.0f KB)  %s\n", name, kb, kGoalPageKb, kb < kGoalPageKb ? "ok" : "OVER GOAL");
+    std::printf("  %-44s %8.1f KB  (goal under %.0f KB)  %s\n", name, kb, kGoalPageKb, bench::Verdict(kb < kGoalPageKb));
     ok = ok && kb < kGoalPageKb;
   }
   std::filesystem::current_path("/");
