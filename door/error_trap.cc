@@ -6,6 +6,7 @@
 #include "door/key_reading.h"
 #include "door/output.h"
 #include "door/remote.h"
+#include "door/start_up_failure.h"
 #include "door/utilities.h"
 #include "formats/file_names.h"
 #include "platform/clock.h"
@@ -216,14 +217,19 @@ bool WriteFailureReport(int number, const std::string& extra) {
   return AppendForSysop(ReportFileName(s.GameFileName), report);
 }
 
-// Clears the local screen and shows the screen of the start-up stage in
-// progress (or the failure report once start-up is over), then ends.
+std::string NotifyText() { return "Please notify SYSOP of program failure in " + Session.GameTitle; }
+
+// Clears the local screen and ends: after start-up the failure report; for
+// a start-up stage its failure with the stage's screen; for the command
+// line's help (the one stage screen that is no failure) that screen alone.
 [[noreturn]] void EndForStage(int number) {
+  DoorSession& s = Session;
   LocalDefaultColor();
   platform::env().screen->Clear();
-  if (Session.ErrorStage <= 0) ErrorReport(number);
-  int screen = StageScreen(Session.ErrorStage);
-  if (screen != 0 && !showingStageScreen) {
+  if (s.ErrorStage <= 0) ErrorReport(number);
+  int screen = StageScreen(s.ErrorStage);
+  if (s.ErrorStage != 1 || number != 0) EndStartUp({number, screen, {}, s.FailureCause});
+  if (!showingStageScreen) {
     struct StageScreenMark {
       StageScreenMark() { showingStageScreen = true; }
       ~StageScreenMark() { showingStageScreen = false; }
@@ -231,9 +237,6 @@ bool WriteFailureReport(int number, const std::string& extra) {
     DisplayScreen(screen, false);
   }
   LocalDefaultColor();
-  // The command line's help ("?") is the one stage screen that is no
-  // failure.
-  if (Session.ErrorStage != 1 || number != 0) ReportStartUpFailure(number);
   CloseCommPort();
 }
 
@@ -341,6 +344,11 @@ void ErrorTrap() { EndForStage(0); }
 
 void ErrorReport(int number) {
   DoorSession& s = Session;
+  // A failure while start-up runs is a start-up failure: the caller, whose
+  // link may not be open yet, reads it too.
+  if (s.SessionStage == 1 && !s.ErrorReported) {
+    EndStartUp({number, 0, {ErrorMessage(number), NotifyText()}, s.FailureCause});
+  }
   s.ExitStatus = 1;
   if (s.ErrorReported) CloseCommPort();
   s.ErrorReported = true;
@@ -355,7 +363,7 @@ void ErrorReport(int number) {
   // leave rows of the old picture on the caller's taller screen.
   DisplayAt("", 1, 1, 16, 0, 0);
   DisplayAt(ErrorMessage(number), 21, 1, 15, 0, 1);
-  DisplayAt("Please notify SYSOP of program failure in " + s.GameTitle, 22, 1, 15, 0, 1);
+  DisplayAt(NotifyText(), 22, 1, 15, 0, 1);
 
   // The report says what failed, where the failure knows it (the file and
   // the system's reason). The visit is logged as well, unless its lines are

@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/env.h"
 #include "platform/key_sequence.h"
+#include "platform/link.h"
 #include "platform/program_state.h"
 #include "platform/waiter.h"
 
@@ -201,6 +202,36 @@ void TimeDelay(double seconds, bool keyAbort) {
       }
     }
     PauseKeepingKeys(left > 1.0 ? 1.0 : left);
+  }
+}
+
+void ReadingPause(double drainSeconds, double readSeconds) {
+  heldLocalKeys.clear();
+  if (platform::Keyboard* keyboard = platform::env().keyboard) {
+    for (size_t n = 0; n < kMaxHeldKeys && keyboard->Poll(); ++n) {
+    }
+  }
+  PurgeCallerInput();
+  callerSequences.Reset();
+  afterCallerCr = false;
+
+  double start = Now();
+  auto elapsed = [&start] {
+    double seconds = Now() - start;
+    return seconds < 0 ? seconds + kDaySeconds : seconds;  // across midnight
+  };
+  platform::Link* link = platform::env().link;
+  while (CallerConnected() && link != nullptr && link->OutputPending() && elapsed() < drainSeconds) {
+    if (NoticeCarrierLoss()) return;
+    PauseKeepingKeys(0.05);
+  }
+  start = Now();
+  for (;;) {
+    if (NoticeCarrierLoss()) return;
+    if (LocalKey() || !CallerKey().empty()) return;
+    double left = readSeconds - elapsed();
+    if (left <= 0) return;
+    WaitForKey(left > 1.0 ? 1.0 : left);
   }
 }
 

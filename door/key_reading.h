@@ -28,6 +28,13 @@ void FlushKeys();
 // The one pause. keyAbort: flush first, then any key ends it (in LastKey).
 void TimeDelay(double seconds, bool keyAbort);
 
+// The pause before the program ends on something a caller should read: up
+// to `drainSeconds` while what was sent is still on its way over the link,
+// then up to `readSeconds` for a key of either side (keys typed before the
+// pause are dropped). A caller who hangs up, or a stop signal, ends it at
+// once, and nothing else runs then: the program ends next.
+void ReadingPause(double drainSeconds, double readSeconds);
+
 // A wait of `seconds` (at least a moment) that takes the keys typed
 // meanwhile into the type-ahead, so that the wait sleeps until its end
 // instead of returning at once for input nobody reads during it.

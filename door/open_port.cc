@@ -87,6 +87,7 @@ std::unique_ptr<platform::Link> OpenFossil() {
     DisplayAt("Try Door Using Standard COM Port Addressing...", -1, -1, -1, -1, 1);
     TimeDelay(5, true);
     Session.ErrorStage = 0;
+    Session.FailureCause = "FOSSIL: standard input and output are not a terminal, socket or pipe";
     ErrorReport(255);
   }
   DisplayAt("Using Dectected Fossil...", -1, -1, -1, -1, 1);
@@ -111,6 +112,20 @@ void SetCallerStdio(int in_fd, int out_fd) {
 
 platform::Link* OpenedLink() { return open_link.get(); }
 
+// The link the session will use from now on: what the program's end
+// closes, the environment's link, and the port open.
+void UseLink(std::unique_ptr<platform::Link> link) {
+  DoorSession& s = Session;
+  if (auto* fd_link = dynamic_cast<platform::FdLink*>(link.get())) {
+    fd_link->SetGiveUp([] { return platform::env().clock != nullptr && SessionTimeOver(); });
+    if (Hooks.CallerLinkOpened) Hooks.CallerLinkOpened(fd_link->InFd(), fd_link->OutFd());
+  }
+  if (s.Utf8Caller) link = std::make_unique<platform::Utf8Link>(std::move(link));
+  open_link = std::move(link);
+  platform::env().link = open_link.get();
+  s.PortOpen = true;
+}
+
 void OpenCommPort() {
   DoorSession& s = Session;
   // The IRQ has no meaning for a Linux serial device; it is read for the
@@ -132,13 +147,34 @@ void OpenCommPort() {
   } else {
     link = OpenUart(port);
   }
-  if (auto* fd_link = dynamic_cast<platform::FdLink*>(link.get())) {
-    fd_link->SetGiveUp([] { return platform::env().clock != nullptr && SessionTimeOver(); });
-    if (Hooks.CallerLinkOpened) Hooks.CallerLinkOpened(fd_link->InFd(), fd_link->OutFd());
-  }
-  if (s.Utf8Caller) link = std::make_unique<platform::Utf8Link>(std::move(link));
+  UseLink(std::move(link));
+}
 
-  open_link = std::move(link);
-  platform::env().link = open_link.get();
-  s.PortOpen = true;
+bool OpenLinkNamedForCaller() {
+  DoorSession& s = Session;
+  if (s.PortOpen) return !s.LocalMode;
+  if (s.LocalMode || s.CarrierDropped) return false;
+  const CommandWords words = ParseCommandLine(s.CommandLine);
+  if (words.Local) return false;
+  int socket = words.Socket;
+  if (socket < 0 && !words.Fossil && s.Door32CommType == 2) socket = s.Door32Handle;
+  if (socket < 0 && !words.Fossil) return false;
+  if (words.Utf8) s.Utf8Caller = true;
+  std::unique_ptr<platform::Link> link;
+  try {
+    if (socket >= 0) {
+      if (words.Raw) {
+        link = std::make_unique<platform::RawSocketLink>(socket);
+      } else {
+        link = std::make_unique<platform::TelnetLink>(socket);
+      }
+    } else {
+      if (platform::StdioStatus(caller_in, caller_out) != platform::kFossilSignature) return false;
+      link = std::make_unique<platform::StdioLink>(caller_in, caller_out);
+    }
+  } catch (const platform::RunTimeError&) {
+    return false;
+  }
+  UseLink(std::move(link));
+  return true;
 }

@@ -8,6 +8,7 @@
 #include "door/error_trap.h"
 #include "door/key_reading.h"
 #include "door/remote.h"
+#include "door/start_up_failure.h"
 #include "door/utilities.h"
 #include "formats/file_names.h"
 #include "formats/screen_commands.h"
@@ -389,17 +390,8 @@ void RequireScreenLibrary() {
   DoorSession& s = Session;
   std::optional<LibraryProblem> problem = CheckScreenLibrary(ScreenLibraryFileName(s.GameFileName), s.MultiNodeOn);
   if (!problem) return;
-  const std::string lines[] = {problem->text, "Please notify SYSOP of program failure in " + s.GameTitle};
-  platform::TextScreen& screen = Screen();
-  screen.SetColor(7, 0);
-  screen.Clear();
-  for (const std::string& line : lines) {
-    screen.Print(line);
-    screen.NewLine();
-    if (CallerConnected()) SendToCaller(line + "\r\n");
-  }
-  ReportStartUpFailure(problem->number, problem->text);
-  CloseCommPort();
+  EndStartUp({problem->number, 0, {problem->text, "Please notify SYSOP of program failure in " + s.GameTitle},
+              problem->text});
 }
 
 void DisplayAnsAsc() {

@@ -63,4 +63,24 @@ TEST(ShippedScreens, CallerSeesWhatTheConsoleShows) {
   platform::ResetProgramState();
 }
 
+// The screens of a failed start-up leave the foot of the screen, rows 22
+// and 23, to the sentence that names what is wrong.
+TEST(ShippedScreens, StartUpFailureScreensLeaveTheSentenceRowsFree) {
+  for (int number : {10, 11, 13, 15, 16, 17}) {
+    platform::FakeEnv fake;
+    fake.files.Put(kLib, BuiltFile("QUINTARA.SLB"));
+    fake.screen.SetWindow(1, 23);
+    platform::ResetProgramState();
+    Session.GameFileName = "QUINTARA";
+    Session.GameTitle = "Quintarra";
+    DisplayScreen(number, true);
+    EXPECT_NE(fake.screen.RowText(3), std::string(80, ' ')) << "screen " << number;
+    for (int row = 22; row <= 23; ++row) {
+      EXPECT_EQ(fake.screen.RowText(row), std::string(80, ' ')) << "screen " << number << ", row " << row;
+    }
+    EXPECT_LE(fake.screen.CursorRow(), 22) << "screen " << number;
+  }
+  platform::ResetProgramState();
+}
+
 }  // namespace

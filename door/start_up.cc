@@ -56,7 +56,9 @@ std::string Lower(std::string text) {
 
 // Ends start-up with the screen of the stage; ErrorTrap does not come back
 // for these, but the program must end even if it did. A failure (any stage
-// but the command line's help) is reported as error `number` for `cause`.
+// but the command line's help) is reported as error `number` for `cause`,
+// and reaches the caller too where the session names the caller's link
+// (EndStartUp).
 [[noreturn]] void EndAtStage(int stage, int number = 0, const std::string& cause = "") {
   Session.ErrorStage = static_cast<int16_t>(stage);
   Session.FailureCause = cause;
@@ -66,19 +68,6 @@ std::string Lower(std::string text) {
     ErrorTrap(number);
   }
   CloseCommPort();
-}
-
-// Ends start-up for something the command line's caller cannot have: the
-// failure report names it for the sysop, and the screen of the stage goes to
-// the console and, when the command line names the caller's link (standard
-// input and output, or a telnet socket), to the caller as well.
-[[noreturn]] void RefuseAtStage(const CommandWords& words, int stage, int number, const std::string& cause) {
-  DoorSession& s = Session;
-  s.LocalMode = false;
-  s.ErrorStage = static_cast<int16_t>(stage);
-  ReportStartUpFailure(number, cause);
-  if (words.CallerOnStandardIo() || words.Socket >= 0) OpenCommPort();
-  EndAtStage(stage, number, cause);
 }
 
 // The record number a node number names: a whole number of digits from 1
@@ -201,9 +190,9 @@ void ParaInitialize() {
   // read. They run only on the local console, never on a caller's line.
   if (words.Setup || words.Edit) {
     if (words.CallerOnStandardIo()) {
-      RefuseAtStage(words, 1, platform::kRaisedByDoor,
-                    std::string(words.Setup ? "SETUP" : "EDIT") + " on a caller's line: the companion programs run on "
-                                                                  "the local console only");
+      EndAtStage(1, platform::kRaisedByDoor,
+                 std::string(words.Setup ? "SETUP" : "EDIT") +
+                     " on a caller's line: the companion programs run on the local console only");
     }
     s.LocalMode = true;
     s.ErrorStage = 1;
@@ -214,9 +203,9 @@ void ParaInitialize() {
     // A node number the BBS got wrong must not become another node's: the
     // door would read that node's drop file and play as its caller.
     // The failure report names the word as the cause.
-    RefuseAtStage(words, 1, platform::kRaisedByDoor,
-                  words.BadNode + " names no node: NODE=n takes a node number from 1 to " +
-                      std::to_string(kNodeTableRecords));
+    EndAtStage(1, platform::kRaisedByDoor,
+               words.BadNode + " names no node: NODE=n takes a node number from 1 to " +
+                   std::to_string(kNodeTableRecords));
   }
 
   std::string configPath = ConfigFileName(s.GameFileName);
@@ -226,8 +215,7 @@ void ParaInitialize() {
     // Only a sysop who plays locally gets the setup program for a missing
     // configuration; a caller's session cannot start without one.
     if (!words.Local) {
-      RefuseAtStage(words, 2, platform::kFileNotFound,
-                    configPath + " not found; a caller's session cannot start without it");
+      EndAtStage(2, platform::kFileNotFound, configPath + " not found; a caller's session cannot start without it");
     }
     s.LocalMode = true;
     s.ErrorStage = 1;
@@ -236,10 +224,15 @@ void ParaInitialize() {
   s.ErrorStage = 2;
   s.Config = Guarded([&] {
     std::string text = platform::ReadWholeFile(files, configPath, platform::Share::kNone);
-    // The game reads lines 12 to 14 once start-up is over; a file without
-    // them is the configuration's failure, here.
-    PlaySettingsFromText(text);
-    return DoorConfigFromText(text);
+    try {
+      // The game reads lines 12 to 14 once start-up is over; a file without
+      // them is the configuration's failure, here.
+      PlaySettingsFromText(text);
+      return DoorConfigFromText(text);
+    } catch (const platform::RunTimeError& e) {
+      // What is wrong with the text, said of the file.
+      throw platform::RunTimeError(e.number(), configPath + ": " + e.what());
+    }
   });
   s.ErrorStage = 0;
   s.MultiNodeOn = s.Config.MultiNode == "Y";
@@ -268,8 +261,9 @@ void ParaInitialize() {
     if (!s.AliasChoice && !ConfigLineFault(2, s.Config.SysopName).empty()) {
       // A player without a name could not be told from any other: the
       // configuration lacks the sysop's name.
-      WriteDoorNote("configuration line 2 (the sysop's name) is empty: a local session needs it as the player's name");
-      EndAtStage(2);
+      EndAtStage(2, platform::kRaisedByDoor,
+                 "configuration line 2 (the sysop's name) in " + ConfigFileName(s.GameFileName) +
+                     " is empty: a local session needs it as the player's name");
     }
     s.ConnectSpeed = "Local";
     SetTimes(kMaxSessionMinutes);

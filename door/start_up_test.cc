@@ -468,9 +468,9 @@ TEST_F(StartUpTest, EveryStartUpFailureIsShownReportedLoggedAndEndsWithStatusOne
   } cases[] = {
       {"help", "?", "", "", std::nullopt, "", kWhole, 1, "SCREEN 10", 0, "", false},
       {"configuration of 10 lines", "LOCAL", CfgText(tenLines), "", std::nullopt, "", kWhole, 2, "SCREEN 13", 62,
-       "(Configuration File): the configuration holds 10 of its 14 lines", false},
+       "(Configuration File): QUINTARA.CFG: the configuration holds 10 of its 14 lines", false},
       {"configuration of 12 lines", "LOCAL", CfgText(twelveLines), "", std::nullopt, "", kWhole, 2, "SCREEN 13", 62,
-       "(Configuration File): the configuration holds 12 of its 14 lines", false},
+       "(Configuration File): QUINTARA.CFG: the configuration holds 12 of its 14 lines", false},
       {"a directory for the configuration", "LOCAL", "DIR", "", std::nullopt, "", kWhole, 2, "SCREEN 13", 75,
        "(Configuration File): QUINTARA.CFG: is a directory", false},
       {"drop file missing", "", "", "", std::nullopt, "", kWhole, 3, "SCREEN 15", 53,
@@ -543,7 +543,8 @@ TEST_F(StartUpTest, EveryStartUpFailureIsShownReportedLoggedAndEndsWithStatusOne
     EXPECT_EQ(Run(StartUp), c.number == 0 ? 0 : 1);
     if (c.command == "FOSSIL") {
       // The library cannot show its screen: the caller reads plain lines.
-      EXPECT_NE(ReadAvailable(stdio[1], 0).find(c.shown + "\r\nPlease notify SYSOP of program failure in Quintarra\r\n"),
+      EXPECT_NE(ReadAvailable(stdio[1], 0)
+                    .find(c.shown + "\x1b[1;37m\x1b[40m\x1b[2;1HPlease notify SYSOP of program failure in Quintarra\r\n"),
                 std::string::npos);
     }
     if (platform::Link* link = OpenedLink()) link->Close();
@@ -627,6 +628,214 @@ TEST_F(StartUpTest, TheDoorStartsWithEveryConfigurationTheSetupProgramSaves) {
     if (!localStarts) { EXPECT_EQ(fault.line, 2); }
     if (!visitStarts) { EXPECT_EQ(fault.line, 6) << "stage " << stage; }
     EXPECT_EQ(fault.line != 0, c.line != 0 && (!localStarts || !visitStarts));
+  }
+}
+
+// The bytes of a failed start-up on the caller's screen: cleared, then the
+// fixture's screen n (its text at row 1), or plain lines from row 1, then
+// the sentence's rows at the foot.
+std::string FailureBytes(int screen, const std::vector<std::string>& lines, const std::vector<std::string>& sentence) {
+  const std::string white = "\x1b[1;37m\x1b[40m";
+  auto at = [](int row) { return "\x1b[" + std::to_string(row) + ";1H"; };
+  std::string bytes = "\x1b[40m\x1b[2J\x1b[1;1H";
+  if (screen != 0) bytes += "\x1b[1;1HSCREEN " + std::to_string(screen);
+  int row = 1;
+  for (const std::string& line : lines) bytes += white + at(row++) + line;
+  row = 24 - static_cast<int>(sentence.size());
+  for (const std::string& text : sentence) bytes += white + at(row++) + text;
+  // The caller's cursor ends at the start of a line.
+  return bytes + "\r\n";
+}
+
+// Every way a start-up fails, for every way a host hands over its caller:
+// on standard input and output (FOSSIL), on a telnet socket (SOCKET=n), or
+// none the door knows of before a drop file tells it (no word: a serial
+// line) or at all (LOCAL). Where the session names the caller's link, the
+// caller gets exactly the console's picture: the cleared screen, the
+// failure's screen and the sentence naming what is wrong; the door waits
+// for what it sent to be read, then gives the caller ten seconds, and ends
+// with status 1. Where no caller's link is known it ends at once, the
+// picture on the console only. '#' is the telnet socket's descriptor.
+TEST_F(StartUpTest, EveryStartUpFailureReachesTheCallerOnTheLinkTheCommandLineNames) {
+  std::vector<std::string> tenLines = SiteLines();
+  tenLines.resize(10);
+  enum Setup { kNoConfig, kShortConfig, kNoDropFile, kEmptyDropFile, kUnknownKind, kNoNodeTable, kNoLibrary,
+               kNoSysopName, kNoSerialDevice };
+  struct Case {
+    const char* why;
+    Setup setup;
+    const char* command;  // the link's words are added by the column
+    int screen;           // 0: `lines` instead
+    std::vector<std::string> lines;
+    std::vector<std::string> sentence;
+    const char* links;  // the columns this failure can happen in: F, T, - (none named), L (LOCAL)
+  } cases[] = {
+      {"no configuration", kNoConfig, "", 13, {},
+       {"Quintarra could not start: QUINTARA.CFG not found; a caller's session cannot",
+        "start without it."},
+       "FT-"},
+      {"a configuration of 10 lines", kShortConfig, "", 13, {},
+       {"Quintarra could not start: QUINTARA.CFG: the configuration holds 10 of its 14", "lines."}, "FT-L"},
+      {"a NODE= word that names no node", kNoDropFile, "NODE=0", 10, {},
+       {"Quintarra could not start: NODE=0 names no node: NODE=n takes a node number", "from 1 to 250."},
+       "FT-"},
+      {"SETUP on a caller's line", kNoDropFile, "SETUP", 10, {},
+       {"Quintarra could not start: SETUP on a caller's line: the companion programs run",
+        "on the local console only."},
+       "F"},
+      {"no drop file", kNoDropFile, "", 15, {}, {"Quintarra could not start: DOOR.SYS not found."}, "FT-"},
+      {"an empty drop file", kEmptyDropFile, "", 16, {},
+       {"Quintarra could not start: DOOR.SYS: not a DOOR.SYS drop file."}, "FT-"},
+      {"a drop file of no known kind", kUnknownKind, "", 11, {},
+       {"Quintarra could not start: configuration line 6 names no known drop file:", "EXITINFO.BBS."}, "FT-"},
+      {"the node table in a missing directory", kNoNodeTable, "", 0,
+       {"Path Not Found", "Please notify SYSOP of program failure in Quintarra"},
+       {"Quintarra could not start: NOWHERE/DOORINFO.DAT: path not found."}, "FT-L"},
+      {"no screen library", kNoLibrary, "", 0,
+       {"QUINTARA.SLB file does not exist and is needed to run.",
+        "Please notify SYSOP of program failure in Quintarra"},
+       {}, "FTL"},
+      {"no sysop's name for a local session", kNoSysopName, "", 13, {},
+       {"Quintarra could not start: configuration line 2 (the sysop's name) in",
+        "QUINTARA.CFG is empty: a local session needs it as the player's name."},
+       "L"},
+      {"no serial device", kNoSerialDevice, "", 17, {},
+       {"Quintarra could not start: cannot open /nonexistent/quintara-test-port: No such",
+        "file or directory."},
+       "-"},
+  };
+  for (const Case& c : cases) {
+    for (char link : std::string(c.links)) {
+      SCOPED_TRACE(std::string(c.why) + ", link " + link);
+      SetUp();
+      switch (c.setup) {
+        case kNoConfig: fake.files.Remove("QUINTARA.CFG"); break;
+        case kShortConfig: fake.files.Put("QUINTARA.CFG", CfgText(tenLines)); break;
+        case kNoDropFile: break;
+        case kEmptyDropFile: fake.files.Put("DOOR.SYS", ""); break;
+        case kUnknownKind:
+          Config(6, "EXITINFO.BBS");
+          fake.files.Put("EXITINFO.BBS", DoorSysText());
+          break;
+        case kNoNodeTable: Config(11, "NOWHERE\\"); break;
+        case kNoLibrary:
+          fake.files.Remove("QUINTARA.SLB");
+          fake.files.Put("DOOR.SYS", DoorSysText());
+          break;
+        case kNoSysopName: Config(2, ""); break;
+        case kNoSerialDevice: fake.files.Put("DOOR.SYS", DoorSysText()); break;
+      }
+      fake.system.env["QUINTARA_COMDEV"] = "/nonexistent/quintara-test-port";
+      int stdio[2], telnet[2];
+      ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, stdio), 0);
+      ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, telnet), 0);
+      SetCallerStdio(stdio[0], stdio[0]);
+      std::string command = c.command;
+      if (link == 'F') command += " FOSSIL";
+      if (link == 'T') command += " SOCKET=" + std::to_string(telnet[0]);
+      if (link == 'L') command += " LOCAL";
+      fake.system.command_line = command;
+      // The caller reads whatever arrives while the door waits.
+      std::string stdioGot, telnetGot;
+      fake.waiter.on_wait = [&](double) {
+        stdioGot += ReadAvailable(stdio[1], 0);
+        telnetGot += ReadAvailable(telnet[1], 0);
+      };
+      const double start = fake.clock.SecondsSinceMidnight();
+
+      EXPECT_EQ(Run(StartUp), 1);
+      stdioGot += ReadAvailable(stdio[1], 0);
+      telnetGot += ReadAvailable(telnet[1], 0);
+      const double waited = fake.clock.SecondsSinceMidnight() - start;
+      bool telnetTaken = dynamic_cast<platform::TelnetLink*>(OpenedLink()) != nullptr;
+
+      const std::string picture = FailureBytes(c.screen, c.lines, c.sentence);
+      EXPECT_EQ(stdioGot, link == 'F' ? picture : "");
+      EXPECT_EQ(telnetGot, link == 'T' ? "\xff\xfb\x01\xff\xfb\x03" + picture : "");
+      if (link == 'F' || link == 'T') {
+        // Read at the first wait, then the ten seconds.
+        EXPECT_NEAR(waited, 0.05 + 10, 1e-6);
+      } else {
+        EXPECT_EQ(waited, 0);
+      }
+      // The console shows the same picture.
+      EXPECT_EQ(Row(1), c.screen != 0 ? "SCREEN " + std::to_string(c.screen) : c.lines[0]);
+      for (size_t i = 0; i < c.sentence.size(); ++i) {
+        EXPECT_EQ(Row(24 - static_cast<int>(c.sentence.size()) + static_cast<int>(i)), c.sentence[i]);
+      }
+      EXPECT_EQ(Row(24 - static_cast<int>(c.sentence.size()) - 1), "");
+      EXPECT_NE(fake.files.Get("QUINTARA.ERR").find("\r\nStart-Up Stage "), std::string::npos);
+      EXPECT_FALSE(Session.PortOpen);
+
+      SetCallerStdio(0, 1);
+      for (int fd : {stdio[0], stdio[1], telnet[1]}) close(fd);
+      if (!telnetTaken) close(telnet[0]);
+    }
+  }
+}
+
+// How the pause of a failed start-up ends, a caller on standard input and
+// output and no drop file: ten seconds once the caller has read the screen;
+// five more first while the caller reads nothing (what was sent is given
+// that long to leave); sooner for a key of the caller's or the sysop's; at
+// once for a caller who hangs up, whose hang-up runs no exit sequence (no
+// visit has begun), the failure being reported and logged once.
+TEST_F(StartUpTest, AFailedStartUpWaitsForItsCallerToRead) {
+  struct Case {
+    const char* why;
+    bool reads;       // the caller reads what arrives
+    char act;         // at 3 seconds: 'K' the caller types, 'S' the sysop types, 'H' the caller hangs up, '-' nothing
+    double from, to;  // the seconds waited, at least and less than
+  } cases[] = {
+      {"a caller who reads", true, '-', 10.05, 10.06},
+      {"a caller who reads nothing", false, '-', 15, 15.06},
+      {"a caller's key", true, 'K', 3, 4.1},
+      {"the sysop's key", true, 'S', 3, 3.1},
+      {"a caller who hangs up", true, 'H', 3, 4.1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.why);
+    SetUp();
+    bool exitSequence = false;
+    Hooks.ExitSequence = [&exitSequence] {
+      exitSequence = true;
+      CloseCommPort();
+    };
+    int stdio[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, stdio), 0);
+    SetCallerStdio(stdio[0], stdio[0]);
+    fake.system.command_line = "FOSSIL";
+    const double start = fake.clock.SecondsSinceMidnight();
+    bool acted = false;
+    std::string got;
+    fake.waiter.on_wait = [&](double) {
+      if (c.reads && stdio[1] >= 0) got += ReadAvailable(stdio[1], 0);
+      if (acted || fake.clock.SecondsSinceMidnight() - start < 3) return;
+      acted = true;
+      if (c.act == 'K') ASSERT_EQ(write(stdio[1], "x", 1), 1);
+      if (c.act == 'S') fake.keyboard.PushChar('x');
+      if (c.act == 'H') {
+        close(stdio[1]);
+        stdio[1] = -1;
+      }
+    };
+
+    EXPECT_EQ(Run(StartUp), 1);
+    const double waited = fake.clock.SecondsSinceMidnight() - start;
+    EXPECT_GE(waited, c.from);
+    EXPECT_LT(waited, c.to);
+    if (c.reads) {
+      EXPECT_NE(got.find("SCREEN 15"), std::string::npos);
+    }
+    EXPECT_FALSE(exitSequence);
+    std::string report = fake.files.Get("QUINTARA.ERR");
+    EXPECT_EQ(report.substr(report.find("\r\nStart-Up")),
+              "\r\nStart-Up Stage 3 (Drop File Missing): DOOR.SYS not found\r\n");
+    std::string text = fake.files.Get("QUINTARA.LOG");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 3) << text;
+    SetCallerStdio(0, 1);
+    close(stdio[0]);
+    if (stdio[1] >= 0) close(stdio[1]);
   }
 }
 

@@ -2,7 +2,10 @@
 
 #include <errno.h>
 #include <fcntl.h>
+#include <linux/sockios.h>
 #include <poll.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -97,6 +100,22 @@ bool FdLink::CarrierLost() {
 }
 
 int FdLink::Fd() const { return HungUp() ? -1 : in_fd_; }
+
+bool FdLink::OutputPending() {
+  if (HungUp()) return false;
+  struct stat st;
+  if (fstat(out_fd_, &st) != 0) return false;
+  int queued = 0;
+  int rc = -1;
+  if (S_ISFIFO(st.st_mode)) {
+    rc = ioctl(out_fd_, FIONREAD, &queued);
+  } else if (S_ISSOCK(st.st_mode)) {
+    rc = ioctl(out_fd_, SIOCOUTQ, &queued);
+  } else if (S_ISCHR(st.st_mode) && isatty(out_fd_)) {
+    rc = ioctl(out_fd_, TIOCOUTQ, &queued);
+  }
+  return rc == 0 && queued > 0;
+}
 
 void FdLink::Send(std::string_view text) {
   if (HungUp() || text.empty()) return;

@@ -39,6 +39,11 @@ class FdLink : public Link {
   void Close() override;
   // -1 once the carrier is gone, so that waits do not spin on a hung-up fd.
   int Fd() const override;
+  // Asks the kernel: the output queue of a terminal or serial line, the
+  // send queue of a socket (bytes the peer has not read, or for TCP has not
+  // acknowledged), the bytes waiting in a pipe. False once the carrier is
+  // gone.
+  bool OutputPending() override;
 
   // The descriptors the caller's bytes come in on and go out on, as given.
   int InFd() const { return in_fd_; }

@@ -227,12 +227,53 @@ TEST(FdLink, CloseGivesBackTheFlagsAndClosesOnlyWhatItOwns) {
   EXPECT_EQ(fcntl(owned, F_GETFD), -1);
 }
 
+// Output is pending while the far end has not taken it: a socket's peer or
+// a pipe's reader that has not read yet. A terminal's queue empties into
+// its other side at once. Nothing is pending on a hung-up link.
+TEST(FdLink, OutputIsPendingUntilTheFarEndHasReadIt) {
+  {
+    SocketPair pair;
+    FdLink link(pair.door, pair.door, false);
+    EXPECT_FALSE(link.OutputPending());
+    link.Send("hello");
+    EXPECT_TRUE(link.OutputPending());
+    EXPECT_EQ(ReadAvailable(pair.caller, 1000), "hello");
+    EXPECT_FALSE(link.OutputPending());
+    link.Send("again");
+    pair.HangUpCaller();
+    link.DataWaiting();  // notices the hang-up
+    EXPECT_FALSE(link.OutputPending());
+  }
+  {
+    int in[2], out[2];
+    ASSERT_EQ(pipe(in), 0);
+    ASSERT_EQ(pipe(out), 0);
+    {
+      FdLink link(in[0], out[1], false);
+      link.Send("hello");
+      EXPECT_TRUE(link.OutputPending());
+      EXPECT_EQ(ReadAvailable(out[0], 1000), "hello");
+      EXPECT_FALSE(link.OutputPending());
+    }
+    for (int fd : {in[0], in[1], out[0], out[1]}) close(fd);
+  }
+  {
+    TestPty pty(true);
+    ASSERT_TRUE(pty.made);
+    FdLink link(pty.slave, pty.slave, false);
+    link.Send("hello");
+    EXPECT_EQ(ReadAvailable(pty.master, 1000), "hello");
+    EXPECT_FALSE(link.OutputPending());
+  }
+}
+
 TEST(FdLink, UnusableDescriptorIsALostCarrierNotACrash) {
   FdLink link(-1, -1, false);
   EXPECT_TRUE(link.CarrierLost());
   EXPECT_FALSE(link.DataWaiting());
   link.Send("x");
   EXPECT_EQ(link.Fd(), -1);
+  EXPECT_FALSE(link.OutputPending());
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,10 @@ class Link {
   virtual void Close() = 0;
   // File descriptor to wait on for received bytes, or -1.
   virtual int Fd() const { return -1; }
+  // True while bytes sent are still on their way: in the line's output
+  // queue or the socket's, or in a pipe the far end has not read yet.
+  // False when none are, or when the link cannot tell.
+  virtual bool OutputPending() { return false; }
 };
 
 // Local mode: nothing is connected.
@@ -57,6 +62,11 @@ class FakeLink : public Link {
   void Purge() override { incoming_.clear(); }
   bool CarrierLost() override { return carrier_lost_; }
   void Close() override { closed_ = true; }
+  bool OutputPending() override { return output_pending ? output_pending() : false; }
+
+  // What OutputPending() answers, when set: a test's far end that has not
+  // yet read what was sent.
+  std::function<bool()> output_pending;
 
   void PushIncoming(std::string_view bytes) {
     for (unsigned char c : bytes) incoming_.push_back(c);

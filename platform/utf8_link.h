@@ -30,6 +30,7 @@ class Utf8Link : public Link {
   bool CarrierLost() override { return inner_->CarrierLost(); }
   void Close() override { inner_->Close(); }
   int Fd() const override { return inner_->Fd(); }
+  bool OutputPending() override { return inner_->OutputPending(); }
 
   Link& inner() { return *inner_; }
 
