@@ -812,7 +812,9 @@ TEST_F(StartUpTest, AFailedStartUpWaitsForItsCallerToRead) {
       if (c.reads && stdio[1] >= 0) got += ReadAvailable(stdio[1], 0);
       if (acted || fake.clock.SecondsSinceMidnight() - start < 3) return;
       acted = true;
-      if (c.act == 'K') ASSERT_EQ(write(stdio[1], "x", 1), 1);
+      if (c.act == 'K') {
+        ASSERT_EQ(write(stdio[1], "x", 1), 1);
+      }
       if (c.act == 'S') fake.keyboard.PushChar('x');
       if (c.act == 'H') {
         close(stdio[1]);

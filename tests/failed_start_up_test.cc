@@ -62,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(EveryWayIn, FailedStartUp,
                          ::testing::Values(Way{"StdioSocket", Mode::kFossil}, Way{"StdioTerminal", Mode::kFossilPty},
                                            Way{"StdioPipes", Mode::kFossilPipes},
                                            Way{"SocketWord", Mode::kSocketWord}),
-                         [](const ::testing::TestParamInfo<Way>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Way>& way) { return std::string(way.param.name); });
 
 // Without a key the door ends by itself once the caller has had ten
 // seconds (the clock runs ten times as fast here).
