@@ -215,21 +215,18 @@ void ReadingPause(double drainSeconds, double readSeconds) {
   callerSequences.Reset();
   afterCallerCr = false;
 
-  double start = Now();
-  auto elapsed = [&start] {
-    double seconds = Now() - start;
-    return seconds < 0 ? seconds + kDaySeconds : seconds;  // across midnight
-  };
+  platform::Clock& clock = *platform::env().clock;
   platform::Link* link = platform::env().link;
-  while (CallerConnected() && link != nullptr && link->OutputPending() && elapsed() < drainSeconds) {
+  platform::Deadline drained(clock, drainSeconds);
+  while (CallerConnected() && link != nullptr && link->OutputPending() && !drained.Passed()) {
     if (NoticeCarrierLoss()) return;
     PauseKeepingKeys(0.05);
   }
-  start = Now();
+  platform::Deadline read(clock, readSeconds);
   for (;;) {
     if (NoticeCarrierLoss()) return;
     if (LocalKey() || !CallerKey().empty()) return;
-    double left = readSeconds - elapsed();
+    double left = read.Left();
     if (left <= 0) return;
     WaitForKey(left > 1.0 ? 1.0 : left);
   }
