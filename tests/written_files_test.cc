@@ -1,6 +1,6 @@
-// Every file the door, zv_setup, zv_edit and zv_net write, each written by
-// the real program as a caller's visit or a sysop's session writes it, in
-// three situations:
+// Every file the door, zv_setup, zv_edit, zv_net and quintara-web write,
+// each written by the real program as a caller's visit or a sysop's session
+// writes it, in three situations:
 //  - links planted at the names the programs' temporary files once had
 //    (QUINTARA.CFG.tmp ...), all at once, leading to a file of root's: the
 //    run writes exactly its files, and root's file is untouched;
@@ -152,16 +152,21 @@ bool OnTerminal(const GameDir& dir, const char* program, const std::vector<Step>
   return process.WaitExit(kStep) == 0;
 }
 
-// zv_net at `when`, its clock fifty times as fast: a wait for binkd's busy
-// flag (ten seconds a packet) passes quickly.
-bool Net(const GameDir& dir, const std::string& command, const std::string& when) {
+// A program without a terminal at `when`, its clock fifty times as fast:
+// zv_net's wait for binkd's busy flag (ten seconds a packet) passes
+// quickly.
+bool Run(const GameDir& dir, const char* program, const std::vector<std::string>& args, const std::string& when) {
   DoorOptions options;
-  options.program = "zv_net";
-  options.args = {command};
+  options.program = program;
+  options.args = args;
   options.faketime = "@" + when + " x50";
   DoorProcess process;
   process.Start(dir, options);
   return process.WaitExit(30) == 0;
+}
+
+bool Net(const GameDir& dir, const std::string& command, const std::string& when) {
+  return Run(dir, "zv_net", {command}, when);
 }
 
 const std::string kDown = "\x1b[B";
@@ -364,6 +369,16 @@ const std::vector<Scenario>& Scenarios() {
         "network/out/qh_2026-08_21-1-100-0_21-1-101-0.qnp", "network/out/qt_2026-07_21-1-100-0_21-1-101-0.qnp",
         "network/sheets/", "network/sheets/21-1-101-0.2026-06.qnp", "network/state"},
        {"network/lock", kHubOut + ".bsy"}},
+      {"WebPages",
+       [](GameDir& dir) {
+         MakeSpool(dir);
+         dir.Write("QUINTARA.NET", HubSettings(dir));
+         ASSERT_TRUE(Net(dir, "send", "2026-06-30 10:00:00"));
+         ASSERT_TRUE(Visit(dir, "2026-06-30 10:00:00", true));
+       },
+       [](const GameDir& dir) { return Run(dir, "quintara-web", {"www"}, "2026-06-30 11:00:00"); },
+       {"www/", "www/index.html", "www/network.html"},
+       {}},
       {"NetMemberRun",
        [](GameDir& dir) {
          MakeSpool(dir);
