@@ -68,6 +68,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   options.outDir = out.lexically_normal().string();
+  if (options.outDir.size() > 1 && options.outDir.back() == '/') options.outDir.pop_back();
 
   platform::PosixFileSystem files;
   platform::SystemClock clock;

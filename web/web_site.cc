@@ -67,6 +67,12 @@ WebSiteReport WriteWebSite(FileSystem& files, platform::Clock& clock, platform::
     report.error = configPath + " cannot be read: " + e.what();
     return report;
   }
+  if (files.Exists(PagePath(options.outDir, configPath))) {
+    // The web server would serve the league's files beside the pages.
+    report.error = options.outDir + " holds a " + configPath +
+                   ": the pages never go into a game directory, whose files the web server would serve with them";
+    return report;
+  }
   const Share share = SharedMode(config.MultiNode == "Y");
   const platform::ClockReading now = platform::ReadClock(clock);
 

@@ -109,6 +109,8 @@ TEST(WebSite, NothingIsWrittenWhenTheLeagueCannotBeRead) {
       {"no league yet", [](Site& s) { s.files.Remove("QUINTARA.CHP"); }, "no league here"},
       {"a month's close that stopped half-way", [](Site& s) { s.files.Put("QUINTARA.CLM", "06-01-2026\r\n"); },
        "QUINTARA.CLM"},
+      {"pages asked for in a game directory", [](Site& s) { s.files.Put("www/QUINTARA.CFG", web_test::Config("X", false)); },
+       "www holds a QUINTARA.CFG: the pages never go into a game directory"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
