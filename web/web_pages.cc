@@ -62,7 +62,7 @@ std::string PageStart(const std::string& title, const SiteFacts& site, const std
 
 std::string PageEnd(const SiteFacts& site) {
   return "</main>\n<footer>\n<p>Written " + HtmlEscape(site.written) +
-         " by quintara-web from the door's own files.</p>\n</footer>\n</body>\n</html>\n";
+         " by quintara-web from the league's files.</p>\n</footer>\n</body>\n</html>\n";
 }
 
 std::string Cell(const std::string& text) { return "<td>" + text + "</td>"; }
