@@ -490,7 +490,7 @@ void ScrollTen() {
         screen.ScrollWindow(top, 1 + 16 * w, bottom, 16 + 16 * w, down ? -1 : 1, 7);
       }
     }
-    platform::env().waiter->Wait(0.0075);
+    platform::env().waiter->Sleep(0.0075);
   }
 }
 
@@ -502,6 +502,6 @@ void ScrollBox() {
       screen.ShiftRow(row, 1, 40, false, 7);
       screen.ShiftRow(row, 41, 80, true, 7);
     }
-    platform::env().waiter->Wait(0.0075);
+    platform::env().waiter->Sleep(0.0075);
   }
 }

@@ -507,4 +507,24 @@ TEST_F(OutputTest, ScrollBoxSplitsRowsThreeToSixteen) {
   EXPECT_EQ(env.screen.RowText(17), original.RowText(17));
 }
 
+// A wipe's steps keep their pace when keys wait: the caller's typed-ahead
+// keys or the sysop's do not make it jump to its end.
+TEST_F(OutputTest, WipesTakeTheirTimeWhateverKeysWait) {
+  struct Case {
+    const char* what;
+    void (*wipe)();
+    double seconds;
+  } cases[] = {{"ScrollTen", ScrollTen, 12 * 0.0075}, {"ScrollBox", ScrollBox, 40 * 0.0075}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    env.link.PushIncoming("x");
+    env.keyboard.PushChar('k');
+    platform::Stopwatch wipe(env.clock);
+    c.wipe();
+    EXPECT_NEAR(wipe.Elapsed(), c.seconds, 1e-6);
+    env.link.Purge();
+    env.keyboard.Clear();
+  }
+}
+
 }  // namespace
