@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -208,6 +210,65 @@ void ShowMessage(const std::string& text) {
   if (!text.empty()) PrintAt(text, kMessageRow, 12, MakeAttr(12, 0));
 }
 
+// ---- Copying the data file ----
+
+// Files are copied through a buffer of this many bytes, so the editor's
+// memory does not grow with the player file.
+constexpr size_t kCopyChunk = size_t{1} << 20;
+
+bool AllZero(std::string_view bytes) {
+  uint64_t any = 0;
+  size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    any |= word;
+  }
+  for (; i < bytes.size(); ++i) any |= static_cast<unsigned char>(bytes[i]);
+  return any == 0;
+}
+
+// A new file's content, appended in order and written a chunk of
+// kCopyChunk bytes at a time. A chunk of zero bytes only is not written: a
+// sparse player file (records written far beyond the others) is copied
+// sparse, so its copy takes no more disk than it does, and the time a copy
+// takes goes with the records it holds.
+class ChunkedCopy {
+ public:
+  explicit ChunkedCopy(File& out) : out_(out) { buffer_.reserve(kCopyChunk); }
+
+  // Appends bytes [from, to) of `in`. A file that ends before `to` (cut
+  // short by another program while it was held) fails the copy with
+  // "input past end", before anything is replaced.
+  void Append(File& in, uint64_t from, uint64_t to) {
+    while (from < to) {
+      const size_t want = static_cast<size_t>(std::min<uint64_t>(kCopyChunk - buffer_.size(), to - from));
+      std::string bytes = in.ReadAt(from, want);
+      if (bytes.empty()) throw RunTimeError(platform::kInputPastEnd, "the player file ended while it was copied");
+      buffer_ += bytes;
+      from += bytes.size();
+      if (buffer_.size() == kCopyChunk) Flush();
+    }
+  }
+
+  // Writes what is left; a file that ends in zero bytes gets its length.
+  void Finish() {
+    Flush();
+    if (out_.Size() < written_) out_.Truncate(written_);
+  }
+
+ private:
+  void Flush() {
+    if (!AllZero(buffer_)) out_.WriteAt(written_, buffer_);
+    written_ += buffer_.size();
+    buffer_.clear();
+  }
+
+  File& out_;
+  std::string buffer_;
+  uint64_t written_ = 0;
+};
+
 // ---- The editor ----
 
 class RecordEditor {
@@ -225,7 +286,10 @@ class RecordEditor {
   };
 
   ListResult ListLoop();
-  void LoadNames();
+  // The name of record recNo as the list shows it, read from the file when
+  // it is drawn: the list holds no more than the screen shows, whatever
+  // the number of players.
+  std::string NameOf(int recNo);
   void DrawName(int recNo, int row, bool selected);
   void EditRecord(int recNo);
   void DeleteRecord(int recNo);
@@ -242,7 +306,6 @@ class RecordEditor {
   bool StoreChanged(std::string& bytes) const;
 
   std::unique_ptr<File> data_;
-  std::vector<std::string> names_;
   int selected_ = 1;
 
   // The record being edited as read, its values being edited, and those
@@ -289,18 +352,14 @@ int RecordEditor::Run() {
   }
 }
 
-void RecordEditor::LoadNames() {
-  names_.clear();
-  uint64_t count = platform::RecordCount(*data_, kPlayerRecSize);
-  for (uint64_t k = 1; k <= count; ++k) {
-    std::string record = platform::ReadRecord(*data_, k, kPlayerRecSize);
-    names_.push_back(Pad(record.size() < kPlayerNameWidth ? std::string() : platform::GetText(record, 0, kPlayerNameWidth),
-                         kPlayerNameWidth));
-  }
+std::string RecordEditor::NameOf(int recNo) {
+  std::string record = platform::ReadRecord(*data_, static_cast<uint64_t>(recNo), kPlayerRecSize);
+  return Pad(record.size() < kPlayerNameWidth ? std::string() : platform::GetText(record, 0, kPlayerNameWidth),
+             kPlayerNameWidth);
 }
 
 void RecordEditor::DrawName(int recNo, int row, bool selected) {
-  const std::string& name = names_[static_cast<size_t>(recNo - 1)];
+  const std::string name = NameOf(recNo);
   if (selected) {
     PrintAt(" " + name + " ", row, kNameCol - 1, MakeAttr(0, 7));
   } else {
@@ -310,13 +369,13 @@ void RecordEditor::DrawName(int recNo, int row, bool selected) {
 
 RecordEditor::ListResult RecordEditor::ListLoop() {
   for (;;) {
-    LoadNames();
-    const int count = static_cast<int>(names_.size());
+    const uint64_t records = platform::RecordCount(*data_, kPlayerRecSize);
+    const int count = static_cast<int>(std::min<uint64_t>(records, std::numeric_limits<int>::max()));
     if (count < 1) return ListResult::kQuit;
     ShowScreen(kListScreen, true);
     HideCursor();
     for (int k = 1; k <= std::min(count, kListRows); ++k) {
-      PrintAt(names_[static_cast<size_t>(k - 1)], kListTop + k - 1, kNameCol, MakeAttr(7, 0));
+      PrintAt(NameOf(k), kListTop + k - 1, kNameCol, MakeAttr(7, 0));
     }
     const ScrollingList list{kListTop, kListBottom, kNameCol, kNameCol + 30, count,
                              [this](int recNo, int row, bool selected) { DrawName(recNo, row, selected); }};
@@ -531,22 +590,24 @@ void RecordEditor::DeleteRecord(int recNo) {
   // file, never into the one being replaced. Both files are written whole
   // through a temporary and a rename, so a stop at any point leaves the
   // data file as it was or without the record, and the backup as it was or
-  // holding the whole file.
+  // holding the whole file. Both are streamed from the data file through
+  // one bounded buffer.
   std::unique_ptr<File> data = files.Open(kDataFile, Access::kReadWrite, Share::kExclusive);
-  std::string all;
-  for (;;) {
-    std::string chunk = data->ReadAt(all.size(), 1 << 16);
-    if (chunk.empty()) break;
-    all += chunk;
-  }
-  const uint64_t count = all.size() / kPlayerRecSize;
-  std::string kept;
-  for (uint64_t k = 1; k <= count; ++k) {
-    if (k == static_cast<uint64_t>(recNo)) continue;
-    kept.append(all, (k - 1) * kPlayerRecSize, kPlayerRecSize);
-  }
-  platform::ReplaceWholeFile(files, kBackupFile, all);
-  platform::ReplaceWholeFile(files, kDataFile, kept);
+  const uint64_t size = data->Size();
+  const uint64_t count = size / kPlayerRecSize;
+  if (recNo < 1 || static_cast<uint64_t>(recNo) > count) return;  // gone meanwhile: nothing to delete
+  const uint64_t gone = static_cast<uint64_t>(recNo - 1) * kPlayerRecSize;
+  platform::ReplaceWholeFileWith(files, kBackupFile, [&](File& out) {
+    ChunkedCopy copy(out);
+    copy.Append(*data, 0, size);
+    copy.Finish();
+  });
+  platform::ReplaceWholeFileWith(files, kDataFile, [&](File& out) {
+    ChunkedCopy copy(out);
+    copy.Append(*data, 0, gone);
+    copy.Append(*data, gone + kPlayerRecSize, count * kPlayerRecSize);
+    copy.Finish();
+  });
 }
 
 }  // namespace

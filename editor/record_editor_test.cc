@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +16,7 @@
 #include "formats/screen_library.h"
 #include "platform/coding.h"
 #include "platform/fake_env.h"
+#include "platform/posix_file_system.h"
 #include "platform/program_state.h"
 
 namespace {
@@ -716,6 +721,100 @@ TEST_F(RecordEditorTest, FailedRenameLeavesTheDataFileInPlace) {
   EXPECT_EQ(Run(), 1);
   EXPECT_EQ(fake.files.Get(kData), DataFile(2));
   EXPECT_EQ(At(fake.screen, 1, 1, "An Error 72" + kErrorTail), "An Error 72" + kErrorTail);
+}
+
+// A player file of several megabytes: three players, a run of records of
+// zero bytes (what a door leaves where it wrote a record far beyond the
+// end) and two more players at the end.
+std::string LargeSparseFile() {
+  std::string data = DataFile(3);
+  data += std::string(6000 * kPlayerRecSize, '\0');
+  data += EncodePlayer(Player(8, Name(8))) + EncodePlayer(Player(9, Name(9)));
+  return data;
+}
+
+// A deletion stopped at each of its writes in turn: the data file is as it
+// was, the backup as it was or whole, nothing else is left; the first run
+// that is not stopped deletes the record.
+TEST_F(RecordEditorTest, ADeletionFromALargeFileStoppedAtEveryWrite) {
+  const std::string original = LargeSparseFile();
+  std::string expected = original;
+  expected.erase(kPlayerRecSize, kPlayerRecSize);  // record 2
+  int failing = 1;
+  for (;; ++failing) {
+    SCOPED_TRACE(failing);
+    platform::FakeEnv env;
+    env.clock.Set("06-21-2026", 3600.0);
+    env.files.Put("QUINTARA.SLB", fake.files.Get("QUINTARA.SLB"));
+    env.files.Put(kData, original);
+    KeyScript keys(env);
+    keys.Key(key::kDown).Key(key::kDel).Char('Y').Esc();
+    env.files.FailWriteAfter(failing);
+    const int status = RunRecordEditor();
+    if (status == 0) {
+      EXPECT_EQ(env.files.Get(kData), expected);
+      EXPECT_EQ(env.files.Get(kBackup), original);
+      EXPECT_EQ(env.files.FileNames().size(), 3u);
+      break;
+    }
+    ASSERT_EQ(status, 1);
+    EXPECT_EQ(env.files.Get(kData), original);
+    if (env.files.Has(kBackup)) {
+      EXPECT_EQ(env.files.Get(kBackup), original);
+    }
+    EXPECT_EQ(env.files.FileNames().size(), env.files.Has(kBackup) ? 3u : 2u) << "a temporary was left";
+    ASSERT_LT(failing, 100);
+  }
+  // The zero records are not written one by one.
+  EXPECT_LE(failing, 10);
+}
+
+// On disk, a sparse player file's copies are sparse too: the deletion
+// writes what the records hold, not the length of the file.
+TEST_F(RecordEditorTest, ASparsePlayerFileStaysSparse) {
+  char name[] = "/tmp/quintara_editor_XXXXXX";
+  ASSERT_NE(mkdtemp(name), nullptr);
+  const std::string dir = name;
+  const std::string cwd = std::filesystem::current_path();
+  std::filesystem::current_path(dir);
+  constexpr uint64_t kRecords = 400000;  // about 200 MB
+  {
+    std::ofstream out("QUINTARA.DAT", std::ios::binary);
+    out << DataFile(3);
+  }
+  std::filesystem::resize_file("QUINTARA.DAT", (kRecords - 1) * kPlayerRecSize);
+  {
+    std::ofstream out("QUINTARA.DAT", std::ios::binary | std::ios::app);
+    out << EncodePlayer(Player(9, Name(9)));
+  }
+  {
+    std::ofstream out("QUINTARA.SLB", std::ios::binary);
+    out << fake.files.Get("QUINTARA.SLB");
+  }
+  platform::PosixFileSystem disk;
+  fake.env.files = &disk;
+  script.Key(key::kDel).Char('Y').Esc();  // record 1
+  EXPECT_EQ(Run(), 0);
+  fake.env.files = &fake.files;
+  auto blocks = [](const char* file) {
+    struct stat st {};
+    EXPECT_EQ(stat(file, &st), 0) << file;
+    return static_cast<uint64_t>(st.st_blocks) * 512;
+  };
+  EXPECT_EQ(std::filesystem::file_size("QUINTARA.OLD"), kRecords * kPlayerRecSize);
+  EXPECT_EQ(std::filesystem::file_size("QUINTARA.DAT"), (kRecords - 1) * kPlayerRecSize);
+  EXPECT_LE(blocks("QUINTARA.OLD"), uint64_t{8} << 20);
+  EXPECT_LE(blocks("QUINTARA.DAT"), uint64_t{8} << 20);
+  std::ifstream in("QUINTARA.DAT", std::ios::binary);
+  std::string first(2 * kPlayerRecSize, '\0');
+  in.read(first.data(), static_cast<std::streamsize>(first.size()));
+  EXPECT_EQ(first, EncodePlayer(Player(2, Name(2))) + EncodePlayer(Player(3, Name(3))));
+  in.seekg(static_cast<std::streamoff>((kRecords - 2) * kPlayerRecSize));
+  std::string last(kPlayerRecSize, '\0');
+  in.read(last.data(), static_cast<std::streamsize>(last.size()));
+  EXPECT_EQ(last, EncodePlayer(Player(9, Name(9))));
+  std::filesystem::current_path(cwd);
+  std::filesystem::remove_all(dir);
 }
 
 TEST(RecordValues, ScoresFromText) {

@@ -75,11 +75,18 @@ bool MayFollowLink(uint32_t linkOwner, uint32_t writer, uint32_t targetOwner) {
 
 namespace {
 
-// Writes `content` to a temporary file beside `path` (which takes `path`'s
+// The writer of a content held whole in memory.
+ContentWriter WholeContent(std::string_view content) {
+  return [content](File& file) {
+    if (!content.empty()) file.WriteAt(0, content);
+  };
+}
+
+// Has `write` fill a temporary file beside `path` (which takes `path`'s
 // attributes, or a new file's) and renames it over `path`. With
 // `ownerRequired`, a temporary that could not be given the owner and group
 // is dropped and false returned, `path` untouched.
-bool ReplaceThroughTemporary(FileSystem& fs, const std::string& path, std::string_view content, bool ownerRequired) {
+bool ReplaceThroughTemporary(FileSystem& fs, const std::string& path, const ContentWriter& write, bool ownerRequired) {
   TemporaryFile temp = fs.CreateTemporary(path);
   try {
     if (!temp.attributesKept && ownerRequired) {
@@ -87,7 +94,7 @@ bool ReplaceThroughTemporary(FileSystem& fs, const std::string& path, std::strin
       fs.Remove(temp.path);
       return false;
     }
-    if (!content.empty()) temp.file->WriteAt(0, content);
+    write(*temp.file);
     temp.file->Sync();
     fs.Rename(temp.path, path);
     temp.file.reset();
@@ -122,14 +129,18 @@ void RewriteInPlace(FileSystem& fs, const std::string& path, std::string_view co
 }  // namespace
 
 void ReplaceWholeFile(FileSystem& fs, const std::string& path, std::string_view content) {
-  ReplaceThroughTemporary(fs, fs.FollowLinks(path), content, false);
+  ReplaceThroughTemporary(fs, fs.FollowLinks(path), WholeContent(content), false);
+}
+
+void ReplaceWholeFileWith(FileSystem& fs, const std::string& path, const ContentWriter& write) {
+  ReplaceThroughTemporary(fs, fs.FollowLinks(path), write, false);
 }
 
 void ReplaceSysopFile(FileSystem& fs, const std::string& path, std::string_view content) {
   const std::string real = fs.FollowLinks(path);
   const std::optional<FileAttributes> attributes = fs.Attributes(real);
   if (!attributes) {
-    ReplaceThroughTemporary(fs, real, content, false);
+    ReplaceThroughTemporary(fs, real, WholeContent(content), false);
     return;
   }
   // A rename would leave the file's other names on the old content, or put
@@ -139,7 +150,7 @@ void ReplaceSysopFile(FileSystem& fs, const std::string& path, std::string_view 
     return;
   }
   try {
-    if (ReplaceThroughTemporary(fs, real, content, true)) return;
+    if (ReplaceThroughTemporary(fs, real, WholeContent(content), true)) return;
   } catch (const RunTimeError& e) {
     // The directory lets no temporary file be made (or not renamed over
     // the file): the file itself may still be writable.
@@ -154,7 +165,7 @@ void ReplaceSysopFile(FileSystem& fs, const std::string& path, std::string_view 
     RewriteInPlace(fs, real, content);
   } catch (const RunTimeError& e) {
     if (e.number() != kAccessDenied) throw;
-    ReplaceThroughTemporary(fs, real, content, false);
+    ReplaceThroughTemporary(fs, real, WholeContent(content), false);
   }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -180,6 +181,11 @@ std::string ReadWholeFile(FileSystem& fs, const std::string& path, Share share);
 // where the writer may give them, pass to the new one, and a new file takes
 // its directory's.
 void ReplaceWholeFile(FileSystem& fs, const std::string& path, std::string_view content);
+// The same for a content too large to hold in memory: `write` fills the
+// temporary file it is given (the file's length is what it leaves there),
+// and a failure it throws leaves `path` as it was.
+using ContentWriter = std::function<void(File& file)>;
+void ReplaceWholeFileWith(FileSystem& fs, const std::string& path, const ContentWriter& write);
 // Writes a whole file that the sysop may have placed (a bulletin, the
 // configuration, the node table): a link is followed as FileSystem allows
 // and the file behind it written; an existing file keeps its owner, group,
