@@ -255,6 +255,28 @@ TEST(Install, NewGameMakesTheDirectoryAndNeverReplacesAFile) {
   }
 }
 
+// Root makes the game in a directory the BBS's user owns, under umask 077:
+// every file copied in is that user's, which it may read and write.
+TEST(Install, NewGameAsRootGivesTheFilesToTheDirectorysUser) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root";
+  Installed installed;
+  ASSERT_INSTALLED(installed);
+  constexpr uid_t kBbsUser = 65534;
+  ScratchDir scratch("quintara_newgame");
+  const std::string game = scratch.path + "/game";
+  fs::create_directory(game);
+  ASSERT_EQ(chown(game.c_str(), kBbsUser, kBbsUser), 0);
+  Finished run = RunProgram({installed.Bin("quintara-newgame"), game}, scratch.path, {}, 077);
+  EXPECT_EQ(run.status, 3) << run.out << run.err;
+  for (const char* name : {"QUINTARA.SLB", "QUINTARA.ANS", "QUINTARA.ASC", "DOORINFO.DAT"}) {
+    struct stat st {};
+    ASSERT_EQ(stat((game + "/" + name).c_str(), &st), 0) << name;
+    EXPECT_EQ(st.st_uid, kBbsUser) << name;
+    EXPECT_EQ(st.st_gid, kBbsUser) << name;
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << name;
+  }
+}
+
 TEST(Install, NewGameFromAnIncompleteInstallationMakesNothing) {
   Installed installed;
   ASSERT_INSTALLED(installed);
