@@ -156,7 +156,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   double hwmMb = static_cast<double>(hwm) / 1024.0;
-  double maxrssMb = static_cast<double>(door.usage.ru_maxrss) / 1024.0;
+  double maxrssMb = static_cast<double>(door.usage().ru_maxrss) / 1024.0;
   std::printf("peak memory of the door: VmHWM at the menu %.1f MB, ru_maxrss %.1f MB", hwmMb, maxrssMb);
   if (players == kGoalPlayers) {
     std::printf("  (goal under %.0f MB)  %s\n", kGoalPeakMb, bench::Verdict(hwmMb < kGoalPeakMb && maxrssMb < kGoalPeakMb));

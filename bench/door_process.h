@@ -8,9 +8,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
-#include <signal.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -23,11 +21,14 @@
 #include <vector>
 
 #include "bench/figures.h"
+#include "tests/child_process.h"
 #include "tests/game_dir.h"
 
 namespace bench {
 
 using e2e::BinDir;
+using e2e::ChildOptions;
+using e2e::ChildProcess;
 using e2e::GameDir;
 using e2e::Now;
 using e2e::ReadFile;
@@ -73,43 +74,29 @@ class Door {
       door_in = door_out = slave;
       to_door_ = from_door_ = master;
     }
-    std::string err_path = dir.File("door.stderr");
+    ChildOptions child;
+    child.argv = argv;
+    child.dir = dir.path;
+    child.stdin_fd = door_in;
+    child.stdout_fd = door_out;
+    child.stderr_path = dir.File("door.stderr");
+    child.unset_env = {"QUINTARA_CONSOLE", "QUINTARA_COMDEV", "NO_COLOR"};
+    child.env = {{"TERM", "xterm"}};
     started_ = Now();
-    pid_ = ::fork();
-    if (pid_ < 0) Fail("fork");
-    if (pid_ == 0) {
-      int err = ::open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      ::dup2(door_in, 0);
-      ::dup2(door_out, 1);
-      if (err >= 0) {
-        ::dup2(err, 2);
-        ::close(err);
-      }
-      if (::chdir(dir.path.c_str()) != 0) ::_exit(126);
-      ::setsid();  // no terminal of the benchmark's
-      ::unsetenv("QUINTARA_CONSOLE");
-      ::unsetenv("QUINTARA_COMDEV");
-      ::unsetenv("NO_COLOR");
-      ::setenv("TERM", "xterm", 1);
-      std::vector<char*> args;
-      for (std::string& arg : argv) args.push_back(arg.data());
-      args.push_back(nullptr);
-      ::execv(args[0], args.data());
-      ::_exit(127);
-    }
+    if (!process_.Start(child)) Fail("fork");
     ::close(door_in);
     if (door_out != door_in) ::close(door_out);
     ::fcntl(from_door_, F_SETFL, ::fcntl(from_door_, F_GETFL) | O_NONBLOCK);
   }
 
-  pid_t pid() const { return pid_; }
+  pid_t pid() const { return process_.pid(); }
 
   // The door program's own process: the started one, or, under a wrapper
   // that runs it as a child (faketime), that child. The process figures
   // below are read from it.
   pid_t ProgramPid() {
     if (program_pid_ > 0) return program_pid_;
-    pid_t p = pid_;
+    pid_t p = pid();
     for (int depth = 0; depth < 4 && p > 0; ++depth) {
       std::error_code error;
       std::string exe = std::filesystem::read_symlink("/proc/" + std::to_string(p) + "/exe", error).string();
@@ -122,7 +109,7 @@ class Door {
       p = -1;
       children >> p;
     }
-    return pid_;
+    return pid();
   }
   double started() const { return started_; }
 
@@ -231,41 +218,28 @@ class Door {
     return -1;
   }
 
-  // Waits up to `seconds` for the door to end; its exit status (128 + the
-  // signal when killed) or -1. The kernel's figures of the process (peak
-  // memory ru_maxrss, processor time) land in `usage`; under a wrapper
-  // they are those of the largest of it and its children, the door.
+  // Waits up to `seconds` for the door to end, reading what it sends
+  // meanwhile; its exit status (128 + the signal when killed) or -1. The
+  // kernel's figures of the process (peak memory ru_maxrss, processor time)
+  // are then in usage(); under a wrapper they are those of the largest of it
+  // and its children, the door.
   int WaitExit(double seconds) {
-    if (status_ >= 0 || pid_ <= 0) return status_;
-    double until = Now() + seconds;
-    for (;;) {
-      int status = 0;
-      pid_t done = ::wait4(pid_, &status, WNOHANG, &usage);
-      if (done == pid_) {
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        return status_;
-      }
-      if (Now() >= until) return -1;
-      Pump(10);  // keep the door's output moving while it ends
-    }
+    return process_.WaitExit(seconds, [this] { Pump(10); }).value_or(-1);
   }
+  const rusage& usage() const { return process_.usage(); }
 
   // Ends the door: the caller hangs up first, then the door is killed if
   // it is still there after a moment.
   void Kill() {
-    if (pid_ <= 0 || status_ >= 0) return;
+    if (!process_.Running()) return;
     if (to_door_ >= 0 && to_door_ != from_door_) {
       ::close(to_door_);
       to_door_ = -1;
     }
-    if (WaitExit(2) < 0) {
-      ::kill(pid_, SIGKILL);
-      WaitExit(5);
-    }
+    if (WaitExit(2) < 0) process_.Kill();
   }
 
   std::string received;
-  rusage usage{};
 
  private:
   [[noreturn]] static void Fail(const char* what) {
@@ -273,13 +247,12 @@ class Door {
     std::exit(1);
   }
 
-  pid_t pid_ = -1;
+  ChildProcess process_;
   pid_t program_pid_ = -1;
   int to_door_ = -1;
   int from_door_ = -1;
   double started_ = 0;
   bool ended_ = false;
-  int status_ = -1;
 };
 
 }  // namespace bench

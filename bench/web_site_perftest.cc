@@ -8,7 +8,6 @@
 //                                 250,000 rows, all it may hold)
 
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -26,6 +25,7 @@
 #include "platform/files.h"
 #include "platform/posix_file_system.h"
 #include "platform/waiter.h"
+#include "tests/child_process.h"
 #include "web/league_snapshot.h"
 #include "web/web_pages.h"
 #include "web/web_site.h"
@@ -127,18 +127,14 @@ int main(int argc, char** argv) {
   // The program as cron runs it.
   const std::string program = std::string(QUINTARA_BIN_DIR) + "/quintara-web";
   double run = Fastest([&] {
-    std::fflush(stdout);
-    pid_t pid = fork();
-    if (pid == 0) {
-      // Its line a page is the sysop's; the figures are the benchmark's.
-      freopen("/dev/null", "w", stdout);
-      execl(program.c_str(), program.c_str(), options.outDir.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-      std::printf("  quintara-web ENDED WITH STATUS %d\n", status);
+    e2e::ChildOptions web;
+    web.argv = {program, options.outDir};
+    // Its line a page is the sysop's; the figures are the benchmark's.
+    web.stderr_fd = 2;
+    e2e::ChildProcess child;
+    std::optional<int> status = child.Start(web) ? child.WaitExit(600) : std::nullopt;
+    if (status != 0) {
+      std::printf("  quintara-web ENDED WITH STATUS %d\n", status.value_or(-1));
       ok = false;
     }
   });

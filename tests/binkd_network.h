@@ -11,16 +11,17 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "tests/child_process.h"
 #include "tests/game_dir.h"
 
 namespace e2e {
@@ -68,46 +69,20 @@ struct Ran {
   std::string output;
 };
 
-// Starts `argv` in `dir` as a process group of its own, output to `log`.
-inline pid_t Spawn(const std::vector<std::string>& argv, const std::string& dir, const std::string& log,
-                   const std::map<std::string, std::string>& env = {}) {
-  pid_t pid = fork();
-  if (pid != 0) return pid;
-  setpgid(0, 0);
-  int null_device = open("/dev/null", O_RDONLY);
-  int out = open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  dup2(null_device, 0);
-  dup2(out, 1);
-  dup2(out, 2);
-  for (int fd = 3; fd < 1024; ++fd) close(fd);
-  if (chdir(dir.c_str()) != 0) _exit(126);
-  for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-  std::vector<std::string> copy = argv;
-  std::vector<char*> args;
-  for (std::string& a : copy) args.push_back(a.data());
-  args.push_back(nullptr);
-  execv(args[0], args.data());
-  _exit(127);
-}
-
-inline std::optional<int> WaitFor(pid_t pid, double seconds) {
-  double until = Now() + seconds;
-  for (;;) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    if (Now() >= until) return std::nullopt;
-    poll(nullptr, 0, 20);
-  }
+// `argv` in `dir` in a session of its own, its output and errors to `log`.
+inline ChildOptions Logged(const std::vector<std::string>& argv, const std::string& dir, const std::string& log,
+                           const std::map<std::string, std::string>& env = {}) {
+  ChildOptions program;
+  program.argv = argv;
+  program.dir = dir;
+  program.stdout_path = program.stderr_path = log;
+  program.env = env;
+  return program;
 }
 
 inline Ran Run(const std::vector<std::string>& argv, const std::string& dir, const std::string& log,
                const std::map<std::string, std::string>& env = {}, double seconds = 60) {
-  pid_t pid = Spawn(argv, dir, log, env);
-  std::optional<int> status = WaitFor(pid, seconds);
-  if (!status) {
-    kill(-pid, SIGKILL);
-    status = WaitFor(pid, 5);
-  }
+  std::optional<int> status = RunToEnd(Logged(argv, dir, log, env), seconds);
   return Ran{status.value_or(-1), ReadFile(log)};
 }
 
@@ -122,7 +97,7 @@ struct NetBoard {
   std::string Insecure() const { return root + "/insecure"; }
   std::string Config() const { return root + "/binkd.cfg"; }
   std::string GameFile(const std::string& name) const { return Game() + "/" + name; }
-  pid_t daemon = -1;
+  std::shared_ptr<ChildProcess> daemon;  // binkd listening
 };
 
 // The network "QNET": hub 1:1/1, members 1:1/2 and 1:1/3, one session
@@ -222,7 +197,8 @@ class BinkdNetwork {
   bool StartDaemons(const std::string& when) {
     SetClock(when);
     for (auto& [name, board] : boards_) {
-      board.daemon = Spawn({BinkdProgram(), "-C", "-s", board.Config()}, board.root, board.root + "/daemon.out");
+      board.daemon = std::make_shared<ChildProcess>();
+      board.daemon->Start(Logged({BinkdProgram(), "-C", "-s", board.Config()}, board.root, board.root + "/daemon.out"));
     }
     double until = Now() + 15;
     for (auto& [name, board] : boards_) {
@@ -234,13 +210,10 @@ class BinkdNetwork {
     return true;
   }
   void StopDaemon(NetBoard& b) {
-    if (b.daemon <= 0) return;
-    kill(-b.daemon, SIGTERM);
-    if (!WaitFor(b.daemon, 5)) {
-      kill(-b.daemon, SIGKILL);
-      WaitFor(b.daemon, 5);
-    }
-    b.daemon = -1;
+    if (!b.daemon || !b.daemon->Running()) return;
+    b.daemon->SignalSession(SIGTERM);
+    b.daemon->WaitExit(5);
+    b.daemon.reset();  // killed, with its session, if still there
   }
 
   // A member calls the hub and the two exchange what waits for each other;

@@ -8,7 +8,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -31,6 +31,7 @@
 #include "platform/test_pty.h"
 #include "platform/text_screen.h"
 #include "platform/utf8.h"
+#include "tests/child_process.h"
 #include "tests/game_dir.h"
 
 namespace e2e {
@@ -112,10 +113,12 @@ inline std::string Door32Sys(int comm_type, int handle, const std::string& name,
 
 
 struct DoorOptions {
-  // The program of the build's bin directory to run: the door, or one of
-  // its companions.
+  // The program to run: one of the build's bin directory (the door, or one
+  // of its companions) by its name, or any by its whole path.
   std::string program = "quintara";
   std::vector<std::string> args;
+  // Set over the test's environment, from which the variables that name a
+  // console or a serial line or ask for no colour are taken out.
   std::map<std::string, std::string> env;
   // Standard input and output of the door; -1 is /dev/null.
   int stdin_fd = -1;
@@ -128,104 +131,33 @@ struct DoorOptions {
   std::string faketime;
 };
 
-class DoorProcess {
+// The door (or a companion) run as a BBS runs it: in the game directory, in
+// a session of its own (a door under a BBS has no terminal of ours), with
+// the descriptors the BBS hands it.
+class DoorProcess : public ChildProcess {
  public:
-  DoorProcess() = default;
-  DoorProcess(const DoorProcess&) = delete;
-  DoorProcess& operator=(const DoorProcess&) = delete;
-  ~DoorProcess() { Kill(); }
-
-  // Starts the program (bin/quintara unless the options name another) in
-  // the game directory.
-  void Start(const GameDir& dir, const DoorOptions& options) {
-    std::string program = BinDir() + "/" + options.program;
-    std::vector<std::string> argv;
-    argv.push_back(program);
-    for (const std::string& arg : options.args) argv.push_back(arg);
-    std::string stderr_path = dir.File("door.stderr");
-    pid_ = fork();
-    if (pid_ != 0) return;
-
-    // The child: its descriptors as a BBS leaves them, then the door.
-    int null_device = open("/dev/null", O_RDWR);
-    int in = options.stdin_fd >= 0 ? options.stdin_fd : null_device;
-    int out = options.stdout_fd >= 0 ? options.stdout_fd : null_device;
-    int err = options.stderr_fd >= 0 ? options.stderr_fd : open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    // Move the sources out of the way of the targets first.
-    std::vector<std::pair<int, int>> passes;
-    for (auto [target, source] : options.pass_fds) passes.push_back({target, fcntl(source, F_DUPFD, 100)});
-    in = fcntl(in, F_DUPFD, 100);
-    out = fcntl(out, F_DUPFD, 100);
-    err = fcntl(err, F_DUPFD, 100);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    for (auto [target, source] : passes) dup2(source, target);
-    for (int fd = 3; fd < 1024; ++fd) {
-      bool keep = false;
-      for (auto [target, source] : passes) keep = keep || fd == target;
-      if (!keep) close(fd);
-    }
-    if (chdir(dir.path.c_str()) != 0) _exit(126);
-    setsid();  // its own session, as a door under a BBS has no terminal of ours
-    for (const auto& [name, value] : options.env) setenv(name.c_str(), value.c_str(), 1);
+  void Start(const std::string& dir, const DoorOptions& options) {
+    ChildOptions child;
+    child.argv.push_back(options.program.rfind('/', 0) == 0 ? options.program : BinDir() + "/" + options.program);
+    for (const std::string& arg : options.args) child.argv.push_back(arg);
+    child.dir = dir;
+    child.stdin_fd = options.stdin_fd;
+    child.stdout_fd = options.stdout_fd;
+    child.stderr_fd = options.stderr_fd;
+    child.stderr_path = dir + "/door.stderr";
+    child.pass_fds = options.pass_fds;
+    child.unset_env = {"QUINTARA_CONSOLE", "QUINTARA_COMDEV", "NO_COLOR"};
+    child.env = options.env;
     if (!options.faketime.empty()) {
       // The fake clock's library is preloaded into the door itself (not run
       // through the faketime program, which would stand between the test
       // and the door, so that a signal or a kill would miss the door).
-      setenv("LD_PRELOAD", "/usr/$LIB/faketime/libfaketime.so.1", 1);
-      setenv("FAKETIME", options.faketime.c_str(), 1);
+      child.env["LD_PRELOAD"] = "/usr/$LIB/faketime/libfaketime.so.1";
+      child.env["FAKETIME"] = options.faketime;
     }
-    if (getenv("LD_PRELOAD") != nullptr) {
-      // A sanitizer build of the door must then not insist on being first
-      // in the library list.
-      const char* asan = getenv("ASAN_OPTIONS");
-      std::string value = asan ? std::string(asan) + ":" : std::string();
-      setenv("ASAN_OPTIONS", (value + "verify_asan_link_order=0").c_str(), 1);
-    }
-    std::vector<char*> args;
-    for (std::string& arg : argv) args.push_back(arg.data());
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
+    ChildProcess::Start(child);
   }
-
-  // The exit status once the door has ended within `seconds`, otherwise
-  // nothing. A door killed by a signal gives 128 + the signal.
-  std::optional<int> WaitExit(double seconds) {
-    if (status_) return status_;
-    double until = Now() + seconds;
-    for (;;) {
-      int status = 0;
-      pid_t done = waitpid(pid_, &status, WNOHANG);
-      if (done == pid_) {
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        return status_;
-      }
-      if (Now() >= until) return std::nullopt;
-      // A short sleep between checks: the test waits for a process to end.
-      poll(nullptr, 0, 10);
-    }
-  }
-
-  bool Running() { return pid_ > 0 && !WaitExit(0); }
-  pid_t pid() const { return pid_; }
-
-  void Signal(int signal_number) {
-    if (Running()) kill(pid_, signal_number);
-  }
-
-  void Kill() {
-    if (pid_ <= 0 || status_) return;
-    if (!WaitExit(0)) {
-      kill(pid_, SIGKILL);
-      WaitExit(5);
-    }
-  }
-
- private:
-  pid_t pid_ = -1;
-  std::optional<int> status_;
+  void Start(const GameDir& dir, const DoorOptions& options) { Start(dir.path, options); }
 };
 
 // ---- The caller ----
@@ -429,6 +361,70 @@ inline const std::string kQuitQuestionText = "Return to the BBS now?";
 inline const std::string kHandLostText = "This hand was not won.";
 inline const std::string kStandingsFirstText = "Look at the standings";
 
+// Start-up as far as the main menu, seen from the caller's end: the
+// RIPscrip query first when `query_first` (a local session asks none),
+// then a blank
+// every quarter second for the opening screen's key and the intro file's
+// pause, until the menu stands (the menu ignores a blank); each within
+// `seconds`.
+inline ::testing::AssertionResult ToMainMenu(Caller& caller, bool query_first = true, double seconds = 20) {
+  if (query_first && !caller.WaitForBytes("\x1b[!", seconds)) {
+    return ::testing::AssertionFailure() << "no RIPscrip query:\n" << caller.ScreenText();
+  }
+  double until = Now() + seconds;
+  while (caller.ScreenText().find(kMainMenuText) == std::string::npos) {
+    if (Now() >= until) return ::testing::AssertionFailure() << "no main menu:\n" << caller.ScreenText();
+    if (caller.hung_up()) return ::testing::AssertionFailure() << "the line dropped:\n" << caller.ScreenText();
+    caller.Send(" ");
+    caller.Pump(250);
+  }
+  caller.Settle(100);
+  return ::testing::AssertionSuccess();
+}
+
+// Sends `key` and waits for `text` on the caller's screen.
+inline ::testing::AssertionResult Answer(Caller& caller, const std::string& key, const std::string& text,
+                                         double seconds = 5) {
+  caller.Send(key);
+  if (caller.WaitForScreen(text, seconds)) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "after " << key << " no \"" << text << "\" on\n" << caller.ScreenText();
+}
+
+// A program on a pseudo-terminal of 25 rows and 80 columns that is its
+// controlling terminal, as the sysop runs the companion programs;
+// `terminal` is the sysop's end, its screen rebuilt from what the program
+// draws (in UTF-8, as the sysop's terminal shows it).
+class OnTerminal {
+ public:
+  OnTerminal(const std::vector<std::string>& argv, const std::string& dir) {
+    TestPty pty(true);
+    if (!pty.made) return;
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    ioctl(pty.slave, TIOCSWINSZ, &size);
+    ChildOptions child;
+    child.argv = argv;
+    child.dir = dir;
+    child.stdin_fd = child.stdout_fd = child.stderr_fd = pty.slave;
+    child.controlling_terminal = true;
+    child.unset_env = {"QUINTARA_CONSOLE"};
+    child.env = {{"TERM", "xterm"}};
+    if (program.Start(child)) terminal = std::make_unique<Caller>(pty.TakeMaster(), Caller::Kind::kUtf8);
+  }
+
+  // The exit status once the program has ended within `seconds`, with all
+  // it drew read.
+  std::optional<int> Ended(double seconds) {
+    std::optional<int> status = program.WaitExit(seconds, [this] { terminal->Pump(20); });
+    if (status) terminal->Pump(100);
+    return status;
+  }
+
+  std::unique_ptr<Caller> terminal;
+  ChildProcess program;
+};
+
 // How the BBS hands the caller to the door.
 enum class Mode {
   kUart,         // a serial line (a pseudo-terminal QUINTARA_COMDEV names)
@@ -522,27 +518,11 @@ class Visit {
     caller = std::make_unique<Caller>(caller_fd, kind, caller_write_fd);
   }
 
-  // Start-up as far as the main menu: the RIPscrip query, then a blank
-  // every quarter second for the opening screen's key and the intro file's
-  // pause, until the menu stands (the menu ignores a blank).
-  void ThroughStartUp() {
-    if (!IsLocal(mode_)) {
-      ASSERT_TRUE(caller->WaitForBytes("\x1b[!", 10)) << "no RIPscrip query";
-    }
-    double until = Now() + 20;
-    while (caller->ScreenText().find(kMainMenuText) == std::string::npos) {
-      ASSERT_LT(Now(), until) << "no main menu:\n" << caller->ScreenText();
-      ASSERT_FALSE(caller->hung_up()) << caller->ScreenText();
-      caller->Send(" ");
-      caller->Pump(250);
-    }
-    caller->Settle(100);
-  }
+  // Start-up as far as the main menu (see ToMainMenu).
+  void ThroughStartUp() { ASSERT_TRUE(ToMainMenu(*caller, !IsLocal(mode_))); }
   // Sends `key` and waits for `text` on the caller's screen.
   ::testing::AssertionResult Answer(const std::string& key, const std::string& text, double seconds = 5) {
-    caller->Send(key);
-    if (caller->WaitForScreen(text, seconds)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "after " << key << " no \"" << text << "\" on\n" << caller->ScreenText();
+    return e2e::Answer(*caller, key, text, seconds);
   }
 
   // The door's exit status once it has ended within `seconds`.

@@ -2,14 +2,6 @@
 // them: keys typed one at a time once the screen shows the program waiting,
 // the terminal's picture rebuilt from what the program draws, and the files
 // it leaves behind checked byte for byte.
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,9 +9,9 @@
 #include <string>
 
 #include "formats/player_file.h"
-#include "platform/ansi_interpreter.h"
 #include "platform/text_screen.h"
-#include "tests/game_dir.h"
+#include "platform/utf8.h"
+#include "tests/caller_harness.h"
 
 namespace {
 
@@ -27,7 +19,6 @@ namespace fs = std::filesystem;
 
 constexpr double kPatience = 15.0;  // seconds for the program to show a step
 
-using e2e::Now;
 using e2e::ReadFile;
 using e2e::WriteFile;
 
@@ -47,116 +38,37 @@ class TempDir {
   std::string path;
 };
 
-// One program on a pseudo-terminal of 25 rows and 80 columns.
-class PtyProgram {
+// One of the build's programs on the sysop's terminal, with the checks of
+// what the terminal shows at a place.
+class PtyProgram : public e2e::OnTerminal {
  public:
-  PtyProgram(const std::string& program, const std::string& dir) {
-    struct winsize size {};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(126);
-      unsetenv("QUINTARA_CONSOLE");
-      setenv("TERM", "xterm", 1);
-      std::string path = std::string(QUINTARA_BIN_DIR) + "/" + program;
-      execl(path.c_str(), program.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-  }
-  ~PtyProgram() {
-    if (pid_ > 0 && !exited_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
-  }
+  PtyProgram(const std::string& program, const std::string& dir)
+      : OnTerminal({std::string(QUINTARA_BIN_DIR) + "/" + program}, dir) {}
 
-  bool started() const { return pid_ > 0 && master_ >= 0; }
-
-  // The terminal's picture as the program has drawn it so far.
-  platform::TextScreen Screen() const {
-    platform::TextScreen screen;
-    platform::AnsiInterpreter ansi(screen);
-    ansi.Feed(platform::Utf8ToCp437(output_));
-    return screen;
-  }
+  bool started() const { return terminal != nullptr; }
 
   // Waits until the terminal shows `text` at (row, col).
   bool WaitFor(int row, int col, const std::string& text) {
-    return WaitUntil([&] { return Screen().RowText(row, col, static_cast<int>(text.size())) == text; });
+    return terminal->WaitUntil(
+        [&] { return terminal->screen.RowText(row, col, static_cast<int>(text.size())) == text; }, kPatience);
   }
   // Waits until the cell at (row, col) has the attribute.
   bool WaitForAttr(int row, int col, uint8_t attr) {
-    return WaitUntil([&] { return Screen().At(row, col).attr == attr; });
+    return terminal->WaitUntil([&] { return terminal->screen.At(row, col).attr == attr; }, kPatience);
   }
 
-  void Type(const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-      ssize_t n = write(master_, bytes.data() + done, bytes.size() - done);
-      if (n > 0) {
-        done += static_cast<size_t>(n);
-      } else {
-        struct pollfd p {master_, POLLOUT, 0};
-        poll(&p, 1, 100);
-      }
-    }
-  }
+  void Type(const std::string& bytes) { terminal->Send(bytes); }
   // A lone Esc: nothing follows it, so the keyboard takes it as the key.
   void Esc() { Type("\x1b"); }
 
   // Waits for the program to end; its exit status, or -1.
-  int ExitStatus() {
-    double deadline = Now() + kPatience;
-    while (Now() < deadline) {
-      Pump(50);
-      int status = 0;
-      pid_t r = waitpid(pid_, &status, WNOHANG);
-      if (r == pid_) {
-        exited_ = true;
-        Pump(0);
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-    }
-    return -1;
-  }
+  int ExitStatus() { return Ended(kPatience).value_or(-1); }
 
   std::string Dump() const {
-    platform::TextScreen screen = Screen();
     std::string text;
-    for (int row = 1; row <= 25; ++row) text += platform::Cp437ToUtf8(screen.RowText(row)) + "\n";
+    for (int row = 1; row <= 25; ++row) text += platform::Cp437ToUtf8(terminal->screen.RowText(row)) + "\n";
     return text;
   }
-
- private:
-  template <class F>
-  bool WaitUntil(F&& shown) {
-    double deadline = Now() + kPatience;
-    for (;;) {
-      if (shown()) return true;
-      if (Now() > deadline) return false;
-      Pump(100);
-    }
-  }
-
-  // Reads what the program has written, waiting up to ms for it.
-  void Pump(int ms) {
-    struct pollfd p {master_, POLLIN, 0};
-    if (poll(&p, 1, ms) <= 0) return;
-    char buffer[4096];
-    for (;;) {
-      ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n <= 0) return;
-      output_.append(buffer, static_cast<size_t>(n));
-    }
-  }
-
-  pid_t pid_ = -1;
-  int master_ = -1;
-  bool exited_ = false;
-  std::string output_;
 };
 
 #define STEP(call) ASSERT_TRUE(call) << "at " #call "\n" << program.Dump()

@@ -131,13 +131,7 @@ TEST(DropFileSession, LocalSessionOnAStdioDoorIsPlayedOnStandardInputAndOutput) 
     at.WaitUntil([&] { return !at.Row(25).empty(); }, 5);
     EXPECT_EQ(at.Row(25).substr(0, 7 + 1 + c.name.size()), " User: [" + c.name) << at.Row(25);
     EXPECT_EQ(at.received().find("\x1b[!"), std::string::npos);  // no RIPscrip query
-    double until = e2e::Now() + 20;
-    while (at.ScreenText().find(e2e::kMainMenuText) == std::string::npos) {
-      ASSERT_LT(e2e::Now(), until) << "no main menu:\n" << at.ScreenText();
-      at.Send(" ");
-      at.Pump(250);
-    }
-    at.Settle(100);  // the menu reads its key once it stands
+    ASSERT_TRUE(e2e::ToMainMenu(at, false));
     at.Send("7");
     ASSERT_TRUE(at.WaitForScreen(e2e::kQuitQuestionText)) << at.ScreenText();
     at.Send("Y");

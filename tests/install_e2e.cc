@@ -1,21 +1,14 @@
 // The programs as a sysop gets them: `cmake --install` into a staging
 // directory (DESTDIR), a game directory made with the installed
 // quintara-newgame, and a visit played with the installed door.
-#include <fcntl.h>
-#include <pty.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,7 +18,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-using e2e::Now;
 using e2e::ReadFile;
 using e2e::WriteFile;
 
@@ -73,49 +65,20 @@ struct Finished {
 };
 
 Finished RunProgram(const std::vector<std::string>& argv, const std::string& dir,
-               const std::map<std::string, std::string>& env = {}, mode_t mask = 022) {
-  std::string scratch = MakeTempDir("quintara_run");
-  std::string out_path = scratch + "/out", err_path = scratch + "/err";
-  pid_t pid = fork();
-  if (pid == 0) {
-    int in = open("/dev/null", O_RDONLY);
-    int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    dup2(in, 0);
-    dup2(out, 1);
-    dup2(err, 2);
-    for (int fd = 3; fd < 1024; ++fd) close(fd);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    setsid();  // no controlling terminal, as under a provisioning script
-    umask(mask);
-    unsetenv("QUINTARA_CONSOLE");
-    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-    std::vector<std::string> copy = argv;
-    std::vector<char*> args;
-    for (std::string& arg : copy) args.push_back(arg.data());
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
+                    const std::map<std::string, std::string>& env = {}, mode_t mask = 022) {
+  ScratchDir scratch("quintara_run");
+  e2e::ChildOptions program;
+  program.argv = argv;
+  program.dir = dir;  // no controlling terminal, as under a provisioning script
+  program.stdout_path = scratch.path + "/out";
+  program.stderr_path = scratch.path + "/err";
+  program.unset_env = {"QUINTARA_CONSOLE"};
+  program.env = env;
+  program.umask = mask;
   Finished run;
-  double until = Now() + 120;
-  for (;;) {
-    int status = 0;
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      run.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      break;
-    }
-    if (Now() > until) {
-      kill(pid, SIGKILL);
-      waitpid(pid, nullptr, 0);
-      break;
-    }
-    usleep(10000);
-  }
-  run.out = ReadFile(out_path);
-  run.err = ReadFile(err_path);
-  std::error_code ignored;
-  fs::remove_all(scratch, ignored);
+  run.status = e2e::RunToEnd(program, 120).value_or(-1);
+  run.out = ReadFile(program.stdout_path);
+  run.err = ReadFile(program.stderr_path);
   return run;
 }
 
@@ -290,120 +253,6 @@ TEST(Install, NewGameFromAnIncompleteInstallationMakesNothing) {
 
 // ---- A game directory made on a terminal, then a visit ----
 
-// A program on a pseudo-terminal of 25 rows and 80 columns, its screen
-// rebuilt from what it draws (UTF-8, as the sysop's terminal shows it).
-class OnTerminal {
- public:
-  OnTerminal(const std::vector<std::string>& argv, const std::string& dir) {
-    struct winsize size {};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    int master = -1;
-    pid_ = forkpty(&master, nullptr, nullptr, &size);
-    if (pid_ == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(126);
-      unsetenv("QUINTARA_CONSOLE");
-      setenv("TERM", "xterm", 1);
-      std::vector<std::string> copy = argv;
-      std::vector<char*> args;
-      for (std::string& arg : copy) args.push_back(arg.data());
-      args.push_back(nullptr);
-      execv(args[0], args.data());
-      _exit(127);
-    }
-    if (master >= 0) terminal = std::make_unique<e2e::Caller>(master, e2e::Caller::Kind::kUtf8);
-  }
-  ~OnTerminal() {
-    if (pid_ > 0 && !status_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  // The exit status once the program has ended within `seconds`.
-  std::optional<int> Ended(double seconds) {
-    double until = Now() + seconds;
-    while (!status_ && Now() < until) {
-      terminal->Pump(20);
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        terminal->Pump(100);
-      }
-    }
-    return status_;
-  }
-
-  std::unique_ptr<e2e::Caller> terminal;
-
- private:
-  pid_t pid_ = -1;
-  std::optional<int> status_;
-};
-
-// The installed door in FOSSIL mode, its caller at the other end of a
-// socket pair, as a BBS with stdio doors runs it.
-class InstalledDoor {
- public:
-  InstalledDoor(const std::string& program, const std::string& dir, const std::vector<std::string>& words) {
-    int fds[2];
-    if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) return;
-    std::string stderr_path = dir + "/door.stderr";
-    pid_ = fork();
-    if (pid_ == 0) {
-      int err = open(stderr_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-      dup2(fds[0], 0);
-      dup2(fds[0], 1);
-      dup2(err, 2);
-      for (int fd = 3; fd < 1024; ++fd) close(fd);
-      if (chdir(dir.c_str()) != 0) _exit(126);
-      setsid();
-      unsetenv("QUINTARA_CONSOLE");
-      unsetenv("QUINTARA_COMDEV");
-      unsetenv("NO_COLOR");
-      std::vector<std::string> argv = {program};
-      for (const std::string& word : words) argv.push_back(word);
-      std::vector<char*> args;
-      for (std::string& arg : argv) args.push_back(arg.data());
-      args.push_back(nullptr);
-      execv(args[0], args.data());
-      _exit(127);
-    }
-    close(fds[0]);
-    caller = std::make_unique<e2e::Caller>(fds[1]);
-  }
-  ~InstalledDoor() {
-    if (pid_ > 0 && !status_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
-  std::optional<int> Ended(double seconds) {
-    double until = Now() + seconds;
-    while (!status_ && Now() < until) {
-      caller->Pump(20);
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-      }
-    }
-    return status_;
-  }
-
-  ::testing::AssertionResult Answer(const std::string& key, const std::string& text) {
-    caller->Send(key);
-    if (caller->WaitForScreen(text, kPatience)) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "after " << key << " no \"" << text << "\" on\n" << caller->ScreenText();
-  }
-
-  std::unique_ptr<e2e::Caller> caller;
-
- private:
-  pid_t pid_ = -1;
-  std::optional<int> status_;
-};
-
 #define STEP(call) ASSERT_TRUE(call) << "at " #call "\n" << setup.terminal->ScreenText()
 
 TEST(Install, NewGameRunsSetupAndTheInstalledDoorPlaysAVisitThere) {
@@ -416,7 +265,7 @@ TEST(Install, NewGameRunsSetupAndTheInstalledDoorPlaysAVisitThere) {
   // The sysop makes the directory and fills in the form: the board, the
   // sysop, a log, Synchronet's DOOR.SYS, three hands a day.
   {
-    OnTerminal setup({installed.Bin("quintara-newgame"), game}, scratch);
+    e2e::OnTerminal setup({installed.Bin("quintara-newgame"), game}, scratch);
     ASSERT_TRUE(setup.terminal);
     STEP(setup.terminal->WaitForScreen("The name of your bulletin board", kPatience));
     setup.terminal->Send("Lantern Cove BBS\r");
@@ -455,24 +304,26 @@ TEST(Install, NewGameRunsSetupAndTheInstalledDoorPlaysAVisitThere) {
   // record names no other) and starts the installed door for its caller.
   WriteFile(game + "/DOOR.SYS", e2e::DoorSys("Tessa Quill", 30));
   // The host's entry starts the door the game directory links to.
-  InstalledDoor door(game + "/quintara", game, {"FOSSIL"});
-  ASSERT_TRUE(door.caller);
-  ASSERT_TRUE(door.caller->WaitForBytes("\x1b[!", 10)) << "no RIPscrip query";
-  double until = Now() + 20;
-  while (door.caller->ScreenText().find(e2e::kMainMenuText) == std::string::npos) {
-    ASSERT_LT(Now(), until) << "no main menu:\n" << door.caller->ScreenText() << ReadFile(game + "/door.stderr");
-    ASSERT_FALSE(door.caller->hung_up()) << door.caller->ScreenText();
-    door.caller->Send(" ");  // the opening screen's key, the intro's pause
-    door.caller->Pump(250);
-  }
+  e2e::SocketPair link;
+  ASSERT_GE(link.caller, 0);
+  e2e::DoorOptions options;
+  options.program = game + "/quintara";
+  options.args = {"FOSSIL"};
+  options.stdin_fd = options.stdout_fd = link.door;
+  e2e::DoorProcess door;
+  door.Start(game, options);
+  link.CloseDoorEnd();
+  e2e::Caller caller(link.TakeCaller());
+  ASSERT_TRUE(e2e::ToMainMenu(caller)) << ReadFile(game + "/door.stderr");
   // One hand, then home for today.
-  ASSERT_TRUE(door.Answer("1", "Hands Played"));
-  door.caller->Settle(200);
-  door.caller->Type(" \r \r");
-  ASSERT_TRUE(door.Answer("D", e2e::kHandLostText));
-  ASSERT_TRUE(door.Answer("Q", e2e::kStandingsFirstText));
-  door.caller->Send("N");
-  ASSERT_EQ(door.Ended(kPatience), 0) << door.caller->ScreenText() << ReadFile(game + "/door.stderr");
+  ASSERT_TRUE(e2e::Answer(caller, "1", "Hands Played", kPatience));
+  caller.Settle(200);
+  caller.Type(" \r \r");
+  ASSERT_TRUE(e2e::Answer(caller, "D", e2e::kHandLostText, kPatience));
+  ASSERT_TRUE(e2e::Answer(caller, "Q", e2e::kStandingsFirstText, kPatience));
+  caller.Send("N");
+  ASSERT_EQ(door.WaitExit(kPatience, [&] { caller.Pump(20); }), 0)
+      << caller.ScreenText() << ReadFile(game + "/door.stderr");
 
   std::vector<std::string> log = e2e::CrLfSplit(ReadFile(game + "/QUINTARA.LOG"));
   ASSERT_EQ(log.size(), 3u) << ReadFile(game + "/QUINTARA.LOG");

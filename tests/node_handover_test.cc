@@ -35,18 +35,7 @@ struct Node {
     caller->SetCompanion(console.get());
   }
   // As far as the main menu.
-  ::testing::AssertionResult ToTheMenu() {
-    double until = e2e::Now() + 20;
-    while (caller->ScreenText().find(e2e::kMainMenuText) == std::string::npos) {
-      if (e2e::Now() > until || caller->hung_up()) {
-        return ::testing::AssertionFailure() << "no main menu:\n" << caller->ScreenText();
-      }
-      caller->Send(" ");
-      caller->Pump(250);
-    }
-    caller->Settle(100);
-    return ::testing::AssertionSuccess();
-  }
+  ::testing::AssertionResult ToTheMenu() { return e2e::ToMainMenu(*caller, false); }
   ::testing::AssertionResult Quit() {
     caller->Send("7");
     if (!caller->WaitForScreen(e2e::kQuitQuestionText)) {

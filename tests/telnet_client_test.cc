@@ -4,9 +4,9 @@
 // hands it over.
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <signal.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -19,7 +19,6 @@
 namespace {
 
 using e2e::Caller;
-using e2e::Now;
 
 constexpr const char* kTelnetClient = "/usr/bin/inetutils-telnet";
 constexpr int kDoorSocketFd = 5;
@@ -52,44 +51,24 @@ struct Listener {
   }
 };
 
-// The telnet client on the slave side of `pty`, as its controlling
-// terminal, in a session of its own; killed at the end if still running.
-class TelnetClient {
+// The telnet client on the slave side of `pty`, its controlling terminal,
+// in a session of its own; killed at the end if still running.
+class TelnetClient : public e2e::ChildProcess {
  public:
   TelnetClient(const TestPty& pty, const std::string& home, int port) {
-    pid_ = fork();
-    if (pid_ != 0) return;
-    setsid();
-    int terminal = open(pty.path.c_str(), O_RDWR);  // becomes the controlling terminal
-    if (terminal < 0) _exit(126);
-    for (int fd = 0; fd < 3; ++fd) dup2(terminal, fd);
-    for (int fd = 3; fd < 1024; ++fd) close(fd);
-    setenv("HOME", home.c_str(), 1);  // no .telnetrc of the machine's user
-    setenv("TERM", "ansi", 1);
-    std::string port_text = std::to_string(port);
-    execl(kTelnetClient, "telnet", "127.0.0.1", port_text.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  ~TelnetClient() {
-    if (pid_ <= 0 || Ended(0)) return;
-    kill(pid_, SIGKILL);
-    Ended(5);
+    int terminal = open(pty.path.c_str(), O_RDWR | O_NOCTTY);
+    if (terminal < 0) return;
+    e2e::ChildOptions client;
+    client.path = kTelnetClient;
+    client.argv = {"telnet", "127.0.0.1", std::to_string(port)};
+    client.stdin_fd = client.stdout_fd = client.stderr_fd = terminal;
+    client.controlling_terminal = true;
+    client.env = {{"HOME", home}, {"TERM", "ansi"}};  // no .telnetrc of the machine's user
+    Start(client);
+    close(terminal);
   }
   // True once the client has ended, within `seconds`.
-  bool Ended(double seconds) {
-    if (done_) return true;
-    double until = Now() + seconds;
-    for (;;) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) return done_ = true;
-      if (Now() >= until) return false;
-      poll(nullptr, 0, 10);
-    }
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool done_ = false;
+  bool Ended(double seconds) { return WaitExit(seconds).has_value(); }
 };
 
 // Gives the client one command at its "telnet>" prompt (entered with the
@@ -123,14 +102,7 @@ TEST(TelnetClientVisit, BinaryBothWaysAndAreYouThereAnsweredDuringAVisit) {
 
   // The door's offers put the client in character mode; then start-up, a
   // blank every quarter second, until the main menu stands.
-  ASSERT_TRUE(caller.WaitForBytes("\x1b[!", 10)) << "no RIPscrip query:\n" << caller.received();
-  double until = Now() + 20;
-  while (caller.ScreenText().find(e2e::kMainMenuText) == std::string::npos) {
-    ASSERT_LT(Now(), until) << "no main menu:\n" << caller.ScreenText();
-    caller.Send(" ");
-    caller.Pump(250);
-  }
-  caller.Settle(100);
+  ASSERT_TRUE(e2e::ToMainMenu(caller)) << caller.received();
 
   // The client shows the negotiation it sends and receives.
   ClientCommand(caller, "toggle options");

@@ -4,9 +4,6 @@
 // names of the callers and the board are text, no script runs, and the
 // HTML checkers find nothing. The screenshot stays in the build tree
 // (web-standings.png).
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -55,32 +52,12 @@ std::string PythonWithHtml5lib() {
 // errors to `err`, for at most `seconds`; the whole session is ended
 // afterwards, so no helper process of it stays. The exit status, or -1.
 int RunProgram(const std::vector<std::string>& argv, const std::string& out, const std::string& err, double seconds) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    setsid();
-    int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    int in = open("/dev/null", O_RDONLY);
-    dup2(in, 0);
-    dup2(o, 1);
-    dup2(e, 2);
-    std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
-    execv(args[0], args.data());
-    _exit(127);
-  }
-  if (pid < 0) return -1;
-  int status = 0;
-  const double until = e2e::Now() + seconds;
-  pid_t done = 0;
-  while ((done = waitpid(pid, &status, WNOHANG)) == 0 && e2e::Now() < until) usleep(20000);
-  kill(-pid, SIGKILL);
-  if (done == 0) {
-    waitpid(pid, &status, 0);
-    return -1;
-  }
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  e2e::ChildOptions program;
+  program.argv = argv;
+  program.stdout_path = out;
+  program.stderr_path = err;
+  program.end_session_on_exit = true;
+  return e2e::RunToEnd(program, seconds).value_or(-1);
 }
 
 // Plays one hand with the same keys every time (every column in turn, then

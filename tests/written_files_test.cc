@@ -107,14 +107,7 @@ bool Visit(const GameDir& dir, const std::string& when, bool play) {
   door.Start(dir, options);
   sockets.CloseDoorEnd();
   Caller caller(sockets.TakeCaller());
-  if (!caller.WaitForBytes("\x1b[!", kStep)) return false;
-  double until = e2e::Now() + 20;
-  while (caller.ScreenText().find(e2e::kMainMenuText) == std::string::npos) {
-    if (e2e::Now() > until || caller.hung_up()) return false;
-    caller.Send(" ");
-    caller.Pump(250);
-  }
-  caller.Settle(100);
+  if (!e2e::ToMainMenu(caller, true, kStep)) return false;
   if (play) {
     caller.Send("1");
     if (!caller.WaitForScreen("Hands Played", kStep)) return false;
