@@ -207,21 +207,33 @@ TEST_F(MainFlowTest, NetworkStandingsKeyOnlyWithANetwork) {
   table.made = "06-15-2026 10:00:00";
   NetStandings last = MergeStandings("QNET", NetMonth{2026, 5}, table.hub, {{FtnAddress{1, 1, 3, 0}, {"Night Owl BBS", "", {{"EVE", 9100, 20, 40}}}}});
   table.champion = ChampionOf(last);
+  // This board's part of a large table: the top and its own players below.
+  NetStandings part = table;
+  part.forBoard = FtnAddress{1, 1, 2, 0};
+  part.players = 1234567;
+  part.boardCount = 1001;
+  part.rows.resize(1);
+  part.own = {{4321, NetRow{1500, 3, 4, FtnAddress{1, 1, 2, 0}, "ANN"}}};
   struct Case {
     const char* name;
     bool network;
-    bool standings;
+    const NetStandings* standings;
     std::vector<std::string> keys;
     std::vector<std::string> shown;  // texts the caller is sent
     bool menuLine;
   };
   const Case cases[] = {
-      {"no network", false, true, {"8", "1"}, {}, false},
-      {"a network", true, true, {"8", " ", "1"},
+      {"no network", false, &table, {"8", "1"}, {}, false},
+      {"a network", true, &table, {"8", " ", "1"},
        {"QNET network, June 2026", "Last Months Network Champion ", "EVE", " of ", "9,100",
-        "Last Months Local Champion ", "No Champ", "[2JCAT", "Night Owl BBS", "2,500", "ANN", "Second Board", "1,500"},
+        "Last Months Local Champion ", "No Champ", "All 2 players on 2 boards", "[2JCAT", "Night Owl BBS", "2,500", "ANN",
+        "Second Board", "1,500"},
        true},
-      {"no table yet", true, false, {"8", " ", "1"}, {"The network standings have not arrived here yet."}, true},
+      {"a part of the table", true, &part, {"8", " ", "1"},
+       {"Top 1 of 1,234,567 players on 1,001 boards, and this board's 1 below", "       1. ", "[2JCAT", "    4321. ", "ANN",
+        "Second Board", "1,500"},
+       true},
+      {"no table yet", true, nullptr, {"8", " ", "1"}, {"The network standings have not arrived here yet."}, true},
   };
   for (bool standingsMenu : {false, true}) {
     for (const Case& c : cases) {
@@ -234,7 +246,7 @@ TEST_F(MainFlowTest, NetworkStandingsKeyOnlyWithANetwork) {
         fake.files.AddDirectory("out");
         fake.files.AddDirectory("in");
       }
-      if (c.standings) fake.files.Put("QUINTARA.NST", EncodeStandings(table));
+      if (c.standings) fake.files.Put("QUINTARA.NST", EncodeStandings(*c.standings));
       fake.link.TakeSent();
       Keys(c.keys);
       std::string label = std::string(standingsMenu ? "standings menu, " : "main menu, ") + c.name;

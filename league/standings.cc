@@ -20,6 +20,7 @@
 #include "league/league_file_names.h"
 #include "league/league_text.h"
 #include "net/net_spool.h"
+#include "net/packet.h"
 #include "net/net_standings.h"
 #include "platform/coding.h"
 #include "platform/env.h"
@@ -232,6 +233,21 @@ void ShowMonthlySummary() {
   if (finished) EndOfList(26, 28);
 }
 
+namespace {
+
+// What part of the network's table a board's standings show: all of it, or
+// its top and the board's own players below it.
+std::string NetworkPartText(const NetStandings& table) {
+  const std::string players = PointsText(table.players) + (table.players == 1 ? " player" : " players");
+  const std::string boards = PointsText(table.boardCount) + (table.boardCount == 1 ? " board" : " boards");
+  if (table.Whole()) return "All " + players + " on " + boards;
+  std::string text = "Top " + PointsText(static_cast<int64_t>(table.rows.size())) + " of " + players + " on " + boards;
+  if (!table.own.empty()) text += ", and this board's " + PointsText(static_cast<int64_t>(table.own.size())) + " below";
+  return text;
+}
+
+}  // namespace
+
 void ShowNetworkStandings() {
   ProcScope proc("ShowNetworkStandings");
   DisplayScreen(96, true);
@@ -239,7 +255,11 @@ void ShowNetworkStandings() {
   std::optional<NetStandings> table;
   std::unique_ptr<File> file = OpenLeagueReader(kNetStandingsFileName);
   if (file) {
-    std::string text = Guarded([&] { return file->ReadAt(0, kMaxStandingsPayload + 1); });
+    // What the file holds, up to the largest table there is.
+    std::string text = Guarded([&] {
+      const uint64_t size = file->Size();
+      return size > kMaxPacketBytes ? std::string() : file->ReadAt(0, static_cast<size_t>(size));
+    });
     CloseLeagueFile(file);
     std::string error;
     table = DecodeStandings(text, error);
@@ -274,12 +294,18 @@ void ShowNetworkStandings() {
   ShowChampionLine(5, "Last Months Local Champion ", League.Champs.LastMonthName, League.Champs.LastMonthScore);
   std::optional<MonthMark> mark = MonthMarkFor(files, NetMonth{TodayYear(), TodayMonth()});
   if (mark && !mark->network) DisplayScreen(100, false);
+  const std::string part = NetworkPartText(*table);
+  DisplayAt(part, 7, std::max(1, 40 - static_cast<int>(part.size()) / 2), 7, -1);
 
-  bool finished = ShowPages(table->rows.size(), 12, 9, 10, [&](size_t i, int row) {
-    const NetRow& r = table->rows[i];
-    DisplayAt(FormatRank(static_cast<int>(i + 1), 1, 0), row, 1, 15, -1);
+  // The top of the table, then this board's players ranked below it.
+  const size_t top = table->rows.size();
+  bool finished = ShowPages(top + table->own.size(), 12, 9, 10, [&](size_t i, int row) {
+    const bool own = i >= top;
+    const NetRow& r = own ? table->own[i - top].row : table->rows[i];
+    const int64_t rank = own ? table->own[i - top].rank : static_cast<int64_t>(i + 1);
+    DisplayAt(FitRight(CountText(rank) + ".", 9) + " ", row, 1, 15, -1);
     DisplayHere(Field(r.name, 21), 14, -1);
-    DisplayHere(" " + Field(table->BoardName(r.board), 24), 11, -1);
+    DisplayHere(" " + Field(table->BoardName(r.board), 20), 11, -1);
     DisplayHere(FitRight(PointsText(r.score), 14), 15, -1);
     DisplayHere(FitRight(CountText(r.wins), 6), 14, -1);
     DisplayHere(FitRight(CountText(r.days), 6), -1, -1);

@@ -1,25 +1,40 @@
-// The network standings QUINTARA.NST: the merged table of every board's
-// players for one month, made by the hub after each merge, sent to every
-// member (the payload of a "standings" packet) and shown by the door.
+// The network standings QUINTARA.NST: the part of one month's network table
+// that one board receives, made by the hub after each merge (the payload of
+// a "standings" packet, one for each member, and the hub's own file) and
+// shown by the door. What a board receives is bounded whatever the size of
+// the network: the top of the table (up to kNetTopRows players) and the
+// board's own players ranked below it, with the counts of the whole table.
 //
-//   QUINTARA NETWORK STANDINGS 1         CR LF after every line
+//   QUINTARA NETWORK STANDINGS 2         CR LF after every line
 //   Network: QLEAGUE
 //   Month: 2026-06
 //   Hub: 21:1/100
 //   Made: 06-15-2026 12:00:00            the hub's clock at the merge
-//   Board: 21:1/101\t12\tThe Crystal Cave  each board in the table: address,
-//                                        players, name
+//   For: 21:1/101                        the board this part is made for
+//   Players: 250000\t1001                every player and every board of
+//                                        the network's table
+//   Board: 21:1/101\t12\tThe Crystal Cave  each board the part names:
+//                                        address, players, name
 //   Champion: 2026-05\t98765\t28\t61\t21:1/102\tNight Owl\tJANE ROE
 //                                        last month's network champion
 //                                        (month, score, days, wins, board's
 //                                        address and name, player); none
 //                                        before the first month
-//   Player: 12345\t7\t9\t21:1/101\tJOHN DOE  ranked: score, days, wins,
-//                                        board, name
+//   Player: 12345\t7\t9\t21:1/101\tJOHN DOE  the top of the table, ranked
+//                                        from 1: score, days, wins, board,
+//                                        name
+//   Own: 1234\t80\t2\t1\tANN LEE           the For board's players ranked
+//                                        below the top, by rank: rank,
+//                                        score, days, wins, name
 //
-// Players are ranked with the league's own order: the highest month score
-// first, equal scores in the order of the boards and then of each board's
-// own list.
+// Players are ranked by their month score, the highest first. Equal scores
+// keep the order of the boards (the hub first, then its members in the
+// order of the hub's QUINTARA.NET) and then each board's own order (its
+// player file's). The champion is the first of the table.
+//
+// The first version of the file ("QUINTARA NETWORK STANDINGS 1", from hubs
+// of earlier releases) has no For and Players lines and holds every player
+// of the table; it is read as a part that is the whole table.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +53,13 @@
 constexpr std::string_view kNetStandingsExtension = ".NST";
 std::string NetStandingsFileName(std::string_view game);
 inline const std::string kNetStandingsFileName = NetStandingsFileName(kGameFileName);
+// The top of the table every board receives: 84 pages of twelve.
+constexpr size_t kNetTopRows = 1000;
+// The most a board receives (and reads) of a table of this version; a full
+// top and a board of kMaxSheetPlayers players with the longest names and
+// scores stay below it.
+constexpr size_t kMaxBoardTableBytes = 1 << 20;
+// The limits of the first version, which held the whole table.
 constexpr size_t kMaxStandingsRows = 250000;
 constexpr size_t kMaxStandingsBoards = 1001;
 
@@ -57,6 +79,13 @@ struct NetRow {
   bool operator==(const NetRow&) const = default;
 };
 
+// A player of the For board below the top, with its rank in the whole table.
+struct NetRankedRow {
+  int64_t rank = 0;
+  NetRow row;
+  bool operator==(const NetRankedRow&) const = default;
+};
+
 struct NetChampion {
   NetMonth month;
   NetRow row;
@@ -69,19 +98,29 @@ struct NetStandings {
   NetMonth month;
   FtnAddress hub;
   std::string made;  // "MM-DD-YYYY HH:MM:SS"
-  std::vector<NetBoard> boards;
+  // The board this part is made for; nothing in a whole table of the first
+  // version.
+  std::optional<FtnAddress> forBoard;
+  int64_t players = 0;     // in the whole table
+  int64_t boardCount = 0;  // in the whole table
+  std::vector<NetBoard> boards;  // the boards the part names
   std::optional<NetChampion> champion;
-  std::vector<NetRow> rows;
+  std::vector<NetRow> rows;        // ranked 1 to rows.size()
+  std::vector<NetRankedRow> own;   // the For board's players below the rows
   bool operator==(const NetStandings&) const = default;
 
-  // The board's name for a row; "" for an address not in the table.
+  // The board's name for a row; "" for an address not in the part.
   std::string BoardName(const FtnAddress& address) const;
+  // True when the part holds every player of the table.
+  bool Whole() const { return static_cast<int64_t>(rows.size()) == players; }
 };
 
+// Writes the current version; `forBoard` must be set.
 std::string EncodeStandings(const NetStandings& standings);
 // The standings, or nothing with `error` naming the line that is wrong: a
 // line of an unknown form, a number out of range, a row of a board not in
-// the table or out of rank order, more rows or boards than the limits.
+// the part or out of rank order, more rows or boards than the limits, a
+// part larger than a board receives.
 std::optional<NetStandings> DecodeStandings(std::string_view text, std::string& error);
 
 // One board's sheet for the merge.
@@ -89,10 +128,12 @@ struct BoardSheet {
   FtnAddress address;
   ScoreSheet sheet;
 };
-// The boards' players in one table, ranked; `boards` in the order that
-// breaks ties. The result has no champion and no "made" time.
+// The part of the table of `boards` (in the order that breaks ties) that
+// `forBoard` receives, for a handful of boards held in memory (the hub's
+// merge reads its sheets one by one through NetTable). The result has no
+// champion and no "made" time.
 NetStandings MergeStandings(const std::string& network, const NetMonth& month, const FtnAddress& hub,
-                            const std::vector<BoardSheet>& boards);
-// Last month's champion from last month's merged table: its first row;
-// nothing when the table has none.
+                            const std::vector<BoardSheet>& boards, std::optional<FtnAddress> forBoard = std::nullopt);
+// Last month's champion from last month's table: its first row; nothing
+// when the table has none.
 std::optional<NetChampion> ChampionOf(const NetStandings& lastMonth);

@@ -8,6 +8,7 @@
 #include "net/league_reader.h"
 #include "net/net_text.h"
 #include "net/outbound.h"
+#include "net/net_table.h"
 #include "net/sha256.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -64,7 +65,26 @@ void CopyFile(platform::FileSystem& files, const std::string& from, const std::s
   out->Sync();
 }
 
+std::string EncodeChampion(const NetChampion& c) {
+  return NetMonthText(c.month) + "\t" + std::to_string(c.row.score) + "\t" + std::to_string(c.row.days) + "\t" +
+         std::to_string(c.row.wins) + "\t" + FtnAddressText(c.row.board) + "\t" + c.board + "\t" + c.row.name;
+}
+
 }  // namespace
+
+std::optional<std::string> StandingsRefusal(std::string_view payload, const PacketHeader& h, std::optional<NetStandings>* out) {
+  std::string error;
+  std::optional<NetStandings> standings = DecodeStandings(payload, error);
+  if (!standings) return "the " + error;
+  if (standings->network != h.network || standings->month != h.month || standings->hub != h.from) {
+    return std::string("the standings inside are not the ones the packet names");
+  }
+  if (standings->forBoard && *standings->forBoard != h.to) {
+    return "the standings inside are made for the board " + FtnAddressText(*standings->forBoard) + ", not this one";
+  }
+  if (out) *out = std::move(standings);
+  return std::nullopt;
+}
 
 std::string HandsDigest(std::string_view hands) { return Sha256Hex(hands); }
 
@@ -88,7 +108,7 @@ std::string Network::OutPath(PacketKind kind, const NetMonth& month, const FtnAd
   return Joined(Joined(gameDir_, net_path::kOut), name);
 }
 
-std::string Network::Packet(PacketKind kind, const NetMonth& month, const NetLink& to, const std::string& payload) {
+std::string Network::Packet(PacketKind kind, const NetMonth& month, const NetLink& to, std::string_view payload) {
   PacketHeader h;
   h.kind = kind;
   h.network = settings_.network;
@@ -99,24 +119,36 @@ std::string Network::Packet(PacketKind kind, const NetMonth& month, const NetLin
   return EncodePacket(h, payload, to.password);
 }
 
-bool Network::Attach(PacketKind kind, const NetMonth& month, const NetLink& to, const std::string& payload,
+bool Network::Attach(PacketKind kind, const NetMonth& month, const NetLink& to, std::string_view payload,
                      const std::string& digest, NetReport& report) {
-  std::string bytes = Packet(kind, month, to, payload);
-  uint64_t sequence = state_.sequence;
-  std::string what = std::string(PacketKindName(kind)) + " #" + std::to_string(sequence) + " for " + NetMonthText(month);
-  std::string month_key = kind == PacketKind::kStandings ? std::string() : NetMonthText(month);
-  // Counted as sent either way: a queued packet goes with the next run.
-  state_.sent[{kind, to.address, month_key}] = digest;
-  const std::string out = OutPath(kind, month, to.address);
-  if (AttachFile(files_, waiter_, settings_, to.address, out, bytes, attachWait_) == AttachResult::kBusy) {
-    const std::string queued = std::string(net_path::kQueue) + "/" + out.substr(out.find_last_of('/') + 1);
-    platform::ReplaceWholeFile(files_, queued, bytes);
-    ++report.waiting;
-    Say(report, "binkd is busy with " + FtnAddressText(to.address) + ": " + what + " waits in " + queued);
+  return AttachAll(to, {Outgoing{kind, month, payload, digest}}, report);
+}
+
+bool Network::AttachAll(const NetLink& to, const std::vector<Outgoing>& packets, NetReport& report) {
+  std::vector<OutboundFile> files;
+  std::vector<std::string> what;
+  for (const Outgoing& p : packets) {
+    files.push_back(OutboundFile{OutPath(p.kind, p.month, to.address), Packet(p.kind, p.month, to, p.payload)});
+    what.push_back(std::string(PacketKindName(p.kind)) + " #" + std::to_string(state_.sequence) + " for " +
+                   NetMonthText(p.month));
+    std::string monthKey = p.kind == PacketKind::kStandings ? std::string() : NetMonthText(p.month);
+    // Counted as sent either way: a queued packet goes with the next run.
+    state_.sent[{p.kind, to.address, monthKey}] = p.digest;
+  }
+  if (AttachFiles(files_, waiter_, settings_, to.address, files, attachWait_) == AttachResult::kBusy) {
+    for (size_t i = 0; i < files.size(); ++i) {
+      const std::string& out = files[i].path;
+      const std::string queued = std::string(net_path::kQueue) + "/" + out.substr(out.find_last_of('/') + 1);
+      platform::ReplaceWholeFile(files_, queued, files[i].content);
+      ++report.waiting;
+      Say(report, "binkd is busy with " + FtnAddressText(to.address) + ": " + what[i] + " waits in " + queued);
+    }
     return false;
   }
-  ++report.sent;
-  Say(report, "sent " + what + " to " + FtnAddressText(to.address));
+  for (const std::string& w : what) {
+    ++report.sent;
+    Say(report, "sent " + w + " to " + FtnAddressText(to.address));
+  }
   return true;
 }
 
@@ -153,9 +185,18 @@ void Network::FlushQueue(NetReport& report) {
 
 // ---- Tossing ----
 
+std::optional<std::string> Network::NetworkHandsDigest(const NetMonth& month) {
+  const std::string key = NetMonthText(month);
+  if (auto known = handsDigests_.find(key); known != handsDigests_.end()) return known->second;
+  const std::string path = NetHandsPath(month);
+  if (!files_.Exists(path)) return std::nullopt;
+  return handsDigests_[key] = HandsDigest(platform::ReadWholeFile(files_, path, platform::Share::kNone));
+}
+
 NetReport Network::Toss() {
   NetLock lock(files_, waiter_);
   state_ = LoadNetState(files_);
+  handsDigests_.clear();
   NetReport report;
   std::vector<std::string> names;
   try {
@@ -200,8 +241,9 @@ void Network::TossFile(const std::string& name, NetReport& report, bool& merge) 
   std::string bytes;
   {
     std::unique_ptr<platform::File> file = files_.Open(path, platform::Access::kRead, platform::Share::kNone);
-    if (file->Size() > kMaxPacketBytes) return Refuse(name, "larger than any packet of the network", report);
-    bytes = file->ReadAt(0, kMaxPacketBytes + 1);
+    const uint64_t size = file->Size();
+    if (size > kMaxPacketBytes) return Refuse(name, "larger than any packet of the network", report);
+    bytes = file->ReadAt(0, static_cast<size_t>(size));
   }
   std::string error;
   std::optional<ReadPacket> packet = ParsePacket(bytes, error);
@@ -255,15 +297,16 @@ void Network::TossFile(const std::string& name, NetReport& report, bool& merge) 
       return Refuse(name, "other hands for " + month + ", whose hands came already", report);
     }
     platform::ReplaceWholeFile(files_, kept, packet->payload);
+    handsDigests_[month] = digest;
     return take(month, "hands " + digest.substr(0, 12));
   }
 
   if (h.kind == PacketKind::kScores) {
     std::optional<ScoreSheet> sheet = DecodeScoreSheet(packet->payload, h.month, error);
     if (!sheet) return Refuse(name, "the score sheet's " + error, report);
-    const std::string hands = NetHandsPath(h.month);
-    if (!files_.Exists(hands)) return Refuse(name, "the network has no hands for " + month + " here", report);
-    if (sheet->hands != HandsDigest(platform::ReadWholeFile(files_, hands, platform::Share::kNone))) {
+    std::optional<std::string> hands = NetworkHandsDigest(h.month);
+    if (!hands) return Refuse(name, "the network has no hands for " + month + " here", report);
+    if (sheet->hands != *hands) {
       return Refuse(name, "its board dealt other hands than the network's for " + month, report);
     }
     auto seen = state_.seen.find({h.kind, h.from, month});
@@ -273,15 +316,12 @@ void Network::TossFile(const std::string& name, NetReport& report, bool& merge) 
     return take(month, std::to_string(sheet->players.size()) + " players");
   }
 
-  std::optional<NetStandings> standings = DecodeStandings(packet->payload, error);
-  if (!standings) return Refuse(name, "the " + error, report);
-  if (standings->network != settings_.network || standings->month != h.month || standings->hub != h.from) {
-    return Refuse(name, "the standings inside are not the ones the packet names", report);
-  }
+  std::optional<NetStandings> standings;
+  if (std::optional<std::string> why = StandingsRefusal(packet->payload, h, &standings)) return Refuse(name, *why, report);
   auto seen = state_.seen.find({h.kind, h.from, std::string()});
   if (seen != state_.seen.end() && h.sequence <= seen->second.sequence) return repeated();
   platform::ReplaceWholeFile(files_, kNetStandingsFileName, packet->payload);
-  take(std::string(), "standings of " + month + ", " + std::to_string(standings->rows.size()) + " players");
+  take(std::string(), "standings of " + month + ", " + std::to_string(standings->players) + " players");
 }
 
 // ---- Sending ----
@@ -291,9 +331,13 @@ NetReport Network::Send() {
   state_ = LoadNetState(files_);
   NetReport report;
   FlushQueue(report);
-  if (settings_.IsHub()) SendHands(report);
-  SendOwnSheet(report);
-  if (settings_.IsHub()) MergeAndSend(report);
+  if (settings_.IsHub()) {
+    std::vector<MonthHands> hands = HandsToSend(report);
+    SendOwnSheet(report);
+    MergeAndSend(hands, report);
+  } else {
+    SendOwnSheet(report);
+  }
   SaveNetState(files_, state_);
   return report;
 }
@@ -331,18 +375,16 @@ std::optional<std::string> Network::HubHands(const NetMonth& month, NetReport* r
   return hands;
 }
 
-void Network::SendHands(NetReport& report) {
+std::vector<Network::MonthHands> Network::HandsToSend(NetReport& report) {
+  std::vector<MonthHands> out;
   const NetMonth now = ThisMonth();
   for (const NetMonth& month : {now, NextMonth(now)}) {
     std::optional<std::string> hands = HubHands(month, &report);
     if (!hands) continue;
     std::string digest = HandsDigest(*hands);
-    for (const NetLink& member : settings_.members) {
-      auto sent = state_.sent.find({PacketKind::kHands, member.address, NetMonthText(month)});
-      if (sent != state_.sent.end() && sent->second == digest) continue;
-      Attach(PacketKind::kHands, month, member, *hands, digest, report);
-    }
+    out.push_back(MonthHands{month, std::move(*hands), std::move(digest)});
   }
+  return out;
 }
 
 void Network::SendOwnSheet(NetReport& report) {
@@ -399,51 +441,122 @@ std::optional<std::string> Network::HandsForMonthStart(const NetMonth& month) { 
 
 std::optional<NetStandings> Network::MergeMonth(const NetMonth& month) {
   NetLock lock(files_, waiter_);
-  return Merge(month);
+  std::optional<MergedTable> merged = Merge(month, kNetTopRows, true);
+  if (!merged) return std::nullopt;
+  return PartFor(*merged, Self(), month);
 }
 
-std::optional<NetStandings> Network::Merge(const NetMonth& month) {
-  std::vector<BoardSheet> boards;
-  std::vector<NetLink> links{NetLink{settings_.address, std::string(), 0}};
-  links.insert(links.end(), settings_.members.begin(), settings_.members.end());
-  for (const NetLink& link : links) {
-    const std::string path = NetSheetPath(link.address, month);
-    if (!files_.Exists(path)) continue;
-    std::string bytes = platform::ReadWholeFile(files_, path, platform::Share::kNone);
-    std::string error;
-    std::optional<ReadPacket> packet = ParsePacket(bytes, error);
-    std::optional<ScoreSheet> sheet;
-    if (packet && PacketChecksumHolds(*packet, link.password) && packet->header.from == link.address) {
-      sheet = DecodeScoreSheet(packet->payload, month, error);
-    }
-    if (!sheet) {
-      NetLog(files_, clock_, path + " does not read (" + error + "); left out of the merge");
-      continue;
-    }
-    boards.push_back(BoardSheet{link.address, std::move(*sheet)});
+NetLink Network::Self() const { return NetLink{settings_.address, std::string(), 0}; }
+
+std::vector<NetLink> Network::Boards() const {
+  std::vector<NetLink> links{Self()};
+  if (settings_.IsHub()) links.insert(links.end(), settings_.members.begin(), settings_.members.end());
+  return links;
+}
+
+std::optional<ScoreSheet> Network::StoredSheet(const NetLink& link, const NetMonth& month, std::string* checksum,
+                                               const std::string* checked) {
+  const std::string path = NetSheetPath(link.address, month);
+  if (!files_.Exists(path)) return std::nullopt;
+  std::string bytes = platform::ReadWholeFile(files_, path, platform::Share::kNone);
+  std::string error;
+  std::optional<ReadPacket> packet = ParsePacket(bytes, error);
+  std::optional<ScoreSheet> sheet;
+  if (packet && packet->header.from != link.address) {
+    error = "it is a sheet of " + FtnAddressText(packet->header.from);
+  } else if (packet && checked && packet->checksum != *checked) {
+    error = "it changed during the merge";
+  } else if (packet && !checked && !PacketChecksumHolds(*packet, link.password)) {
+    error = "its checksum does not hold";
+  } else if (packet) {
+    sheet = DecodeScoreSheet(packet->payload, month, error);
+    if (sheet && checksum) *checksum = std::string(packet->checksum);
   }
-  if (boards.empty()) return std::nullopt;
-  return MergeStandings(settings_.network, month, settings_.address, boards);
+  if (!sheet) NetLog(files_, clock_, path + " does not read (" + error + "); left out of the merge");
+  return sheet;
 }
 
-void Network::MergeAndSend(NetReport& report) {
+std::optional<Network::MergedTable> Network::Merge(const NetMonth& month, size_t topRows, bool ranks) {
+  std::optional<MergedTable> merged;
+  merged.emplace(MergedTable{NetTable(settings_.network, month, settings_.address, topRows, ranks), std::string()});
+  // What the table is made of, for the digest that says whether it changed.
+  std::string inputs = NetMonthText(month) + "\n";
+  bool any = false;
+  for (const NetLink& link : Boards()) {
+    std::string checksum;
+    std::optional<ScoreSheet> sheet = StoredSheet(link, month, &checksum, nullptr);
+    if (!sheet) continue;
+    const std::string name = sheet->board;
+    merged->table.Add(link.address, name, sheet->players);
+    merged->checksums[link.address] = checksum;
+    inputs += FtnAddressText(link.address) + "\t" + name + "\t" + checksum + "\n";
+    any = true;
+  }
+  if (!any) return std::nullopt;
+  merged->table.Rank();
+  merged->digest = Sha256Hex(inputs);
+  return merged;
+}
+
+NetStandings Network::PartFor(const MergedTable& merged, const NetLink& link, const NetMonth& month) {
+  std::vector<NetPlayer> players;
+  // The sheet ranked, read again for its players' names.
+  if (auto checked = merged.checksums.find(link.address); checked != merged.checksums.end()) {
+    if (std::optional<ScoreSheet> sheet = StoredSheet(link, month, nullptr, &checked->second)) {
+      players = std::move(sheet->players);
+    }
+  }
+  return merged.table.PartFor(link.address, players);
+}
+
+void Network::MergeAndSend(const std::vector<MonthHands>& hands, NetReport& report) {
   const NetMonth now = ThisMonth();
-  std::optional<NetStandings> merged = Merge(now);
-  NetStandings standings = merged ? std::move(*merged) : MergeStandings(settings_.network, now, settings_.address, {});
-  if (std::optional<NetStandings> last = Merge(PreviousMonth(now))) standings.champion = ChampionOf(*last);
-  const std::string digest = Sha256Hex(EncodeStandings(standings));
-  if (digest != state_.merged || !files_.Exists(kNetStandingsFileName)) {
-    standings.made = NetNow(clock_);
-    platform::ReplaceWholeFile(files_, kNetStandingsFileName, EncodeStandings(standings));
-    state_.merged = digest;
-    Say(report, "merged the network standings of " + NetMonthText(now) + ": " + std::to_string(standings.rows.size()) +
-                    " players on " + std::to_string(standings.boards.size()) + " boards");
+  // Last month's champion first: its sheets are let go before this month's
+  // are read.
+  std::optional<NetChampion> champion;
+  if (std::optional<MergedTable> last = Merge(PreviousMonth(now), 1, false)) champion = last->table.Champion();
+  std::optional<MergedTable> merged = Merge(now, kNetTopRows, true);
+  if (!merged) {
+    merged.emplace(MergedTable{NetTable(settings_.network, now, settings_.address), Sha256Hex(NetMonthText(now) + "\n")});
+    merged->table.Rank();
   }
-  std::string payload = platform::ReadWholeFile(files_, kNetStandingsFileName, platform::Share::kNone);
+  const NetTable& table = merged->table;
+  const std::string digest = Sha256Hex(merged->digest + (champion ? EncodeChampion(*champion) : std::string()));
+  const std::string made = NetNow(clock_);
+  auto part = [&](const NetLink& link) {
+    NetStandings s = PartFor(*merged, link, now);
+    s.champion = champion;
+    s.made = made;
+    return s;
+  };
+  if (digest != state_.merged || !files_.Exists(kNetStandingsFileName)) {
+    platform::ReplaceWholeFile(files_, kNetStandingsFileName, EncodeStandings(part(Self())));
+    state_.merged = digest;
+    Say(report, "merged the network standings of " + NetMonthText(now) + ": " + std::to_string(table.Players()) +
+                    " players on " + std::to_string(table.BoardCount()) + " boards");
+  }
+  // Each member's packets go together: the hands it lacks and its part of
+  // the table when it changed.
   for (const NetLink& member : settings_.members) {
+    std::vector<Outgoing> out;
+    for (const MonthHands& h : hands) {
+      auto sent = state_.sent.find({PacketKind::kHands, member.address, NetMonthText(h.month)});
+      if (sent == state_.sent.end() || sent->second != h.digest) out.push_back(Outgoing{PacketKind::kHands, h.month, h.hands, h.digest});
+    }
+    std::string payload;
     auto sent = state_.sent.find({PacketKind::kStandings, member.address, std::string()});
-    if (sent != state_.sent.end() && sent->second == digest) continue;
-    Attach(PacketKind::kStandings, now, member, payload, digest, report);
+    if (sent == state_.sent.end() || sent->second != digest) {
+      payload = EncodeStandings(part(member));
+      // Checked as the member will check it.
+      PacketHeader h{PacketKind::kStandings, settings_.network, now, settings_.address, member.address, 0};
+      if (std::optional<std::string> why = StandingsRefusal(payload, h)) {
+        Say(report, "the network standings for " + FtnAddressText(member.address) + " would be refused there (" + *why +
+                        "): not sent");
+      } else {
+        out.push_back(Outgoing{PacketKind::kStandings, now, payload, digest});
+      }
+    }
+    if (!out.empty()) AttachAll(member, out, report);
   }
 }
 
@@ -508,8 +621,13 @@ std::vector<std::string> Network::Status() {
     std::optional<NetStandings> s =
         DecodeStandings(platform::ReadWholeFile(files_, kNetStandingsFileName, platform::Share::kNone), error);
     if (s) {
-      out.push_back("Network standings of " + NetMonthText(s->month) + ": " + std::to_string(s->rows.size()) +
-                    " players on " + std::to_string(s->boards.size()) + " boards, made " + s->made);
+      std::string line = "Network standings of " + NetMonthText(s->month) + ": " + std::to_string(s->players) +
+                         " players on " + std::to_string(s->boardCount) + " boards, made " + s->made;
+      if (!s->Whole()) {
+        line += "; here the top " + std::to_string(s->rows.size()) + " and this board's " + std::to_string(s->own.size()) +
+                " below them";
+      }
+      out.push_back(line);
     } else {
       out.push_back("Network standings: " + std::string(kNetStandingsFileName) + " does not read (" + error + ")");
     }

@@ -3,6 +3,7 @@
 // the network's lock (net/net_spool.h), which it takes itself.
 #pragma once
 
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "net/net_settings.h"
 #include "net/net_spool.h"
 #include "net/net_standings.h"
+#include "net/net_table.h"
 #include "net/packet.h"
 #include "net/score_sheet.h"
 
@@ -70,7 +72,8 @@ class Network {
   void SetAttachWait(int seconds) { attachWait_ = seconds; }
 
   // The hub's merge of the sheets it holds for `month`, as Send makes it
-  // (without sending); nothing when it holds none.
+  // (without sending): the hub's own part of the table; nothing when it
+  // holds no sheet.
   std::optional<NetStandings> MergeMonth(const NetMonth& month);
 
   // Today's month by the board's clock.
@@ -80,15 +83,47 @@ class Network {
   void TossFile(const std::string& name, NetReport& report, bool& merge);
   void Refuse(const std::string& name, const std::string& why, NetReport& report);
   void Say(NetReport& report, const std::string& line);
-  std::string Packet(PacketKind kind, const NetMonth& month, const NetLink& to, const std::string& payload);
-  bool Attach(PacketKind kind, const NetMonth& month, const NetLink& to, const std::string& payload,
+  std::string Packet(PacketKind kind, const NetMonth& month, const NetLink& to, std::string_view payload);
+  // A packet to make and attach; `digest` is what state_.sent keeps of it.
+  struct Outgoing {
+    PacketKind kind;
+    NetMonth month;
+    std::string_view payload;
+    std::string digest;
+  };
+  bool Attach(PacketKind kind, const NetMonth& month, const NetLink& to, std::string_view payload,
               const std::string& digest, NetReport& report);
+  // Every packet for one board under one hold of binkd's busy flag; all of
+  // them wait in network/queue/ when binkd is busy with the board.
+  bool AttachAll(const NetLink& to, const std::vector<Outgoing>& packets, NetReport& report);
+  struct MonthHands {
+    NetMonth month;
+    std::string hands;
+    std::string digest;
+  };
   std::optional<std::string> HubHands(const NetMonth& month, NetReport* report, bool adopt = true);
   void FlushQueue(NetReport& report);
   std::optional<std::string> Hands(const NetMonth& month, bool adopt);
-  void SendHands(NetReport& report);
-  void MergeAndSend(NetReport& report);
-  std::optional<NetStandings> Merge(const NetMonth& month);
+  // The hub: this month's and the next month's hands, shuffled when missing.
+  std::vector<MonthHands> HandsToSend(NetReport& report);
+  void MergeAndSend(const std::vector<MonthHands>& hands, NetReport& report);
+  struct MergedTable {
+    NetTable table;
+    std::string digest;  // of what it is made of: the boards, their names and sheets
+    std::map<FtnAddress, std::string> checksums;  // of each sheet ranked
+  };
+  std::optional<MergedTable> Merge(const NetMonth& month, size_t topRows, bool ranks);
+  NetStandings PartFor(const MergedTable& merged, const NetLink& link, const NetMonth& month);
+  // A board's sheet of `month` as the hub keeps it: its packet's checksum
+  // checked again (its value in `checksum`), or, with `checked`, the very
+  // packet whose checksum was checked.
+  std::optional<ScoreSheet> StoredSheet(const NetLink& link, const NetMonth& month, std::string* checksum,
+                                        const std::string* checked);
+  // The digest of the network's hands for `month` here, read once a run.
+  std::optional<std::string> NetworkHandsDigest(const NetMonth& month);
+  NetLink Self() const;
+  // This board and, on the hub, its members: the order that breaks ties.
+  std::vector<NetLink> Boards() const;
   void SendOwnSheet(NetReport& report);
   void SheetLocked(const NetMonth& month, const std::vector<NetPlayer>& players, NetReport& report);
   std::string OutPath(PacketKind kind, const NetMonth& month, const FtnAddress& to) const;
@@ -99,8 +134,15 @@ class Network {
   platform::Clock& clock_;
   platform::Waiter& waiter_;
   NetState state_;
+  std::map<std::string, std::string> handsDigests_;
   int attachWait_ = 10;
 };
 
 // The payload digest a month mark and a score sheet give for hands.
 std::string HandsDigest(std::string_view hands);
+
+// Why the board a standings packet of header `h` is for refuses its
+// payload; nothing when it takes it (the standings in `out`). The hub asks
+// it before it sends a member its part, the member when one arrives.
+std::optional<std::string> StandingsRefusal(std::string_view payload, const PacketHeader& h,
+                                            std::optional<NetStandings>* out = nullptr);

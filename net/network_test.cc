@@ -6,6 +6,8 @@
 #include "net/net_fixture.h"
 #include "net/outbound.h"
 #include "net/sha256.h"
+#include "formats/hands_record.h"
+#include "platform/fake_env.h"
 #include "platform/run_time_error.h"
 
 #include <algorithm>
@@ -59,12 +61,21 @@ TEST(NetworkFlow, HandsSheetsAndStandingsGoRound) {
   world.Deliver();
   for (const char* member : {"two", "three"}) EXPECT_EQ(world[member].Net().Toss().taken, 1);
 
-  std::string hubTable = world["hub"].files.Get(kNetStandingsFileName);
-  EXPECT_EQ(world["two"].files.Get(kNetStandingsFileName), hubTable);
-  EXPECT_EQ(world["three"].files.Get(kNetStandingsFileName), hubTable);
+  // Every board has its own part of the table: here the whole table, made
+  // for that board.
   std::string error;
-  std::optional<NetStandings> table = DecodeStandings(hubTable, error);
+  std::optional<NetStandings> table = DecodeStandings(world["hub"].files.Get(kNetStandingsFileName), error);
   ASSERT_TRUE(table) << error;
+  for (const char* member : {"two", "three"}) {
+    std::optional<NetStandings> part = DecodeStandings(world[member].files.Get(kNetStandingsFileName), error);
+    ASSERT_TRUE(part) << member << error;
+    EXPECT_EQ(part->forBoard, world[member].settings.address) << member;
+    part->forBoard = table->forBoard;
+    EXPECT_EQ(*part, *table) << member;
+  }
+  EXPECT_EQ(table->forBoard, world["hub"].settings.address);
+  EXPECT_TRUE(table->Whole());
+  EXPECT_EQ(table->boardCount, 3);
   std::vector<std::string> rows;
   for (const NetRow& r : table->rows) rows.push_back(r.name + "@" + table->BoardName(r.board) + "=" + std::to_string(r.score));
   // Equal scores: the hub first, then the members in its list.
@@ -365,6 +376,62 @@ TEST(NetworkFlow, AMemberWithoutTheNetworksHandsPlaysALocalMonth) {
   world.Deliver();
   world["three"].Net().Toss();
   EXPECT_EQ(TableRows(world["three"]), (std::vector<std::string>{"ANN@Second Board=500"}));
+}
+
+// A network larger than any one table a board takes: 26 members of 10,000
+// players each. Every member receives its part (the top and its own players
+// below it, with their ranks) within what a member reads, and takes it; the
+// hub's own part is one its status reads.
+TEST(NetworkFlow, ALargeNetworksPartsStayWithinWhatABoardTakes) {
+  platform::FakeEnv fake;
+  fake.clock.Set("06-20-2026", 12 * 3600.0);
+  std::string text = "Network BIG\nAddress 1:1/1\nBBS The Hub\nRole hub\nOutbound out\nInbound in\n";
+  const int members = 26;
+  for (int m = 1; m <= members; ++m) text += "Member 1:2/" + std::to_string(m) + " pw" + std::to_string(m) + "\n";
+  std::string error;
+  std::optional<NetSettings> settings = ParseNetSettings(text, error);
+  ASSERT_TRUE(settings) << error;
+  fake.files.AddDirectory("out");
+  fake.files.AddDirectory("in");
+  MakeSpool(fake.files);
+  std::mt19937 rng(3);
+  const std::string hands = ShuffledMonth(30, rng, [](int) {});
+  fake.files.Put(NetHandsPath(kJune), hands);
+  fake.files.Put(NetHandsPath(kJuly), ShuffledMonth(31, rng, [](int) {}));
+  for (int m = 1; m <= members; ++m) {
+    ScoreSheet sheet{"Board " + std::to_string(m), HandsDigest(hands), {}};
+    for (size_t p = 0; p < kMaxSheetPlayers; ++p) {
+      sheet.players.push_back(NetPlayer{"PLAYER " + std::to_string(p), static_cast<int64_t>((p * 7919 + m * 31) % 100000), 1, 1});
+    }
+    const FtnAddress from{1, 2, m, 0};
+    PacketHeader h{PacketKind::kScores, "BIG", kJune, from, settings->address, 5};
+    fake.files.Put(NetSheetPath(from, kJune), EncodePacket(h, EncodeScoreSheet(sheet), "pw" + std::to_string(m)));
+  }
+  Network hub(*settings, ".", fake.files, fake.clock, fake.waiter);
+  NetReport sent = hub.Send();
+  EXPECT_THAT(::testing::PrintToString(sent.lines), HasSubstr("260000 players on 26 boards"));
+  int parts = 0;
+  for (const std::string& name : fake.files.FileNames()) {
+    if (name.rfind("network/out/qt_", 0) != 0) continue;
+    ++parts;
+    const std::string bytes = fake.files.Get(name);
+    std::optional<ReadPacket> packet = ParsePacket(bytes, error);
+    ASSERT_TRUE(packet) << name << error;
+    EXPECT_LE(packet->payload.size(), kMaxBoardTableBytes) << name;
+    std::optional<NetStandings> part;
+    EXPECT_EQ(StandingsRefusal(packet->payload, packet->header, &part), std::nullopt) << name;
+    ASSERT_TRUE(part) << name;
+    EXPECT_EQ(part->players, 260000) << name;
+    EXPECT_EQ(part->rows.size(), kNetTopRows) << name;
+    size_t inTop = 0;
+    for (const NetRow& r : part->rows) inTop += r.board == packet->header.to;
+    EXPECT_EQ(inTop + part->own.size(), kMaxSheetPlayers) << name;
+  }
+  EXPECT_EQ(parts, members);
+  std::vector<std::string> status = hub.Status();
+  EXPECT_THAT(::testing::PrintToString(status),
+              HasSubstr("Network standings of 2026-06: 260000 players on 26 boards, made 06-20-2026 12:00:00; here the top "
+                        "1000 and this board's 0 below them"));
 }
 
 // binkd's busy flag: while binkd is in a session with the board nothing is

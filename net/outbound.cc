@@ -48,23 +48,34 @@ bool Listed(std::string_view list, const std::string& line) {
 
 }  // namespace
 
-AttachResult AttachFile(platform::FileSystem& files, platform::Waiter& waiter, const NetSettings& settings,
-                        const FtnAddress& to, const std::string& path, const std::string& content, int waitSeconds) {
+AttachResult AttachFiles(platform::FileSystem& files, platform::Waiter& waiter, const NetSettings& settings,
+                         const FtnAddress& to, const std::vector<OutboundFile>& attach, int waitSeconds) {
   MakeDirectories(files, OutboundDirectory(settings.outbound, settings.defaultZone, to));
   BusyFlag busy(files, BusyPath(settings.outbound, settings.defaultZone, to));
   for (int waited = 0; !busy.Take(); ++waited) {
     if (waited >= waitSeconds) return AttachResult::kBusy;
     waiter.Sleep(1.0);
   }
-  platform::ReplaceWholeFile(files, path, content);
+  for (const OutboundFile& file : attach) platform::ReplaceWholeFile(files, file.path, file.content);
   const std::string flo = FloPath(settings.outbound, settings.defaultZone, to);
-  const std::string line = "^" + path;
   std::string list = files.Exists(flo) ? platform::ReadWholeFile(files, flo, platform::Share::kNone) : std::string();
-  if (!Listed(list, line)) {
+  // A list whose last line has no end gets one first.
+  std::string text = !list.empty() && list.back() != '\n' ? "\n" : "";
+  bool added = false;
+  for (const OutboundFile& file : attach) {
+    const std::string line = "^" + file.path;
+    if (Listed(list, line) || Listed(text, line)) continue;
+    text += line + "\n";
+    added = true;
+  }
+  if (added) {
     std::unique_ptr<platform::File> file = files.Open(flo, platform::Access::kAppend, platform::Share::kNone);
-    // A list whose last line has no end gets one first.
-    std::string text = (!list.empty() && list.back() != '\n' ? "\n" : "") + line + "\n";
     file->Append(text);
   }
   return AttachResult::kAttached;
+}
+
+AttachResult AttachFile(platform::FileSystem& files, platform::Waiter& waiter, const NetSettings& settings,
+                        const FtnAddress& to, const std::string& path, const std::string& content, int waitSeconds) {
+  return AttachFiles(files, waiter, settings, to, {OutboundFile{path, content}}, waitSeconds);
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "net/ftn_address.h"
 
@@ -21,10 +22,20 @@ enum class AttachResult {
   kBusy,      // binkd held the board's busy flag all the while: nothing done
 };
 
-// Writes `content` to the file `path` (absolute: binkd reads the list from
-// its own directory) and names it in the attach list of `to`. A file of
-// that name already listed and not yet sent is replaced and listed once.
-// The busy flag is waited for up to `waitSeconds`, a second at a time.
+// A file to attach: its path (absolute: binkd reads the list from its own
+// directory) and its content.
+struct OutboundFile {
+  std::string path;
+  std::string content;
+};
+
+// Writes each file and names it in the attach list of `to`, all under one
+// hold of the busy flag. A file of that name already listed and not yet
+// sent is replaced and listed once. The busy flag is waited for up to
+// `waitSeconds`, a second at a time.
+AttachResult AttachFiles(platform::FileSystem& files, platform::Waiter& waiter, const NetSettings& settings,
+                         const FtnAddress& to, const std::vector<OutboundFile>& attach, int waitSeconds = 10);
+// One file.
 AttachResult AttachFile(platform::FileSystem& files, platform::Waiter& waiter, const NetSettings& settings,
                         const FtnAddress& to, const std::string& path, const std::string& content,
                         int waitSeconds = 10);

@@ -194,6 +194,81 @@ TEST(NetStandings, EveryBrokenRuleNamesItsLine) {
   }
 }
 
+// A board's part of the table: the board it is made for, the counts of the
+// whole table, the top and the board's own players below it.
+TEST(NetStandings, EveryBrokenRuleOfABoardsPartNamesItsLine) {
+  const std::string head =
+      "QUINTARA NETWORK STANDINGS 2\r\nNetwork: Q\r\nMonth: 2026-02\r\nHub: 1:1/1\r\nMade: 02-01-2026 10:00:00\r\n";
+  const std::string counts = "For: 1:1/2\r\nPlayers: 9\t2\r\nBoard: 1:1/2\t5\tTwo\r\nBoard: 1:1/3\t4\tThree\r\n";
+  const std::string top = head + counts + "Player: 50\t1\t1\t1:1/3\tCAT\r\nPlayer: 40\t1\t1\t1:1/3\tDAN\r\n";
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* error;  // "" when it reads
+  };
+  const Case cases[] = {
+      {"whole part", top + "Own: 3\t30\t1\t1\tANN\r\nOwn: 7\t30\t1\t1\tBOB\r\n", ""},
+      {"no own rows", top, ""},
+      {"no for", head + "Players: 9\t2\r\n", "standings line 6: not the board it is made for"},
+      {"no counts", head + "For: 1:1/2\r\nBoard: 1:1/2\t5\tTwo\r\n", "standings line 7: not the table's players and boards"},
+      {"header short", head + "For: 1:1/2\r\n", "the standings end before their header does"},
+      {"more boards than counted", head + "For: 1:1/2\r\nPlayers: 9\t1\r\nBoard: 1:1/2\t5\tTwo\r\nBoard: 1:1/3\t4\tX\r\n",
+       "standings line 9: too many boards"},
+      {"more rows than counted", head + "For: 1:1/2\r\nPlayers: 1\t1\r\nBoard: 1:1/2\t5\tTwo\r\n"
+                                         "Player: 5\t1\t1\t1:1/2\tA\r\nPlayer: 5\t1\t1\t1:1/2\tB\r\n",
+       "standings line 10: too many players"},
+      {"own rank within the top", top + "Own: 2\t30\t1\t1\tANN\r\n", "standings line 12: a player out of rank order"},
+      {"own ranks going back", top + "Own: 5\t30\t1\t1\tANN\r\nOwn: 4\t30\t1\t1\tBOB\r\n",
+       "standings line 13: a player out of rank order"},
+      {"own above the top's score", top + "Own: 3\t45\t1\t1\tANN\r\n", "standings line 12: a player out of rank order"},
+      {"own scores rising", top + "Own: 3\t30\t1\t1\tANN\r\nOwn: 4\t35\t1\t1\tBOB\r\n",
+       "standings line 13: a player out of rank order"},
+      {"own rank past the table", top + "Own: 10\t30\t1\t1\tANN\r\n",
+       "standings line 12: a player of the board needs a rank, a score, days, wins and a name"},
+      {"own of an unnamed board", head + "For: 1:1/4\r\nPlayers: 9\t2\r\nBoard: 1:1/2\t5\tTwo\r\nOwn: 3\t30\t1\t1\tANN\r\n",
+       "standings line 9: a player of a board that is not in the table"},
+      {"top after own", top + "Own: 3\t30\t1\t1\tANN\r\nPlayer: 10\t1\t1\t1:1/3\tEVE\r\n",
+       "standings line 13: a player of the top after the board's own"},
+      {"more players than counted", head + "For: 1:1/2\r\nPlayers: 2\t2\r\nBoard: 1:1/2\t5\tTwo\r\n"
+                                            "Player: 5\t1\t1\t1:1/2\tA\r\nOwn: 2\t4\t1\t1\tB\r\nOwn: 3\t3\t1\t1\tC\r\n",
+       "standings line 11: a player of the board needs a rank, a score, days, wins and a name"},
+      {"own in the first version",
+       "QUINTARA NETWORK STANDINGS 1\r\nNetwork: Q\r\nMonth: 2026-02\r\nHub: 1:1/1\r\nMade: x\r\nOwn: 3\t30\t1\t1\tANN\r\n",
+       "standings line 6: a line of an unknown form"},
+      {"larger than a board reads", top + std::string(kMaxBoardTableBytes, 'x'), "standings line 1: larger than a board's part of the table may be"},
+  };
+  for (const Case& c : cases) {
+    std::string error;
+    std::optional<NetStandings> s = DecodeStandings(c.text, error);
+    EXPECT_EQ(s.has_value(), std::string(c.error).empty()) << c.name;
+    EXPECT_EQ(error, c.error) << c.name;
+  }
+  std::string error;
+  std::optional<NetStandings> s = DecodeStandings(top + "Own: 3\t30\t1\t1\tANN\r\n", error);
+  ASSERT_TRUE(s) << error;
+  EXPECT_EQ(s->forBoard, (FtnAddress{1, 1, 2, 0}));
+  EXPECT_EQ(s->players, 9);
+  EXPECT_EQ(s->boardCount, 2);
+  EXPECT_FALSE(s->Whole());
+  EXPECT_EQ(s->own, (std::vector<NetRankedRow>{{3, NetRow{30, 1, 1, FtnAddress{1, 1, 2, 0}, "ANN"}}}));
+}
+
+// A whole table of the first version (a hub of an earlier release) reads as
+// a part that holds every player.
+TEST(NetStandings, TheFirstVersionReadsAsTheWholeTable) {
+  const std::string v1 =
+      "QUINTARA NETWORK STANDINGS 1\r\nNetwork: Q\r\nMonth: 2026-02\r\nHub: 1:1/1\r\nMade: 02-01-2026 10:00:00\r\n"
+      "Board: 1:1/2\t1\tTwo\r\nBoard: 1:1/3\t1\tThree\r\nPlayer: 5\t1\t1\t1:1/3\tCAT\r\nPlayer: 4\t1\t1\t1:1/2\tANN\r\n";
+  std::string error;
+  std::optional<NetStandings> s = DecodeStandings(v1, error);
+  ASSERT_TRUE(s) << error;
+  EXPECT_FALSE(s->forBoard);
+  EXPECT_EQ(s->players, 2);
+  EXPECT_EQ(s->boardCount, 2);
+  EXPECT_TRUE(s->Whole());
+  EXPECT_EQ(s->rows.size(), 2u);
+}
+
 TEST(NetText, NumbersAndFields) {
   EXPECT_EQ(NetNumber("0", 0, 5), 0);
   EXPECT_EQ(NetNumber("5", 0, 5), 5);

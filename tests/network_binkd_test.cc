@@ -65,6 +65,17 @@ std::vector<std::string> Rows(const std::string& table) {
   return rows;
 }
 
+// The member's part of the network table is the hub's table, made for the
+// member.
+bool SameTable(const e2e::NetBoard& member, const e2e::NetBoard& hub) {
+  std::string error;
+  std::optional<NetStandings> part = DecodeStandings(ReadFile(member.GameFile("QUINTARA.NST")), error);
+  std::optional<NetStandings> whole = DecodeStandings(ReadFile(hub.GameFile("QUINTARA.NST")), error);
+  if (!part || !whole || part->forBoard != ParseFtnAddress(member.address)) return false;
+  part->forBoard = whole->forBoard;
+  return *part == *whole;
+}
+
 const char kJune20[] = "2026-06-20 12:00:00";
 
 // Waits up to 20 seconds for `done`: the hub's exec runs after a session on
@@ -118,7 +129,7 @@ TEST(NetworkOverBinkd, HandsAndScoresGoRoundAndTheTableIsTheMerge) {
   for (const char* m : {"two", "three"}) {
     ASSERT_TRUE(Eventually([&] {
       net.Poll(m);
-      return ReadFile(net[m].GameFile("QUINTARA.NST")) == ReadFile(net["hub"].GameFile("QUINTARA.NST"));
+      return SameTable(net[m], net["hub"]);
     })) << m << ReadFile(net[m].GameFile("network/log"));
   }
   EXPECT_EQ(Rows(ReadFile(net["two"].GameFile("QUINTARA.NST"))),
@@ -294,7 +305,7 @@ TEST(NetworkOverBinkd, VisitsOnBothMembersAcrossADayAndAMonth) {
   for (const char* m : {"two", "three"}) {
     ASSERT_TRUE(Eventually([&] {
       net.Poll(m);
-      return ReadFile(net[m].GameFile("QUINTARA.NST")) == ReadFile(net["hub"].GameFile("QUINTARA.NST"));
+      return SameTable(net[m], net["hub"]);
     })) << m << ReadFile(net[m].GameFile("network/log"));
   }
   std::vector<OwnRow> own = OwnRows(net["two"]);
