@@ -66,7 +66,10 @@ std::string EncodeStandings(const NetStandings& s) {
   out += "Hub: " + FtnAddressText(s.hub) + "\r\n";
   out += "Made: " + s.made + "\r\n";
   out += "For: " + FtnAddressText(s.forBoard.value_or(s.hub)) + "\r\n";
-  out += "Players: " + std::to_string(s.players) + "\t" + std::to_string(s.boardCount) + "\r\n";
+  // A part never holds more than its table.
+  const int64_t players = std::max(s.players, static_cast<int64_t>(s.rows.size() + s.own.size()));
+  const int64_t boards = std::max(s.boardCount, static_cast<int64_t>(s.boards.size()));
+  out += "Players: " + std::to_string(players) + "\t" + std::to_string(boards) + "\r\n";
   for (const NetBoard& b : s.boards) {
     out += "Board: " + FtnAddressText(b.address) + "\t" + std::to_string(b.players) + "\t" + b.name + "\r\n";
   }

@@ -115,7 +115,8 @@ struct NetStandings {
   bool Whole() const { return static_cast<int64_t>(rows.size()) == players; }
 };
 
-// Writes the current version; `forBoard` must be set.
+// Writes the current version, made for `forBoard` (the hub when it is not
+// set); the counts are at least what the part itself holds.
 std::string EncodeStandings(const NetStandings& standings);
 // The standings, or nothing with `error` naming the line that is wrong: a
 // line of an unknown form, a number out of range, a row of a board not in

@@ -183,9 +183,11 @@ std::string NetworkPage(const NetStandings& table, const SiteFacts& site, size_t
   if (table.rows.empty()) {
     page += "<p>Nobody has played this month yet.</p>\n";
   } else {
-    const std::string caption = shown < table.rows.size() ? "the top " + GroupedNumber(static_cast<int64_t>(shown)) +
-                                                                " of " + Count(table.rows.size(), "player", "players")
-                                                          : Count(table.rows.size(), "player", "players");
+    // The table a board holds may be the top of the network's alone.
+    const size_t players = static_cast<size_t>(std::max<int64_t>(table.players, static_cast<int64_t>(table.rows.size())));
+    const std::string caption = shown < players ? "the top " + GroupedNumber(static_cast<int64_t>(shown)) + " of " +
+                                                      Count(players, "player", "players")
+                                                : Count(players, "player", "players");
     page += "<div class=\"wrap\">\n<table class=\"standings\">\n<caption>" + month + ": " + caption +
             "</caption>\n<thead><tr>" + HeadCell("Rank", true) + HeadCell("Player") + HeadCell("BBS") +
             HeadCell("Month score", true) + HeadCell("Hands won", true) + HeadCell("Days played", true) +
