@@ -139,7 +139,8 @@ int RunHub(const std::string& dir, int members) {
   // What each member receives: its packets in the outbound.
   std::map<std::string, uintmax_t> perMember;
   uintmax_t outbound = 0;
-  for (const auto& entry : fs::directory_iterator(dir + "/game/network/out")) {
+  for (const auto& entry : fs::recursive_directory_iterator(dir + "/game/network/out")) {
+    if (!entry.is_regular_file()) continue;
     const std::string name = entry.path().filename().string();
     const std::string to = name.substr(name.rfind('_') + 1);
     perMember[to] += entry.file_size();

@@ -43,7 +43,7 @@ class NetworkDoor : public LeagueTest {
   // The score sheet of the packet attached for the hub.
   std::optional<ScoreSheet> SentSheet(const std::string& month) {
     for (const std::string& name : env.files.FileNames()) {
-      if (name.rfind("network/out/qs_" + month, 0) != 0) continue;
+      if (name.rfind("network/out/", 0) != 0 || name.find("/qs_" + month) == std::string::npos) continue;
       std::string bytes = env.files.Get(name);
       std::string error;
       std::optional<ReadPacket> p = ParsePacket(bytes, error);
@@ -123,7 +123,7 @@ TEST_F(NetworkDoor, ANewDayAndTheMonthsCloseSendTheSheet) {
   EXPECT_EQ(day->board, "Second Board");
   EXPECT_EQ(day->hands, HandsDigest(june));
   EXPECT_EQ(day->players, (std::vector<NetPlayer>{{"ANN", 500, 1, 0}, {"BOB", 300, 1, 0}}));
-  EXPECT_THAT(env.files.Get(FloPath("out", 1, FtnAddress{1, 1, 1, 0})), HasSubstr("^./network/out/qs_2026-06_1-1-2-0_1-1-1-0.qnp"));
+  EXPECT_THAT(env.files.Get(FloPath("out", 1, FtnAddress{1, 1, 1, 0})), HasSubstr("^./network/out/1-1-1-0/qs_2026-06_1-1-2-0_1-1-1-0.qnp"));
 
   // July: ANN played on; the close sends June's final sheet; July has no
   // network hands here and is local.

@@ -12,7 +12,8 @@
 //   network/sheets/        the hub's newest score sheet of each board and
 //                          month, as the packet that brought it
 //   network/out/           packets waiting for binkd (it removes each one
-//                          once sent)
+//                          once sent), in a directory for each board they
+//                          go to (network/out/1-1-2-0/)
 //   network/queue/         packets made while binkd was busy with their
 //                          board, attached by the next run
 //   network/bad/           every arrived file that was refused

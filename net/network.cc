@@ -102,10 +102,19 @@ void Network::Say(NetReport& report, const std::string& line) {
   NetLog(files_, clock_, line);
 }
 
+std::string Network::OutDirectory(const FtnAddress& to) const {
+  return Joined(Joined(gameDir_, net_path::kOut), FtnAddressFileKey(to));
+}
+
 std::string Network::OutPath(PacketKind kind, const NetMonth& month, const FtnAddress& to) const {
   std::string name = std::string("q") + KindLetter(kind) + "_" + NetMonthText(month) + "_" +
                      FtnAddressFileKey(settings_.address) + "_" + FtnAddressFileKey(to) + ".qnp";
-  return Joined(Joined(gameDir_, net_path::kOut), name);
+  return Joined(OutDirectory(to), name);
+}
+
+void Network::MakeOutDirectory(const FtnAddress& to) {
+  const std::string dir = OutDirectory(to);
+  if (!files_.IsDirectory(dir)) files_.MakeDirectory(dir);
 }
 
 std::string Network::Packet(PacketKind kind, const NetMonth& month, const NetLink& to, std::string_view payload) {
@@ -135,6 +144,7 @@ bool Network::AttachAll(const NetLink& to, const std::vector<Outgoing>& packets,
     // Counted as sent either way: a queued packet goes with the next run.
     state_.sent[{p.kind, to.address, monthKey}] = p.digest;
   }
+  MakeOutDirectory(to.address);
   if (AttachFiles(files_, waiter_, settings_, to.address, files, attachWait_) == AttachResult::kBusy) {
     for (size_t i = 0; i < files.size(); ++i) {
       const std::string& out = files[i].path;
@@ -172,7 +182,8 @@ void Network::FlushQueue(NetReport& report) {
       continue;
     }
     std::string bytes = platform::ReadWholeFile(files_, queued, platform::Share::kNone);
-    if (AttachFile(files_, waiter_, settings_, *to, Joined(Joined(gameDir_, net_path::kOut), name), bytes, attachWait_) ==
+    MakeOutDirectory(*to);
+    if (AttachFile(files_, waiter_, settings_, *to, Joined(OutDirectory(*to), name), bytes, attachWait_) ==
         AttachResult::kBusy) {
       ++report.waiting;
       continue;

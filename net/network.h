@@ -126,7 +126,10 @@ class Network {
   std::vector<NetLink> Boards() const;
   void SendOwnSheet(NetReport& report);
   void SheetLocked(const NetMonth& month, const std::vector<NetPlayer>& players, NetReport& report);
+  // network/out/<board>/: each board's packets in a directory of their own.
+  std::string OutDirectory(const FtnAddress& to) const;
   std::string OutPath(PacketKind kind, const NetMonth& month, const FtnAddress& to) const;
+  void MakeOutDirectory(const FtnAddress& to);
 
   const NetSettings& settings_;
   std::string gameDir_;

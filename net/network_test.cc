@@ -412,7 +412,7 @@ TEST(NetworkFlow, ALargeNetworksPartsStayWithinWhatABoardTakes) {
   EXPECT_THAT(::testing::PrintToString(sent.lines), HasSubstr("260000 players on 26 boards"));
   int parts = 0;
   for (const std::string& name : fake.files.FileNames()) {
-    if (name.rfind("network/out/qt_", 0) != 0) continue;
+    if (name.rfind("network/out/", 0) != 0 || name.find("/qt_") == std::string::npos) continue;
     ++parts;
     const std::string bytes = fake.files.Get(name);
     std::optional<ReadPacket> packet = ParsePacket(bytes, error);

@@ -60,6 +60,12 @@ FileAttributes NewFileAttributes(const std::string& name, const FileAttributes& 
   return attributes;
 }
 
+bool SameStem(const std::string& a, const std::string& b) { return Stem(a) == Stem(b); }
+
+bool IsKinOf(const DirectoryFile& file, const std::string& name) {
+  return file.name != name && IsDataFile(file) && SameStem(file.name, name);
+}
+
 FileAttributes NewDirectoryAttributes(const FileAttributes& parent) {
   FileAttributes attributes;
   attributes.owner = parent.owner;

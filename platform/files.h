@@ -57,6 +57,13 @@ struct DirectoryFile {
 // never leaves a file that the directory's owner cannot open.
 FileAttributes NewFileAttributes(const std::string& name, const FileAttributes& directory,
                                  const std::vector<DirectoryFile>& files, uint32_t umask);
+// Whether two names have the same stem (the part before the first ".", in
+// any case).
+bool SameStem(const std::string& a, const std::string& b);
+// True when `file` is a data file of `name`'s stem other than `name`: where a
+// directory holds one, NewFileAttributes takes one of those, and the rest of
+// the directory need not be looked at.
+bool IsKinOf(const DirectoryFile& file, const std::string& name);
 // A new directory takes its parent's owner, group and permission bits (the
 // set-group-id bit included, the sticky bit not).
 FileAttributes NewDirectoryAttributes(const FileAttributes& parent);

@@ -260,7 +260,9 @@ Place Locate(const std::string& path, bool followLeaf) {
 
 // The regular files of the place's directory, for the choice of a new
 // file's attributes; none when the directory cannot be read.
-std::vector<DirectoryFile> FilesOf(const Place& place) {
+// The directory's regular files whose names `wanted` takes.
+template <class Wanted>
+std::vector<DirectoryFile> FilesOf(const Place& place, Wanted&& wanted) {
   std::vector<DirectoryFile> files;
   int fd = OpenAtRetrying(place.dir.get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return files;
@@ -270,6 +272,7 @@ std::vector<DirectoryFile> FilesOf(const Place& place) {
     return files;
   }
   while (struct dirent* entry = ::readdir(d)) {
+    if (!wanted(entry->d_name)) continue;
     struct stat st {};
     if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode)) continue;
     DirectoryFile file;
@@ -289,7 +292,13 @@ FileAttributes DirectoryAttributes(const Place& place) {
 }
 
 FileAttributes NewFileAttributesAt(const Place& place) {
-  return NewFileAttributes(place.leaf, DirectoryAttributes(place), FilesOf(place), CurrentUmask());
+  // The files of the new one's stem first: where one of them decides, the
+  // rest of a large directory (binkd's outbound) is not looked at.
+  std::vector<DirectoryFile> files = FilesOf(place, [&](const char* name) { return SameStem(name, place.leaf); });
+  if (std::none_of(files.begin(), files.end(), [&](const DirectoryFile& f) { return IsKinOf(f, place.leaf); })) {
+    files = FilesOf(place, [](const char*) { return true; });
+  }
+  return NewFileAttributes(place.leaf, DirectoryAttributes(place), files, CurrentUmask());
 }
 
 // Gives the open file these permission bits, owner and group; false when

@@ -140,7 +140,8 @@ TEST(NetworkOverBinkd, HandsAndScoresGoRoundAndTheTableIsTheMerge) {
   // sheet with a score raised after it was made) is set aside.
   JuneLeague(net["two"], {Player("ANN", 600, 4, 5), Player("BOB", 900, 4, 7)});
   ASSERT_EQ(net.ZvNet("two", "send").status, 0);
-  for (const auto& entry : std::filesystem::directory_iterator(net["two"].GameFile("network/out"))) {
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(net["two"].GameFile("network/out"))) {
+    if (!entry.is_regular_file()) continue;
     std::string bytes = ReadFile(entry.path());
     size_t at = bytes.find("Player: 600");
     ASSERT_NE(at, std::string::npos);
