@@ -1,11 +1,11 @@
 // quintara-web on a league of 100,000 players (a 50 MB player file) with
-// network standings of 100,000 rows, on the real file system: reading the
+// this board's part of network standings of 100,000 players (the largest a
+// board receives), on the real file system: reading the
 // league, making the pages and writing them, in the process and as the
 // program cron runs, the fastest of five rounds each, with the size of the
 // pages a visitor downloads and the growth of the peak memory.
 //
-//   web_site_perftest [players]   (default 100000; the network's table at most
-//                                 250,000 rows, all it may hold)
+//   web_site_perftest [players]   (default 100000)
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -55,16 +55,27 @@ void Line(const char* what, double ms, double goalMs) {
   bench::EndTimeLine(ms, goalMs);
 }
 
-// The network's table: 100 boards, `players` rows spread over them.
+// The board's part of a network table of `players` players on 100 boards, as
+// large as a part may be: the top of the table and this board's own players
+// below it, as many as a sheet holds.
 NetStandings NetworkOf(int players) {
   NetStandings t;
   t.network = "QLEAGUE";
   t.month = {2026, 6};
   t.hub = {21, 1, 100, 0};
   t.made = "06-15-2026 11:00:00";
+  t.forBoard = FtnAddress{21, 1, 100, 0};
+  t.players = players;
+  t.boardCount = 100;
   for (int b = 0; b < 100; ++b) t.boards.push_back({{21, 1, 100 + b, 0}, "Board " + std::to_string(b), players / 100});
-  for (int i = 0; i < players; ++i) {
+  const int top = std::min<int>(players, static_cast<int>(kNetTopRows));
+  for (int i = 0; i < top; ++i) {
     t.rows.push_back({static_cast<int64_t>(players - i), 14, 20, {21, 1, 100 + i % 100, 0}, "PLAYER " + std::to_string(i + 1)});
+  }
+  const int own = std::min<int>(players - top, static_cast<int>(kMaxSheetPlayers));
+  for (int i = 0; i < own; ++i) {
+    const int rank = top + 1 + i * ((players - top) / std::max(own, 1));
+    t.own.push_back({rank, {static_cast<int64_t>(players - rank + 1), 14, 20, t.hub, "OWN " + std::to_string(i + 1)}});
   }
   return t;
 }
@@ -81,9 +92,8 @@ int main(int argc, char** argv) {
   bench::WritePlayerFile("QUINTARA.DAT", players, "06-14-2026");
   bench::WriteChampsFile("QUINTARA.CHP", "06-01-2026", 15);
   platform::PosixFileSystem files;
-  // The network's table, as large as the table may be.
-  platform::ReplaceWholeFile(files, "QUINTARA.NST",
-                             EncodeStandings(NetworkOf(std::min<int>(players, static_cast<int>(kMaxStandingsRows)))));
+  // The board's part of the network's table, as large as a part may be.
+  platform::ReplaceWholeFile(files, "QUINTARA.NST", EncodeStandings(NetworkOf(players)));
   std::printf("players %d: player file %.1f MB, network standings %.1f MB\n", players,
               static_cast<double>(std::filesystem::file_size("QUINTARA.DAT")) / (1024.0 * 1024.0),
               static_cast<double>(std::filesystem::file_size("QUINTARA.NST")) / (1024.0 * 1024.0));
