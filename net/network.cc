@@ -112,11 +112,6 @@ std::string Network::OutPath(PacketKind kind, const NetMonth& month, const FtnAd
   return Joined(OutDirectory(to), name);
 }
 
-void Network::MakeOutDirectory(const FtnAddress& to) {
-  const std::string dir = OutDirectory(to);
-  if (!files_.IsDirectory(dir)) files_.MakeDirectory(dir);
-}
-
 std::string Network::Packet(PacketKind kind, const NetMonth& month, const NetLink& to, std::string_view payload) {
   PacketHeader h;
   h.kind = kind;
@@ -144,7 +139,6 @@ bool Network::AttachAll(const NetLink& to, const std::vector<Outgoing>& packets,
     // Counted as sent either way: a queued packet goes with the next run.
     state_.sent[{p.kind, to.address, monthKey}] = p.digest;
   }
-  MakeOutDirectory(to.address);
   if (AttachFiles(files_, waiter_, settings_, to.address, files, attachWait_) == AttachResult::kBusy) {
     for (size_t i = 0; i < files.size(); ++i) {
       const std::string& out = files[i].path;
@@ -182,7 +176,6 @@ void Network::FlushQueue(NetReport& report) {
       continue;
     }
     std::string bytes = platform::ReadWholeFile(files_, queued, platform::Share::kNone);
-    MakeOutDirectory(*to);
     if (AttachFile(files_, waiter_, settings_, *to, Joined(OutDirectory(*to), name), bytes, attachWait_) ==
         AttachResult::kBusy) {
       ++report.waiting;
@@ -489,7 +482,7 @@ std::optional<ScoreSheet> Network::StoredSheet(const NetLink& link, const NetMon
 
 std::optional<Network::MergedTable> Network::Merge(const NetMonth& month, size_t topRows, bool ranks) {
   std::optional<MergedTable> merged;
-  merged.emplace(MergedTable{NetTable(settings_.network, month, settings_.address, topRows, ranks), std::string()});
+  merged.emplace(MergedTable{NetTable(settings_.network, month, settings_.address, topRows, ranks), std::string(), {}});
   // What the table is made of, for the digest that says whether it changed.
   std::string inputs = NetMonthText(month) + "\n";
   bool any = false;
@@ -528,7 +521,7 @@ void Network::MergeAndSend(const std::vector<MonthHands>& hands, NetReport& repo
   if (std::optional<MergedTable> last = Merge(PreviousMonth(now), 1, false)) champion = last->table.Champion();
   std::optional<MergedTable> merged = Merge(now, kNetTopRows, true);
   if (!merged) {
-    merged.emplace(MergedTable{NetTable(settings_.network, now, settings_.address), Sha256Hex(NetMonthText(now) + "\n")});
+    merged.emplace(MergedTable{NetTable(settings_.network, now, settings_.address), Sha256Hex(NetMonthText(now) + "\n"), {}});
     merged->table.Rank();
   }
   const NetTable& table = merged->table;

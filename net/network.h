@@ -129,7 +129,6 @@ class Network {
   // network/out/<board>/: each board's packets in a directory of their own.
   std::string OutDirectory(const FtnAddress& to) const;
   std::string OutPath(PacketKind kind, const NetMonth& month, const FtnAddress& to) const;
-  void MakeOutDirectory(const FtnAddress& to);
 
   const NetSettings& settings_;
   std::string gameDir_;

@@ -56,7 +56,11 @@ AttachResult AttachFiles(platform::FileSystem& files, platform::Waiter& waiter, 
     if (waited >= waitSeconds) return AttachResult::kBusy;
     waiter.Sleep(1.0);
   }
-  for (const OutboundFile& file : attach) platform::ReplaceWholeFile(files, file.path, file.content);
+  for (const OutboundFile& file : attach) {
+    const size_t slash = file.path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) MakeDirectories(files, file.path.substr(0, slash));
+    platform::ReplaceWholeFile(files, file.path, file.content);
+  }
   const std::string flo = FloPath(settings.outbound, settings.defaultZone, to);
   std::string list = files.Exists(flo) ? platform::ReadWholeFile(files, flo, platform::Share::kNone) : std::string();
   // A list whose last line has no end gets one first.

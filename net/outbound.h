@@ -29,7 +29,8 @@ struct OutboundFile {
   std::string content;
 };
 
-// Writes each file and names it in the attach list of `to`, all under one
+// Writes each file (making its directory where missing) and names it in
+// the attach list of `to`, all under one
 // hold of the busy flag. A file of that name already listed and not yet
 // sent is replaced and listed once. The busy flag is waited for up to
 // `waitSeconds`, a second at a time.

@@ -187,8 +187,8 @@ void HubPacketsArrive(const GameDir& member, const std::string& when) {
   MakeSpool(hub);
   hub.Write("QUINTARA.NET", HubSettings(hub));
   ASSERT_TRUE(Net(hub, "send", when));
-  for (const auto& entry : fs::directory_iterator(hub.File("network/out")))
-    fs::copy_file(entry.path(), member.File("binkd/in/" + entry.path().filename().string()));
+  for (const auto& entry : fs::recursive_directory_iterator(hub.File("network/out")))
+    if (entry.is_regular_file()) fs::copy_file(entry.path(), member.File("binkd/in/" + entry.path().filename().string()));
 }
 
 std::string Players() {
@@ -217,6 +217,9 @@ const std::vector<std::string> kHubPackets = {"qh_2026-06_21-1-100-0_21-1-101-0.
                                               "qh_2026-07_21-1-100-0_21-1-101-0.qnp",
                                               "qt_2026-06_21-1-100-0_21-1-101-0.qnp"};
 const std::string kSheet = "qs_2026-06_21-1-101-0_21-1-100-0.qnp";
+// The network's packets wait in a directory for each board they go to.
+const std::string kToMember = "network/out/21-1-101-0/";
+const std::string kToHub = "network/out/21-1-100-0/";
 
 std::vector<std::string> Prefixed(const std::string& prefix, const std::vector<std::string>& names) {
   std::vector<std::string> out;
@@ -251,7 +254,7 @@ const std::vector<Scenario>& Scenarios() {
        },
        [](const GameDir& dir) { return Visit(dir, "2026-07-01 10:00:00", false); },
        {"QUINTARA.CHP", "QUINTARA.DAT", "QUINTARA.HND", "QUINTARA.LOG", "QUINTARA.OLN", "QUINTARA.RES", "binkd/out/",
-        kMemberOut + ".flo", "network/", "network/log", "network/month", "network/out/", "network/out/" + kSheet,
+        kMemberOut + ".flo", "network/", "network/log", "network/month", "network/out/", kToHub, kToHub + kSheet,
         "network/state"},
        {"QUINTARA.CLP", "QUINTARA.CLM", kMemberOut + ".bsy", "network/lock"}},
       {"DoorFailureReport",
@@ -325,8 +328,8 @@ const std::vector<Scenario>& Scenarios() {
          dir.Write("QUINTARA.NET", HubSettings(dir));
        },
        [](const GameDir& dir) { return Net(dir, "send", "2026-06-30 10:00:00"); },
-       Joined(Joined(kSpool, Prefixed("network/out/", kHubPackets)),
-              {"QUINTARA.NST", "binkd/out/", kHubOut + ".flo", "network/hands/2026-06.hnd",
+       Joined(Joined(kSpool, Prefixed(kToMember, kHubPackets)),
+              {"QUINTARA.NST", "binkd/out/", kHubOut + ".flo", kToMember, "network/hands/2026-06.hnd",
                "network/hands/2026-07.hnd"}),
        {kHubOut + ".bsy"}},
       {"NetHubSendWhileBinkdIsBusy",
@@ -348,18 +351,19 @@ const std::vector<Scenario>& Scenarios() {
          GameDir member;
          MakeSpool(member);
          member.Write("QUINTARA.NET", MemberSettings(member));
-         for (const auto& entry : fs::directory_iterator(dir.File("network/out")))
-           fs::copy_file(entry.path(), member.File("binkd/in/" + entry.path().filename().string()));
+         for (const auto& entry : fs::recursive_directory_iterator(dir.File("network/out")))
+           if (entry.is_regular_file())
+             fs::copy_file(entry.path(), member.File("binkd/in/" + entry.path().filename().string()));
          ASSERT_TRUE(Net(member, "toss", "2026-06-29 10:00:00"));
          ASSERT_TRUE(Visit(member, "2026-06-30 10:00:00", true));
          ASSERT_TRUE(Visit(member, "2026-07-01 10:00:00", false));
-         fs::copy_file(member.File("network/out/" + kSheet), dir.File("binkd/in/" + kSheet));
-         for (const auto& entry : fs::directory_iterator(dir.File("network/out"))) fs::remove(entry.path());
+         fs::copy_file(member.File(kToHub + kSheet), dir.File("binkd/in/" + kSheet));
+         for (const auto& entry : fs::directory_iterator(dir.File("network/out"))) fs::remove_all(entry.path());
        },
        [](const GameDir& dir) { return Net(dir, "run", "2026-07-01 10:00:00"); },
        {"QUINTARA.NST", "binkd/in/", "binkd/out/", kHubOut + ".flo", "network/", "network/hands/",
-        "network/hands/2026-08.hnd", "network/log", "network/out/",
-        "network/out/qh_2026-08_21-1-100-0_21-1-101-0.qnp", "network/out/qt_2026-07_21-1-100-0_21-1-101-0.qnp",
+        "network/hands/2026-08.hnd", "network/log", "network/out/", kToMember,
+        kToMember + "qh_2026-08_21-1-100-0_21-1-101-0.qnp", kToMember + "qt_2026-07_21-1-100-0_21-1-101-0.qnp",
         "network/sheets/", "network/sheets/21-1-101-0.2026-06.qnp", "network/state"},
        {"network/lock", kHubOut + ".bsy"}},
       {"WebPages",
