@@ -163,7 +163,7 @@ TEST_P(ClockChangeTest, AKeyEverySecondKeepsTheVisit) {
 
   platform::Stopwatch quiet(env.clock);
   EXPECT_THROW(GetKey(kAnyKey), ExitRan);
-  EXPECT_EQ(Session.ExitReason, 7);
+  EXPECT_EQ(Session.ExitReason, ExitReason::kIdleTimeOut);
   EXPECT_NEAR(quiet.Elapsed(), 300, 1);
 }
 
@@ -173,7 +173,7 @@ TEST_P(ClockChangeTest, TheIdleLimitCountsAcrossTheChange) {
   StartBefore(100);
   platform::Stopwatch quiet(env.clock);
   EXPECT_THROW(GetKey(kAnyKey), ExitRan);
-  EXPECT_EQ(Session.ExitReason, 7);
+  EXPECT_EQ(Session.ExitReason, ExitReason::kIdleTimeOut);
   EXPECT_NEAR(quiet.Elapsed(), 300, 1);
 }
 
@@ -188,7 +188,7 @@ TEST_P(ClockChangeTest, TheTimeLimitCountsAcrossTheChange) {
     for (;;) GetKey(kAnyKey);
   } catch (const ExitRan&) {
   }
-  EXPECT_EQ(Session.ExitReason, 9);
+  EXPECT_EQ(Session.ExitReason, ExitReason::kTimeLimit);
   EXPECT_NEAR(visit.Elapsed(), 3 * 60 - 5, 1);
 }
 
@@ -206,7 +206,7 @@ TEST_P(ClockChangeTest, AMultiNodeVisitEndsWhenItsStartPlacedIt) {
     for (;;) GetKey(kAnyKey);
   } catch (const ExitRan&) {
   }
-  EXPECT_EQ(Session.ExitReason, 9);
+  EXPECT_EQ(Session.ExitReason, ExitReason::kTimeLimit);
   EXPECT_NEAR(visit.Elapsed(), expected, 1);
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "door/exit_reason.h"
 #include "formats/config_file.h"
 #include "formats/node_table.h"
 #include "formats/share_mode.h"
@@ -93,7 +94,7 @@ struct DoorSession {
   int16_t ExitStatus = 0;
   // The visit's lines are in the log (UserLogOff wrote them).
   bool VisitLogged = false;
-  int16_t ExitReason = 0;
+  ::ExitReason ExitReason = ::ExitReason::kNone;
   int16_t SessionStage = 0;
   std::string LogInLine;
 };

@@ -282,32 +282,7 @@ void ReportStartUpFailure(int number, const std::string& cause) {
   s.ErrorStage = stage;
 }
 
-std::string ExitReasonText(int reason) {
-  switch (reason) {
-    case 2:
-      return "Already Played Today";
-    case 3:
-      return "Quit Before Playing";
-    case 4:
-      return "Normal Exit";
-    case 5:
-      return "None ANSI - Aborted Game";
-    case 6:
-      return "Selected No, To Time Adjustment";
-    case 7:
-      return "No-Input Time-Out";
-    case 8:
-      return "Carrier Dropped";
-    case 9:
-      return "Time Limit Exceeded";
-    case 10:
-      return "Forced Off By Sysop";
-    default:
-      return "";
-  }
-}
-
-void UserLogOff(int reason) {
+void UserLogOff(ExitReason reason) {
   ProcScope proc("UserLogOff");
   if (Upper(Trim(Session.Config.LogMode)) != "LOG") return;
   std::string text = std::string(58, '=') + "\r\n";

@@ -4,12 +4,12 @@
 #include <string>
 #include <utility>
 
+#include "door/exit_reason.h"
 #include "platform/run_time_error.h"
 
-// The log text of an exit reason (2..10), empty for others.
-std::string ExitReasonText(int reason);
-
-void UserLogOff(int reason);
+// Appends the visit's three lines to the log (when the configuration says
+// "LOG"), the last naming `reason`.
+void UserLogOff(ExitReason reason);
 // Handles run-time error `number`. Returns only when the failed operation
 // should be tried again (a sharing refusal in multi-node operation, within
 // its retries); otherwise ends the program.

@@ -55,7 +55,9 @@ TEST_F(ErrorTrapTest, ExitReasonTexts) {
                          "Time Limit Exceeded",
                          "Forced Off By Sysop",
                          ""};
-  for (int reason = 0; reason <= 11; ++reason) EXPECT_EQ(ExitReasonText(reason), texts[reason]) << reason;
+  for (int reason = 0; reason <= 11; ++reason) {
+    EXPECT_EQ(ExitReasonText(static_cast<ExitReason>(reason)), texts[reason]) << reason;
+  }
 }
 
 TEST_F(ErrorTrapTest, LogHasThreeLinesPerVisit) {
@@ -68,7 +70,7 @@ TEST_F(ErrorTrapTest, LogHasThreeLinesPerVisit) {
   for (const Case& c : cases) {
     if (env.files.Has("QUINTARA.LOG")) env.files.Remove("QUINTARA.LOG");
     Session.Config.LogMode = c.logMode;
-    UserLogOff(4);
+    UserLogOff(ExitReason::kNormalExit);
     EXPECT_EQ(env.files.Has("QUINTARA.LOG"), c.written) << c.logMode;
     if (c.written) {
       EXPECT_EQ(env.files.Get("QUINTARA.LOG"), visit) << c.logMode;
@@ -78,9 +80,9 @@ TEST_F(ErrorTrapTest, LogHasThreeLinesPerVisit) {
 
   // Appended, never truncated; one write per visit.
   Session.Config.LogMode = "LOG";
-  UserLogOff(4);
+  UserLogOff(ExitReason::kNormalExit);
   int writes = env.files.writes();
-  UserLogOff(8);
+  UserLogOff(ExitReason::kCarrierDropped);
   EXPECT_EQ(env.files.writes() - writes, 1);
   EXPECT_EQ(env.files.Get("QUINTARA.LOG"),
             visit + std::string(58, '=') + "\r\n" + Session.LogInLine + "\r\nOUT: 14:07 Carrier Dropped\r\n");
@@ -91,7 +93,7 @@ TEST_F(ErrorTrapTest, SharedLogHeldByAnotherNodeIsRetried) {
   Session.MultiNodeOn = true;
   env.files.HoldLock("QUINTARA.LOG", 3);
   double start = env.clock.SecondsSinceMidnight();
-  UserLogOff(4);
+  UserLogOff(ExitReason::kNormalExit);
   EXPECT_DOUBLE_EQ(env.clock.SecondsSinceMidnight() - start, 3.0);
   EXPECT_EQ(Session.ShareRetries, 0);
   EXPECT_FALSE(env.files.Has("QUINTARA.ERR"));

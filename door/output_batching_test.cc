@@ -137,7 +137,7 @@ TEST_F(OutputBatchingTest, NothingIsSentOnceTheCarrierIsLostInsideAScreen) {
   EXPECT_TRUE(link.closed);
   EXPECT_FALSE(link.sentAfterClose);
   EXPECT_TRUE(link.writes.empty());
-  EXPECT_EQ(Session.ExitReason, 8);
+  EXPECT_EQ(Session.ExitReason, ExitReason::kCarrierDropped);
   // The carrier screen was shown locally.
   EXPECT_EQ(env.screen.RowText(1, 1, 4), "gone");
 

@@ -55,7 +55,7 @@ void CheckCarrier() {
   if (s.CarrierDropped || !NoticeCarrierLoss()) return;
   platform::env().screen->SetWindow(1, 25);
   DisplayScreen(21, true);
-  s.ExitReason = 8;
+  s.ExitReason = ExitReason::kCarrierDropped;
   RunExitSequence();
 }
 

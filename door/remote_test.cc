@@ -77,7 +77,7 @@ TEST_F(RemoteTest, LostCarrierEndsTheVisitLocally) {
   EXPECT_THROW(CheckCarrier(), ExitRan);
   EXPECT_EQ(exits, 1);
   EXPECT_TRUE(Session.LocalMode);
-  EXPECT_EQ(Session.ExitReason, 8);
+  EXPECT_EQ(Session.ExitReason, ExitReason::kCarrierDropped);
   EXPECT_EQ(env.screen.WindowBottom(), 25);
   EXPECT_EQ(env.screen.RowText(2, 3, 12), "Carrier lost");
   EXPECT_EQ(env.link.sent(), "");

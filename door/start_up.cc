@@ -423,7 +423,7 @@ void StartUp() {
   if (s.TimeAdjust > 0) {
     DisplayScreen(3, false);
     if (AskLetter("YN") == 'N') {
-      s.ExitReason = 6;
+      s.ExitReason = ExitReason::kRefusedTimeAdjustment;
       RunExitSequence();
     }
   }
@@ -431,7 +431,7 @@ void StartUp() {
     DisplayScreen(9, false);
     char answer = AskLetter("CMA");
     if (answer == 'A') {
-      s.ExitReason = 5;
+      s.ExitReason = ExitReason::kNoAnsi;
       RunExitSequence();
     }
     s.ColorMode = answer == 'C' ? 1 : 2;

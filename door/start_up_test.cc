@@ -1430,7 +1430,7 @@ TEST_F(StartUpTest, ColourQuestionOnAMonochromeConsole) {
     EXPECT_TRUE(script.empty() && fake.keyboard.Empty()) << c.keys;
     EXPECT_EQ(Session.LogInLine, "IN: ADA Q. SYSOP 14:07 06-15-2026 Local Mono") << c.keys;
     if (c.status == 0) {
-      EXPECT_EQ(Session.ExitReason, 5);
+      EXPECT_EQ(Session.ExitReason, ExitReason::kNoAnsi);
       std::string log = fake.files.Get("QUINTARA.LOG");
       EXPECT_NE(log.find("OUT: 14:07 None ANSI - Aborted Game\r\n"), std::string::npos) << log;
     } else {
@@ -1464,7 +1464,7 @@ TEST_F(StartUpTest, TimeAdjustmentQuestionBeforeMidnight) {
     EXPECT_EQ(Row(1), "SCREEN 3") << c.keys;
     EXPECT_TRUE(script.empty() && fake.keyboard.Empty()) << c.keys;
     if (c.status == 0) {
-      EXPECT_EQ(Session.ExitReason, 6);
+      EXPECT_EQ(Session.ExitReason, ExitReason::kRefusedTimeAdjustment);
       EXPECT_NE(fake.files.Get("QUINTARA.LOG").find("Selected No, To Time Adjustment"), std::string::npos);
     } else {
       // No press-any-key prompt after the question.
@@ -1486,7 +1486,7 @@ TEST_F(StartUpTest, ExitSequenceHookEndsARefusal) {
   Keys("N");
   EXPECT_EQ(Run(StartUp), 0);
   EXPECT_EQ(runs, 1);
-  EXPECT_EQ(Session.ExitReason, 6);
+  EXPECT_EQ(Session.ExitReason, ExitReason::kRefusedTimeAdjustment);
   EXPECT_FALSE(fake.files.Has("QUINTARA.LOG"));  // the hook's job, not the default's
 }
 

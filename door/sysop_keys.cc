@@ -83,7 +83,7 @@ void ForceUserOff() {
   DisplayHere("Sysop Forcing You Back To BBS", 15, -1);
   DisplayHere(" *", 14, -1);
   platform::env().screen->SetColor(7, 0);
-  Session.ExitReason = 10;
-  UserLogOff(10);
+  Session.ExitReason = ExitReason::kForcedOff;
+  UserLogOff(Session.ExitReason);
   CloseCommPort();
 }

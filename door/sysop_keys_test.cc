@@ -78,7 +78,7 @@ TEST_F(InputTest, ForceUserOffLogsAndEndsWithoutTheExitSequence) {
   }
   EXPECT_EQ(exits, 0);
   EXPECT_TRUE(env.link.closed());
-  EXPECT_EQ(Session.ExitReason, 10);
+  EXPECT_EQ(Session.ExitReason, ExitReason::kForcedOff);
   EXPECT_EQ(env.screen.RowText(12, 24, 33), "* Sysop Forcing You Back To BBS *");
   EXPECT_NE(env.link.sent().find(E + "[1;33m" + E + "[40m" + At(12, 24) + "* " + E + "[1;37m" +
                                  "Sysop Forcing You Back To BBS" + E + "[1;33m" + " *"),

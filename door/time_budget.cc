@@ -55,7 +55,7 @@ int32_t RoundSecond(double value) { return static_cast<int32_t>(std::nearbyint(v
   DisplayAt("No input in ", 1, 1, 15, -1, 0);
   DisplayHere("5", 4, -1);
   DisplayHere(" minutes! ", 15, -1);
-  Session.ExitReason = 7;
+  Session.ExitReason = ExitReason::kIdleTimeOut;
   RunExitSequence();
 }
 
@@ -125,7 +125,7 @@ void UpdateTimeLeft(bool force, bool noWarn) {
     // limit, whether or not the minute shown changes. During start-up the
     // limit is only noted, except in multi-node operation: a caller left at
     // a start-up question must not stay on past midnight.
-    s.ExitReason = 9;
+    s.ExitReason = ExitReason::kTimeLimit;
     if (s.SessionStage == 2 || s.MultiNodeOn) {
       DisplayScreen(23, true);
       RunExitSequence();

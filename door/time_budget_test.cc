@@ -23,7 +23,7 @@ TEST_F(InputTest, IdleCallerIsTimedOutAfterFiveMinutes) {
   double idle = env.clock.SecondsSinceMidnight() - start;
   EXPECT_GE(idle, 299.5);
   EXPECT_LT(idle, 301.0);
-  EXPECT_EQ(Session.ExitReason, 7);
+  EXPECT_EQ(Session.ExitReason, ExitReason::kIdleTimeOut);
   EXPECT_EQ(env.screen.RowText(1, 1, 23), "No input in 5 minutes! ");
   EXPECT_EQ(env.screen.At(1, 13).attr, 0x04);
   std::string sent = env.link.sent();
@@ -90,7 +90,7 @@ TEST_F(InputTest, IdleLimitIsFiveMinutesToTheSecond) {
       EXPECT_EQ(next, c.steps.size());
     } else {
       EXPECT_TRUE(timedOut);
-      EXPECT_EQ(Session.ExitReason, 7);
+      EXPECT_EQ(Session.ExitReason, ExitReason::kIdleTimeOut);
       EXPECT_EQ(SessionSecond() - lastActivity, 300);
       EXPECT_EQ(next, c.steps.size() - 1);
     }
@@ -203,14 +203,14 @@ TEST_F(InputTest, TimeUpEndsTheGameButNotStartUp) {
   Session.SessionStage = 1;
   Budget(-5);
   UpdateTimeLeft(false, false);
-  EXPECT_EQ(Session.ExitReason, 9);
+  EXPECT_EQ(Session.ExitReason, ExitReason::kTimeLimit);
   EXPECT_EQ(exits, 0);
 
   // Once the game runs, the first update ends the session.
   Session.SessionStage = 2;
-  Session.ExitReason = 0;
+  Session.ExitReason = ExitReason::kNone;
   EXPECT_THROW(UpdateTimeLeft(false, false), ExitRan);
-  EXPECT_EQ(Session.ExitReason, 9);
+  EXPECT_EQ(Session.ExitReason, ExitReason::kTimeLimit);
   EXPECT_EQ(env.screen.RowText(5, 5, 10), "TIME IS UP");
 
   // In the input loop the limit is met at the second it runs out.

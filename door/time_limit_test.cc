@@ -127,7 +127,7 @@ TEST_P(TimeLimitTest, EveryMultiNodeVisitEndsBeforeMidnight) {
   }
 
   EXPECT_EQ(status, 0);
-  EXPECT_EQ(Session.ExitReason, 9);
+  EXPECT_EQ(Session.ExitReason, ExitReason::kTimeLimit);
   // Over at its end, to the second: a visit whose wait outlasted its time
   // is over at the first look after the wait.
   EXPECT_LE(SessionClock(), c.endsAt + (c.passTo >= 0 ? 1.0 : 0.01));

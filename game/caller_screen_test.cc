@@ -348,8 +348,8 @@ class CallerScreenWalk {
     // The last picture of the visit, which no wait follows.
     Drain();
     Compare();
-    if (walk_.exitReason >= 0 && Session.ExitReason != walk_.exitReason) {
-      problems_.push_back("the visit ended with reason " + std::to_string(Session.ExitReason) + ", not " +
+    if (walk_.exitReason >= 0 && static_cast<int>(Session.ExitReason) != walk_.exitReason) {
+      problems_.push_back("the visit ended with reason " + std::to_string(static_cast<int>(Session.ExitReason)) + ", not " +
                           std::to_string(walk_.exitReason));
     }
     return problems_;

@@ -54,7 +54,7 @@ class GameTest : public ::testing::Test {
     player.PlayerName = "ALICE TESTER";
     player.LastPlayed = "          ";
     for (int d = 1; d <= 31; ++d) player.HandsAllowed[static_cast<size_t>(d)] = 3;
-    Hooks.ExitSequence = [this] { exitReasons.push_back(Session.ExitReason); };
+    Hooks.ExitSequence = [this] { exitReasons.push_back(static_cast<int>(Session.ExitReason)); };
     fake.waiter.on_wait = [this](double) { OnWait(); };
   }
 

@@ -221,7 +221,7 @@ void ConfirmQuit() {
     std::string key = Upper(GetKey(kLetters));
     if (key == "Y") {
       ClearScreen();
-      Session.ExitReason = 3;
+      Session.ExitReason = ExitReason::kQuitBeforePlaying;
       RunExitSequence();
     }
     if (key == "N") {
@@ -400,6 +400,6 @@ void LeaveGame() {
     if (key == "N") break;
   }
   ClearScreen();
-  Session.ExitReason = 4;
+  Session.ExitReason = ExitReason::kNormalExit;
   RunExitSequence();
 }

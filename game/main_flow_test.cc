@@ -666,7 +666,7 @@ TEST_F(MainFlowTest, AFailureReportNamesTheOperationThatFailed) {
        },
        [] { DisplayAnsAsc(); }, 75, "QUINTARA.ANS"},
       {"UserLogOff", [](platform::MemFileSystem& files) { files.FailWriteAfter(1, 61); },
-       [] { UserLogOff(4); }, 61, "QUINTARA.LOG"},
+       [] { UserLogOff(ExitReason::kNormalExit); }, 61, "QUINTARA.LOG"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.proc);

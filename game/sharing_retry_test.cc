@@ -105,7 +105,7 @@ TEST_F(SharingRetry, EachFileOperationHasAllTwentyFiveWaits) {
        },
        [] { ParaInitialize(); }},
       {"GameSettings", "QUINTARA.CFG", false, nullptr, [] { ReadGameSettings(); }},
-      {"Log", "QUINTARA.LOG", false, nullptr, [] { UserLogOff(4); }},
+      {"Log", "QUINTARA.LOG", false, nullptr, [] { UserLogOff(ExitReason::kNormalExit); }},
       {"DayHands", "QUINTARA.HND", false, nullptr, [] { PrepareHand(); }},
       {"MonthHands", "QUINTARA.HND", false, nullptr, [] { ShuffleMonth(); }},
       {"FindPlayer", "QUINTARA.DAT", false, nullptr, [] { FindPlayer(); }},
@@ -144,7 +144,7 @@ TEST_F(SharingRetry, EachFileOperationHasAllTwentyFiveWaits) {
     env.waiter.on_wait = nullptr;
     env.files.HoldLock("QUINTARA.LOG", kBudget);
     start = env.clock.SecondsSinceMidnight();
-    ASSERT_FALSE(Ends([] { UserLogOff(4); }));
+    ASSERT_FALSE(Ends([] { UserLogOff(ExitReason::kNormalExit); }));
     EXPECT_GE(env.clock.SecondsSinceMidnight() - start, 1.0 * kBudget);
     EXPECT_FALSE(env.files.Has("QUINTARA.ERR")) << env.files.Get("QUINTARA.ERR");
     held_.reset();

@@ -259,7 +259,7 @@ void ExpectLostCarrierEnd(VisitEndRun& run, const Stage& stage, const Outcome& o
   ASSERT_TRUE(outcome.ended) << outcome.problem;
   EXPECT_EQ(outcome.problem, "");
   EXPECT_LE(outcome.seconds, kWithin + 0.01);
-  EXPECT_EQ(Session.ExitReason, 8);
+  EXPECT_EQ(Session.ExitReason, ExitReason::kCarrierDropped);
   std::string out = LastLogLine(run.fake());
   EXPECT_TRUE(out.rfind("OUT: ", 0) == 0 && out.find("Carrier Dropped") != std::string::npos) << out;
   if (!stage.played) return;

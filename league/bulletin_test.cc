@@ -185,7 +185,7 @@ TEST_F(Bulletin, ExitSequenceByReason) {
     League.Player.MonthScore = Points(500);
     env.screen.SetCursor(10, 1);
     env.screen.Print("left over");
-    Session.ExitReason = static_cast<int16_t>(c.reason);
+    Session.ExitReason = static_cast<ExitReason>(c.reason);
     EXPECT_TRUE(Ends([] { ExitSequence(); })) << c.reason;
     EXPECT_EQ(env.files.Has("bull/QUINT.ANS"), c.bulletins) << c.reason;
     EXPECT_EQ(ReadPlayers()[0].MonthScore, Points(c.bulletins ? 500 : 10)) << c.reason;
@@ -209,7 +209,7 @@ namespace {
 TEST_F(Bulletin, ExitSequenceSendsTheClosingLinesToTheCaller) {
   Session.LocalMode = false;
   Session.PortOpen = true;
-  Session.ExitReason = 3;
+  Session.ExitReason = ExitReason::kQuitBeforePlaying;
   env.link.TakeSent();
   EXPECT_TRUE(Ends([] { ExitSequence(); }));
   const std::string E = "\x1b";

@@ -1,19 +1,19 @@
 // The way out of the door for every reason but the sysop's force-off.
 #include "door/door_session.h"
 #include "door/error_trap.h"
+#include "door/exit_reason.h"
 #include "door/output.h"
 #include "door/remote.h"
 #include "league/league.h"
 
 void ExitSequence() {
   ProcScope proc("ExitSequence");
-  const int reason = Session.ExitReason;
+  const ExitReason reason = Session.ExitReason;
   // A caller turned away before playing leaves the record and the bulletins
   // untouched.
-  const bool played = !(reason == 2 || reason == 3 || reason == 5 || reason == 6);
-  if (played) {
+  if (!TurnedAwayBeforePlaying(reason)) {
     // After a lost carrier the screen keeps what the sysop last saw.
-    if (reason != 8) DisplayAt("", 1, 1, 16, 0);
+    if (reason != ExitReason::kCarrierDropped) DisplayAt("", 1, 1, 16, 0);
     DisplayAt("Updating ", 1, 1, 14, 0);
     DisplayHere("Records", 15, 0);
     DisplayHere(" & ", 14, 0);

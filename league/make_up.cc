@@ -67,7 +67,7 @@ int CheckPlayOptions() {
   }
   DisplayScreen(39, true);
   TimeDelay(5, true);
-  Session.ExitReason = 2;
+  Session.ExitReason = ExitReason::kAlreadyPlayedToday;
   ExitSequence();
 }
 

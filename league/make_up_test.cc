@@ -41,7 +41,7 @@ TEST_F(MakeUp, CheckPlayOptions) {
     EXPECT_EQ(ended, c.answer == 0) << c.extraDays << " " << c.missed << " " << c.ahead;
     EXPECT_EQ(answer, c.answer);
     if (ended) {
-      EXPECT_EQ(Session.ExitReason, 2);
+      EXPECT_EQ(Session.ExitReason, ExitReason::kAlreadyPlayedToday);
       // The notice stands for 5 seconds before the door closes.
       EXPECT_GE(env.clock.SecondsSinceMidnight() - before, 5.0);
       EXPECT_EQ(Row(3, 1, 11), "Closing the");

@@ -487,7 +487,7 @@ TEST_F(MultiNode, LogAndFailureReportFromSixteenNodes) {
     NodeSetup setup;
     setup.user = "NODE" + std::to_string(n);
     Start(setup, [] {
-      for (int visit = 0; visit < 20; ++visit) UserLogOff(4);
+      for (int visit = 0; visit < 20; ++visit) UserLogOff(ExitReason::kNormalExit);
       try {
         ErrorReport(53);
       } catch (const platform::ProgramExit&) {

@@ -435,7 +435,7 @@ TEST_F(RollOverSafety, HangUpDuringTheMonthsClose) {
   Session.PortOpen = true;
   env.link.DropCarrier();
   EXPECT_TRUE(Ends([] { DailyMaintenance(); }));
-  EXPECT_EQ(Session.ExitReason, 8);
+  EXPECT_EQ(Session.ExitReason, ExitReason::kCarrierDropped);
   EXPECT_FALSE(env.files.Has("QUINTARA.ERR")) << env.files.Get("QUINTARA.ERR");
   EXPECT_EQ(env.files.Get("BULL.ANS"), "old");
   EXPECT_EQ(League.RollOverHolds, 0);

@@ -181,7 +181,7 @@ TEST_F(OutsideText, EveryWayInBlanksControlCodes) {
          env.files.Put("QUINTARA.CFG", ConfigText({{1, kStored}, {5, kStored}}));
          env.system.command_line = "LOCAL";
          ParaInitialize();
-         Session.ExitReason = 3;
+         Session.ExitReason = ExitReason::kQuitBeforePlaying;
          EXPECT_TRUE(Ends([] { ExitSequence(); }));
          return std::string();
        }},
