@@ -11,14 +11,8 @@
 //
 // --program runs another build's zv_edit (to compare two builds).
 
-#include <fcntl.h>
-#include <poll.h>
-#include <pty.h>
-#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -26,11 +20,10 @@
 #include <string>
 #include <vector>
 
+#include "bench/figures.h"
 #include "formats/league_records.h"
 #include "formats/player_file.h"
-#include "platform/ansi_interpreter.h"
-#include "platform/text_screen.h"
-#include "tests/game_dir.h"
+#include "tests/caller_harness.h"
 
 namespace {
 
@@ -40,7 +33,7 @@ using e2e::Now;
 constexpr double kGoalPeakMb = 16.0;  // at every size: the memory does not grow with the file
 constexpr double kPatience = 600.0;   // seconds for one step
 
-std::string program = e2e::BinDir() + "/zv_edit";
+std::string editorProgram = e2e::BinDir() + "/zv_edit";
 
 std::string Record(const std::string& name) {
   PlayerRec p;
@@ -59,76 +52,19 @@ uint64_t DiskBytes(const std::string& path) {
 
 double Mb(double bytes) { return bytes / (1024.0 * 1024.0); }
 
-// zv_edit on a pseudo-terminal of 25 rows and 80 columns.
-class Editor {
+// zv_edit on the sysop's terminal.
+class Editor : public e2e::OnTerminal {
  public:
-  explicit Editor(const std::string& dir) {
-    struct winsize size {};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    pid_ = forkpty(&master_, nullptr, nullptr, &size);
-    if (pid_ == 0) {
-      if (chdir(dir.c_str()) != 0) _exit(126);
-      unsetenv("QUINTARA_CONSOLE");
-      setenv("TERM", "xterm", 1);
-      execl(program.c_str(), "zv_edit", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-  }
-  ~Editor() {
-    if (pid_ > 0 && !ended_) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
-  }
+  explicit Editor(const std::string& dir) : OnTerminal({editorProgram}, dir) {}
 
   // Waits until the terminal shows `text` at (row, col).
   bool WaitFor(int row, int col, const std::string& text) {
-    double until = Now() + kPatience;
-    while (Now() < until) {
-      Pump(20);
-      if (screen_.RowText(row, col, static_cast<int>(text.size())) == text) return true;
-    }
-    return false;
+    return terminal && terminal->WaitUntil(
+                           [&] { return terminal->screen.RowText(row, col, static_cast<int>(text.size())) == text; },
+                           kPatience);
   }
 
-  void Type(const std::string& bytes) {
-    if (write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) std::perror("write");
-  }
-
-  // Waits for the program to end: its status and what the kernel counted.
-  bool End(int& status, rusage& usage) {
-    double until = Now() + kPatience;
-    while (Now() < until) {
-      Pump(20);
-      pid_t r = wait4(pid_, &status, WNOHANG, &usage);
-      if (r == pid_) {
-        ended_ = true;
-        return true;
-      }
-    }
-    return false;
-  }
-
- private:
-  void Pump(int ms) {
-    pollfd p{master_, POLLIN, 0};
-    if (poll(&p, 1, ms) <= 0) return;
-    char buffer[65536];
-    for (;;) {
-      ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n <= 0) break;
-      ansi_.Feed(platform::Utf8ToCp437(std::string(buffer, static_cast<size_t>(n))));
-    }
-  }
-
-  int master_ = -1;
-  pid_t pid_ = -1;
-  bool ended_ = false;
-  platform::TextScreen screen_;
-  platform::AnsiInterpreter ansi_{screen_};
+  void Type(const std::string& bytes) { terminal->Send(bytes); }
 };
 
 // One size; false when zv_edit did not do what it was asked.
@@ -163,9 +99,9 @@ bool RunSize(uint64_t megabytes, bool& withinGoal) {
   ok = ok && editor.WaitFor(8, 26, "PLAYER TWO");
   const double deleted = Now();
   editor.Type("\x1b");
-  int status = -1;
-  rusage usage{};
-  ok = ok && editor.End(status, usage) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  const int status = ok ? editor.Ended(kPatience).value_or(-1) : -1;
+  const rusage& usage = editor.program.usage();
+  ok = ok && status == 0;
   ok = ok && fs::file_size(data) == (records - 1) * kPlayerRecSize &&
        fs::file_size(dir + "/QUINTARA.OLD") == records * kPlayerRecSize;
 
@@ -178,7 +114,7 @@ bool RunSize(uint64_t megabytes, bool& withinGoal) {
   std::printf("    deletion (Y to list)    %8.2f s\n", deleted - asked);
   std::printf("    processor time          %8.2f s\n", cpu);
   std::printf("    peak memory             %8.1f MB  (goal under %.0f MB)  %s\n", peakMb, kGoalPeakMb,
-              peakMb < kGoalPeakMb ? "ok" : "OVER GOAL");
+              bench::Verdict(peakMb < kGoalPeakMb));
   std::printf("    bytes written           %8.1f MB\n", Mb(static_cast<double>(usage.ru_oublock) * 512.0));
   std::printf("    QUINTARA.DAT on disk    %8.1f MB of %.1f MB\n", Mb(static_cast<double>(DiskBytes(data))),
               Mb(static_cast<double>(fs::file_size(data))));
@@ -199,13 +135,13 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg.rfind("--program=", 0) == 0) {
-      program = arg.substr(10);
+      editorProgram = arg.substr(10);
     } else {
       sizes.push_back(std::strtoull(argv[i], nullptr, 10));
     }
   }
   if (sizes.empty()) sizes = {256, 2048};
-  std::printf("%s deleting the first of a sparse player file's players\n", program.c_str());
+  std::printf("%s deleting the first of a sparse player file's players\n", editorProgram.c_str());
   bool ok = true, withinGoal = true;
   for (uint64_t mb : sizes) ok = RunSize(mb, withinGoal) && ok;
   return ok && withinGoal ? 0 : 1;
