@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "formats/config_file.h"
+#include "formats/test_drop_file.h"
 #include "platform/files.h"
 #include "platform/mem_file_system.h"
 #include "platform/run_time_error.h"
@@ -36,11 +37,8 @@ Lines With(Lines lines, const std::map<size_t, std::string>& set) {
   return lines;
 }
 
-// The lines a BBS writes to a 52-line DOOR.SYS, with the ones the door reads.
-Lines DoorSys() {
-  return Make(52, {{1, "COM1:"}, {2, "38400"}, {3, "8"}, {4, "1"}, {10, "Wanda Tester"}, {11, "Harbor City"},
-                   {19, "45"}, {20, "GR"}, {36, "Wanderer"}, {52, "C:\\BBS\\"}});
-}
+// A DOOR.SYS of a caller with an alias.
+Lines DoorSys() { return DoorSysLines({.alias = "Wanderer"}); }
 Lines CallInfo() {
   return Make(32, {{1, "Wanda Tester"}, {2, "3"}, {5, "30"}, {6, "COLOR"}, {28, "REMOTE"}});
 }

@@ -23,8 +23,9 @@
 #include "door/utilities.h"
 #include "formats/config_file.h"
 #include "formats/node_table.h"
-#include "formats/text.h"
+#include "formats/test_drop_file.h"
 #include "formats/test_screen_library.h"
+#include "formats/text.h"
 #include "platform/fake_env.h"
 #include "platform/program_state.h"
 #include "platform/run_time_error.h"
@@ -44,29 +45,9 @@ std::string FixtureLibrary() {
   return BuildTestLibrary(screens);
 }
 
-std::string CfgText(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
 std::vector<std::string> SiteLines() {
   return {"Lantern Cove BBS", "Ada Q. Sysop", "N", "LOG", "Synchronet", "DOOR.SYS", "BULLETIN.ASC",
           "BULLETIN.ANS", "A comment", "", "", "3", "2", "20"};
-}
-
-std::string DoorSysText(const std::map<size_t, std::string>& set = {}) {
-  std::vector<std::string> lines(52);
-  lines[0] = "COM1:";
-  lines[1] = "38400";
-  lines[9] = "Wanda Tester";
-  lines[18] = "45";
-  lines[19] = "GR";
-  for (const auto& [n, text] : set) {
-    if (n > lines.size()) lines.resize(n);
-    lines[n - 1] = text;
-  }
-  return CfgText(lines);
 }
 
 struct StartUpTest : ::testing::Test {
@@ -90,7 +71,7 @@ struct StartUpTest : ::testing::Test {
     s.GameFileName = "QUINTARA";
     s.ProgramPrefix = "ZV";
     fake.files.Put("QUINTARA.SLB", FixtureLibrary());
-    fake.files.Put("QUINTARA.CFG", CfgText(SiteLines()));
+    fake.files.Put("QUINTARA.CFG", CrLfLines(SiteLines()));
     fake.files.Put("DOORINFO.DAT", NewNodeTableBytes());
     fake.clock.Set("06-15-2026", 14 * 3600 + 7 * 60);
     // Keys are typed while the door waits for them (keys typed before a
@@ -116,7 +97,7 @@ struct StartUpTest : ::testing::Test {
   void Config(size_t line, const std::string& value) {
     std::vector<std::string> lines = SiteLines();
     lines[line - 1] = value;
-    fake.files.Put("QUINTARA.CFG", CfgText(lines));
+    fake.files.Put("QUINTARA.CFG", CrLfLines(lines));
   }
 
   // Runs `step`; the program's exit status, or -1 when it returned.
@@ -293,7 +274,7 @@ TEST_F(StartUpTest, CompanionProgramsRunOnlyOnTheLocalConsole) {
   for (const Case& c : cases) {
     SetUp();
     if (c.cfg == 'M') fake.files.Remove("QUINTARA.CFG");
-    if (c.cfg == 'S') fake.files.Put("QUINTARA.CFG", CfgText(shortCfg));
+    if (c.cfg == 'S') fake.files.Put("QUINTARA.CFG", CrLfLines(shortCfg));
     std::string before = c.cfg == 'M' ? std::string() : fake.files.Get("QUINTARA.CFG");
     int stdio[2], telnet[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, stdio), 0);
@@ -347,7 +328,7 @@ TEST_F(StartUpTest, ConfigurationAsTheDoorReadsIt) {
   std::vector<std::string> lines = SiteLines();
   lines[2] = " y ";
   lines[9] = "pcbnode";
-  fake.files.Put("QUINTARA.CFG", CfgText(lines));
+  fake.files.Put("QUINTARA.CFG", CrLfLines(lines));
   fake.system.env["PCBNODE"] = "2";
   fake.system.command_line = "LOCAL";
   EXPECT_EQ(Run(ParaInitialize), -1);
@@ -419,7 +400,7 @@ TEST_F(StartUpTest, NodeTableWhereverLineElevenPutsIt) {
     std::vector<std::string> lines = SiteLines();
     lines[9] = "PCBNODE";
     lines[10] = c.line11;
-    fake.files.Put("QUINTARA.CFG", CfgText(lines));
+    fake.files.Put("QUINTARA.CFG", CrLfLines(lines));
     fake.system.command_line = "LOCAL";
     ASSERT_EQ(Run(ParaInitialize), -1) << c.path;
     EXPECT_EQ(Session.Node.PortAddress, c.blank ? "    " : "03E8") << c.path;
@@ -467,9 +448,9 @@ TEST_F(StartUpTest, EveryStartUpFailureIsShownReportedLoggedAndEndsWithStatusOne
     bool logged;
   } cases[] = {
       {"help", "?", "", "", std::nullopt, "", kWhole, 1, "SCREEN 10", 0, "", false},
-      {"configuration of 10 lines", "LOCAL", CfgText(tenLines), "", std::nullopt, "", kWhole, 2, "SCREEN 13", 62,
+      {"configuration of 10 lines", "LOCAL", CrLfLines(tenLines), "", std::nullopt, "", kWhole, 2, "SCREEN 13", 62,
        "(Configuration File): QUINTARA.CFG: the configuration holds 10 of its 14 lines", false},
-      {"configuration of 12 lines", "LOCAL", CfgText(twelveLines), "", std::nullopt, "", kWhole, 2, "SCREEN 13", 62,
+      {"configuration of 12 lines", "LOCAL", CrLfLines(twelveLines), "", std::nullopt, "", kWhole, 2, "SCREEN 13", 62,
        "(Configuration File): QUINTARA.CFG: the configuration holds 12 of its 14 lines", false},
       {"a directory for the configuration", "LOCAL", "DIR", "", std::nullopt, "", kWhole, 2, "SCREEN 13", 75,
        "(Configuration File): QUINTARA.CFG: is a directory", false},
@@ -487,7 +468,7 @@ TEST_F(StartUpTest, EveryStartUpFailureIsShownReportedLoggedAndEndsWithStatusOne
        "(Drop File Unusable): DOOR.SYS: " + std::to_string(kMaxDropFileBytes + 10) +
            " bytes, more than a drop file has",
        true},
-      {"DOOR32.SYS garbage", "", "", "DOOR32.SYS", CfgText({"9", "x", "", "", "", "A", "", "", "", "", ""}),
+      {"DOOR32.SYS garbage", "", "", "DOOR32.SYS", CrLfLines({"9", "x", "", "", "", "A", "", "", "", "", ""}),
        "DOOR32.SYS", kWhole, 4, "SCREEN 16", 255, "(Drop File Unusable): DOOR32.SYS: not a DOOR32.SYS drop file",
        true},
       {"unknown kind", "", "", "EXITINFO.BBS", DoorSysText(), "EXITINFO.BBS", kWhole, 10, "SCREEN 11", 255,
@@ -602,16 +583,16 @@ TEST_F(StartUpTest, TheDoorStartsWithEveryConfigurationTheSetupProgramSaves) {
     SCOPED_TRACE(std::to_string(c.line) + " \"" + c.value + "\"");
     std::vector<std::string> lines = SiteLines();
     if (c.line > 0) lines[c.line - 1] = c.value;
-    const ConfigFault fault = FirstConfigFault(SetupConfigFromText(CfgText(lines)));
+    const ConfigFault fault = FirstConfigFault(SetupConfigFromText(CrLfLines(lines)));
 
     // A local game.
     SetUp();
-    fake.files.Put("QUINTARA.CFG", CfgText(lines));
+    fake.files.Put("QUINTARA.CFG", CrLfLines(lines));
     fake.system.command_line = "LOCAL";
     const bool localStarts = Run(ParaInitialize) == -1;
     // A caller's visit, the drop file there under the name of line 6.
     SetUp();
-    fake.files.Put("QUINTARA.CFG", CfgText(lines));
+    fake.files.Put("QUINTARA.CFG", CrLfLines(lines));
     fake.files.Put(Trim(lines[5]).empty() ? "DOOR.SYS" : Trim(lines[5]), DoorSysText());
     fake.system.env["QUINTARA_COMDEV"] = "/nonexistent/quintara-test-port";
     fake.system.command_line = "";
@@ -710,7 +691,7 @@ TEST_F(StartUpTest, EveryStartUpFailureReachesTheCallerOnTheLinkTheCommandLineNa
       SetUp();
       switch (c.setup) {
         case kNoConfig: fake.files.Remove("QUINTARA.CFG"); break;
-        case kShortConfig: fake.files.Put("QUINTARA.CFG", CfgText(tenLines)); break;
+        case kShortConfig: fake.files.Put("QUINTARA.CFG", CrLfLines(tenLines)); break;
         case kNoDropFile: break;
         case kEmptyDropFile: fake.files.Put("DOOR.SYS", ""); break;
         case kUnknownKind:
@@ -850,7 +831,8 @@ TEST_F(StartUpTest, DropFileFoundWhateverTheCaseOnDisk) {
   node.DropFileDir = "  nodes\\Node1\\";
   table.replace(0, 46, EncodeNodeEntry(node));
   fake.files.Put("DOORINFO.DAT", table);
-  fake.files.Put("NODES/node1/Door.Sys", DoorSysText({{1, "COM0:"}, {10, "  wanda\x1b[2J tester "}, {19, "150"}}));
+  fake.files.Put("NODES/node1/Door.Sys",
+                 DoorSysText({.name = "  wanda\x1b[2J tester ", .minutes = 150, .port = "COM0:"}));
   fake.system.command_line = "";
   EXPECT_EQ(Run(ParaInitialize), -1);
   EXPECT_EQ(Session.DropFilePath, "NODES/node1/Door.Sys");
@@ -866,7 +848,7 @@ TEST_F(StartUpTest, DropFileFoundWhateverTheCaseOnDisk) {
 std::string LinesText(size_t count, const std::map<size_t, std::string>& set) {
   std::vector<std::string> lines(count);
   for (const auto& [n, text] : set) lines[n - 1] = text;
-  return CfgText(lines);
+  return CrLfLines(lines);
 }
 
 // Every kind of drop file and its mark of a local session. Where the
@@ -885,9 +867,9 @@ TEST_F(StartUpTest, LocalSessionOfEveryDropFileKindOnStandardIoTakesTheConsole) 
     const char* user;
     int minutes;
   } cases[] = {
-      {"DOOR.SYS", DoorSysText({{1, "COM0:"}}), "FOSSIL", 1, 'L', "WANDA TESTER", 45},
-      {"DOOR.SYS", DoorSysText({{1, "COM0"}}), "FOSSIL UTF8", 1, 'L', "WANDA TESTER", 45},
-      {"DOOR.SYS", DoorSysText({{1, "COM1:"}}), "FOSSIL", 0, 'F', "WANDA TESTER", 45},
+      {"DOOR.SYS", DoorSysText({.port = "COM0:"}), "FOSSIL", 1, 'L', "WANDA TESTER", 45},
+      {"DOOR.SYS", DoorSysText({.port = "COM0"}), "FOSSIL UTF8", 1, 'L', "WANDA TESTER", 45},
+      {"DOOR.SYS", DoorSysText({.port = "COM1:"}), "FOSSIL", 0, 'F', "WANDA TESTER", 45},
       {"DORINFO1.DEF", LinesText(13, {{4, "COM0"}, {5, "0 BAUD,N,8,1"}, {7, "john"}, {8, "smith"}, {12, "40"}}),
        "FOSSIL", 1, 'L', "JOHN SMITH", 40},
       {"DORINFO1.DEF", LinesText(13, {{4, "COM1"}, {5, "38400 BAUD,N,8,1"}, {7, "john"}, {8, "smith"}, {12, "40"}}),
@@ -910,10 +892,10 @@ TEST_F(StartUpTest, LocalSessionOfEveryDropFileKindOnStandardIoTakesTheConsole) 
        "WANDA TESTER", 25},
       // Standard input and output were never the caller's: the console
       // stays where it is.
-      {"DOOR.SYS", DoorSysText({{1, "COM0:"}}), "", 0, 'L', "WANDA TESTER", 45},
+      {"DOOR.SYS", DoorSysText({.port = "COM0:"}), "", 0, 'L', "WANDA TESTER", 45},
       {"DOOR32.SYS", LinesText(11, {{1, "0"}, {2, "0"}, {6, "Wanda Tester"}, {9, "50"}, {10, "1"}, {11, "1"}}),
        "", 0, 'L', "WANDA TESTER", 50},
-      {"DOOR.SYS", DoorSysText({{1, "COM0:"}}), "FOSSIL LOCAL", 0, 'L', "ADA Q. SYSOP", 99},
+      {"DOOR.SYS", DoorSysText({.port = "COM0:"}), "FOSSIL LOCAL", 0, 'L', "ADA Q. SYSOP", 99},
   };
   for (const Case& c : cases) {
     SetUp();
@@ -950,7 +932,7 @@ TEST_F(StartUpTest, RemoteCallerOnTheFossilLink) {
   ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
   fds = {pair[0], pair[1]};
   SetCallerStdio(pair[0], pair[0]);
-  fake.files.Put("DOOR.SYS", DoorSysText({{20, "NG"}, {36, "Wanderer"}}));
+  fake.files.Put("DOOR.SYS", DoorSysText({.graphics = "NG", .alias = "Wanderer"}));
   fake.system.command_line = "FOSSIL ALIAS";
   EXPECT_EQ(Run(ParaInitialize), -1);
   EXPECT_TRUE(Session.PortOpen);
@@ -965,7 +947,7 @@ TEST_F(StartUpTest, RemoteCallerOnTheFossilLink) {
 
 TEST_F(StartUpTest, Door32NamesTheNodeWhenTheConfigurationDoesNot) {
   Config(6, "DOOR32.SYS");
-  fake.files.Put("DOOR32.SYS", CfgText({"0", "0", "115200", "Lantern", "1", "Wanda Tester", "Wanderer", "30",
+  fake.files.Put("DOOR32.SYS", CrLfLines({"0", "0", "115200", "Lantern", "1", "Wanda Tester", "Wanderer", "30",
                                         "50", "1", "4"}));
   fake.system.command_line = "";
   EXPECT_EQ(Run(ParaInitialize), -1);
@@ -982,9 +964,9 @@ TEST_F(StartUpTest, Door32NamesTheNodeWhenTheConfigurationDoesNot) {
   std::vector<std::string> lines = SiteLines();
   lines[5] = "DOOR32.SYS";
   lines[9] = "NODE";
-  fake.files.Put("QUINTARA.CFG", CfgText(lines));
+  fake.files.Put("QUINTARA.CFG", CrLfLines(lines));
   fake.system.env["NODE"] = "2";
-  fake.files.Put("DOOR32.SYS", CfgText({"0", "0", "115200", "Lantern", "1", "Wanda Tester", "Wanderer", "30",
+  fake.files.Put("DOOR32.SYS", CrLfLines({"0", "0", "115200", "Lantern", "1", "Wanda Tester", "Wanderer", "30",
                                         "50", "1", "4"}));
   EXPECT_EQ(Run(ParaInitialize), -1);
   EXPECT_EQ(Session.NodeNumber, "2");
@@ -1003,8 +985,8 @@ void PutNodesWithTheirDropFiles(platform::MemFileSystem& files, const std::strin
     table.replace(static_cast<size_t>(n - 1) * 46, 46, EncodeNodeEntry(node));
     std::string name = "Caller " + std::to_string(n);
     std::string file = kind == "DOOR32.SYS"
-                           ? CfgText({"0", "0", "115200", "Lantern", "1", name, name, "30", "50", "1", "4"})
-                           : DoorSysText({{1, "COM0:"}, {10, name}});
+                           ? CrLfLines({"0", "0", "115200", "Lantern", "1", name, name, "30", "50", "1", "4"})
+                           : DoorSysText({.name = name, .port = "COM0:"});
     files.Put("NODE" + std::to_string(n) + "/" + kind, file);
   }
   files.Put("DOORINFO.DAT", table);
@@ -1073,7 +1055,7 @@ TEST_F(StartUpTest, NodeNumberFromTheCommandLineTheVariableOrNodeOne) {
     lines[2] = c.multiNode;
     lines[5] = c.kind;
     lines[9] = c.envVar;
-    fake.files.Put("QUINTARA.CFG", CfgText(lines));
+    fake.files.Put("QUINTARA.CFG", CrLfLines(lines));
     PutNodesWithTheirDropFiles(fake.files, c.kind);
     if (c.value) fake.system.env["PCBNODE"] = *c.value;
     fake.system.command_line = c.command;
@@ -1166,7 +1148,7 @@ TEST_F(StartUpTest, DorInfoFileUnderTheNodesOwnName) {
     std::vector<std::string> lines = SiteLines();
     lines[2] = c.multiNode;
     lines[5] = c.line6;
-    fake.files.Put("QUINTARA.CFG", CfgText(lines));
+    fake.files.Put("QUINTARA.CFG", CrLfLines(lines));
     std::string table = NewNodeTableBytes();
     for (int n : {1, 2, 9, 10, 11, 35, 36, 250}) {
       NodeEntry node = DefaultNodeEntry(n);

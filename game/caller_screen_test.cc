@@ -22,6 +22,7 @@
 #include "formats/node_table.h"
 #include "formats/player_file.h"
 #include "formats/summary_file.h"
+#include "formats/test_drop_file.h"
 #include "formats/test_screen_library.h"
 #include "game/cards.h"
 #include "game/game.h"
@@ -48,12 +49,6 @@ constexpr double kQuiet = 6.0;
 
 // ---- The game directory --------------------------------------------------
 
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
 struct Site {
   std::string multiNode = "N";
   std::string nodeVariable;
@@ -63,20 +58,8 @@ struct Site {
 };
 
 std::string ConfigFile(const Site& site) {
-  return Lines({"Lantern Cove BBS", "Orla Fenwick", site.multiNode, "LOG", "Synchronet", "DOOR.SYS", "BULLETIN.ASC",
+  return CrLfLines({"Lantern Cove BBS", "Orla Fenwick", site.multiNode, "LOG", "Synchronet", "DOOR.SYS", "BULLETIN.ASC",
                 "BULLETIN.ANS", "A comment", site.nodeVariable, "", site.handsPerDay, site.extraDays, site.aheadDay});
-}
-
-// A DOOR.SYS for a caller on COM1 with `minutes` left; "GR" asks for
-// colour, "NG" leaves the choice to the caller.
-std::string DoorSys(int minutes, const std::string& graphics = "GR") {
-  std::vector<std::string> lines(52);
-  lines[0] = "COM1:";
-  lines[1] = "38400";
-  lines[9] = "Wanda Tester";
-  lines[18] = std::to_string(minutes);
-  lines[19] = graphics;
-  return Lines(lines);
 }
 
 Score Points(int64_t whole) { return whole * kScoreUnit; }
@@ -323,7 +306,7 @@ class CallerScreenWalk {
     fake_.files.Put("QUINTARA.ASC", BuiltFile("QUINTARA.ASC"));
     fake_.files.Put("QUINTARA.CFG", ConfigFile(Site{}));
     fake_.files.Put("DOORINFO.DAT", NewNodeTableBytes());
-    fake_.files.Put("DOOR.SYS", DoorSys(60));
+    fake_.files.Put("DOOR.SYS", DoorSysText({.minutes = 60}));
     fake_.files.Put("QUINTARA.CHP", ChampsFileBytes());
     fake_.files.Put("QUINTARA.DAT", PlayerFileBytes({}));
     fake_.files.Put("QUINTARA.RES", SummaryFileBytes());
@@ -600,7 +583,7 @@ std::function<void(platform::FakeEnv&)> CallerHasPlayed(int played, int allowed,
 }
 
 std::function<void(platform::FakeEnv&)> Minutes(int minutes) {
-  return [=](platform::FakeEnv& fake) { fake.files.Put("DOOR.SYS", DoorSys(minutes)); };
+  return [=](platform::FakeEnv& fake) { fake.files.Put("DOOR.SYS", DoorSysText({.minutes = minutes})); };
 }
 
 // Three hands ended at once, the last of the day: its prompt (35) follows.
@@ -680,7 +663,7 @@ TEST(CallerScreen, EqualsTheConsoleThroughEveryMenuAndPrompt) {
          Site site;
          site.multiNode = "Y";
          fake.files.Put("QUINTARA.CFG", ConfigFile(site));
-         fake.files.Put("DOOR.SYS", DoorSys(60, "NG"));
+         fake.files.Put("DOOR.SYS", DoorSysText({.minutes = 60, .graphics = "NG"}));
          fake.clock.SetSeconds(23 * 3600 + 40 * 60);
          fake.system.command_line = "FOSSIL SPLIT";
        }},
@@ -689,7 +672,7 @@ TEST(CallerScreen, EqualsTheConsoleThroughEveryMenuAndPrompt) {
       {"a caller whose terminal speaks UTF-8", Then({Keys(" 2 x1W A"), One(PlayHand()), Keys("QN")}), kNormalExit,
        [](platform::FakeEnv& fake) { fake.system.command_line = "FOSSIL UTF8"; }},
       {"colour chosen at start-up", Keys("C7Y"), kQuitBeforePlaying,
-       [](platform::FakeEnv& fake) { fake.files.Put("DOOR.SYS", DoorSys(60, "NG")); }},
+       [](platform::FakeEnv& fake) { fake.files.Put("DOOR.SYS", DoorSysText({.minutes = 60, .graphics = "NG"})); }},
       {"the first visit: hands shuffled, empty lists, no summary yet", Keys(" 2x3\rx4x5x7Y"), kQuitBeforePlaying,
        [](platform::FakeEnv& fake) {
          for (const char* file : {"QUINTARA.CHP", "QUINTARA.DAT", "QUINTARA.RES", "QUINTARA.HND"}) {
@@ -716,7 +699,7 @@ TEST(TimeWarning, GivesTheMessageAreaBackAsItWas) {
   };
   auto longer = [](int minutes, std::function<void(platform::FakeEnv&)> also = nullptr) {
     return [=](platform::FakeEnv& fake) {
-      fake.files.Put("DOOR.SYS", DoorSys(minutes));
+      fake.files.Put("DOOR.SYS", DoorSysText({.minutes = minutes}));
       if (also) also(fake);
     };
   };

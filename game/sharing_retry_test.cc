@@ -8,6 +8,7 @@
 #include "door/output.h"
 #include "door/start_up.h"
 #include "formats/test_hands_file.h"
+#include "formats/test_drop_file.h"
 #include "game/game.h"
 #include "game/hands_file.h"
 #include "game/main_flow.h"
@@ -24,15 +25,6 @@ std::string ConfigText(const std::string& multiNode) {
   const char* lines[14] = {"The Board", "Sysop", "", "LOG", "Wildcat", "DOOR.SYS", "", "", "", "", "", "3", "2", "20"};
   lines[2] = multiNode.c_str();
   for (const char* line : lines) text += std::string(line) + "\r\n";
-  return text;
-}
-
-std::string DoorSysText() {
-  std::string text;
-  for (int n = 1; n <= 20; ++n) {
-    std::string line = n == 1 ? "COM0:" : n == 10 ? "ALICE" : n == 19 ? "60" : n == 20 ? "GR" : "0";
-    text += line + "\r\n";
-  }
   return text;
 }
 
@@ -101,7 +93,7 @@ TEST_F(SharingRetry, EachFileOperationHasAllTwentyFiveWaits) {
       {"DropFile", "DOOR.SYS", false,
        [this] {
          env.system.command_line = "NODE=1";  // a multi-node door told its node
-         env.files.Put("DOOR.SYS", DoorSysText());
+         env.files.Put("DOOR.SYS", DoorSysText({.name = "ALICE", .minutes = 60, .port = "COM0:"}));
        },
        [] { ParaInitialize(); }},
       {"GameSettings", "QUINTARA.CFG", false, nullptr, [] { ReadGameSettings(); }},

@@ -23,6 +23,7 @@
 #include "door/remote.h"
 #include "formats/online_file.h"
 #include "formats/player_file.h"
+#include "formats/test_drop_file.h"
 #include "formats/test_screen_library.h"
 #include "game/game.h"
 #include "game/game_state.h"
@@ -43,25 +44,9 @@ constexpr double kNoon = 12 * 3600.0;
 constexpr double kQuiet = 6.0;
 constexpr double kWithin = 1.0;
 
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
-
 std::string Config(const std::string& multiNode) {
-  return Lines({"Lantern Cove BBS", "Orla Fenwick", multiNode, "LOG", "Synchronet", "DOOR.SYS", "BULLETIN.ASC",
+  return CrLfLines({"Lantern Cove BBS", "Orla Fenwick", multiNode, "LOG", "Synchronet", "DOOR.SYS", "BULLETIN.ASC",
                 "BULLETIN.ANS", "A comment", "", "", "3", "2", "20"});
-}
-
-std::string DoorSys(int minutes, const std::string& graphics) {
-  std::vector<std::string> lines(52);
-  lines[0] = "COM1:";
-  lines[1] = "38400";
-  lines[9] = "Wanda Tester";
-  lines[18] = std::to_string(minutes);
-  lines[19] = graphics;
-  return Lines(lines);
 }
 
 // How the caller's side goes.
@@ -101,7 +86,7 @@ struct Stage {
 };
 
 std::function<void(platform::FakeEnv&)> Minutes(int minutes) {
-  return [=](platform::FakeEnv& fake) { fake.files.Put("DOOR.SYS", DoorSys(minutes, "GR")); };
+  return [=](platform::FakeEnv& fake) { fake.files.Put("DOOR.SYS", DoorSysText({.minutes = minutes})); };
 }
 
 struct Outcome {
@@ -137,7 +122,7 @@ class VisitEndRun {
     fake_.files.Put("QUINTARA.ANS", BuiltFile("QUINTARA.ANS"));
     fake_.files.Put("QUINTARA.ASC", BuiltFile("QUINTARA.ASC"));
     fake_.files.Put("QUINTARA.CFG", Config("N"));
-    fake_.files.Put("DOOR.SYS", DoorSys(60, "GR"));
+    fake_.files.Put("DOOR.SYS", DoorSysText({.minutes = 60}));
     if (stage_.setUp) stage_.setUp(fake_);
     fake_.waiter.on_wait = [this](double seconds) { OnWait(seconds); };
 
@@ -285,7 +270,7 @@ TEST(VisitEnd, TheCallersSideGoingEndsTheVisitWithinASecondAtEveryStage) {
          fake.clock.SetSeconds(23 * 3600 + 40 * 60);
        }},
       {"the colour question", {}, At::kKeyWait, false,
-       [](platform::FakeEnv& fake) { fake.files.Put("DOOR.SYS", DoorSys(60, "NG")); }},
+       [](platform::FakeEnv& fake) { fake.files.Put("DOOR.SYS", DoorSysText({.minutes = 60, .graphics = "NG"})); }},
       {"the intro's pause", Typed(" "), At::kPause, false, nullptr},
       {"the main menu", Typed(" "), At::kKeyWait, false, nullptr},
       {"the quit question", Typed(" 7"), At::kKeyWait, false, nullptr},

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include "formats/test_drop_file.h"
 #include "platform/ansi_interpreter.h"
 #include "platform/test_pty.h"
 #include "platform/text_screen.h"
@@ -42,32 +43,10 @@ inline const bool kSigpipeIgnored = (signal(SIGPIPE, SIG_IGN), true);
 
 // ---- Drop files, as the BBS packages write them ----
 
+// The DOOR.SYS of a caller `name` with `minutes` left.
 inline std::string DoorSys(const std::string& name, int minutes, const std::string& speed = "38400",
                            const std::string& graphics = "GR", const std::string& port = "COM1:") {
-  std::vector<std::string> lines(52, "");
-  lines[0] = port;
-  lines[1] = speed;
-  lines[2] = "8";
-  lines[3] = "1";
-  lines[4] = "Y";
-  lines[5] = "Y";
-  lines[6] = "Y";
-  lines[7] = "Y";
-  lines[8] = "Nowhere Town";
-  lines[9] = name;
-  lines[10] = "555-0100";
-  lines[11] = "555-0101";
-  lines[12] = "SECRET";
-  lines[13] = "30";
-  lines[14] = "12";
-  lines[15] = "06/01/26";
-  lines[16] = std::to_string(minutes * 60);
-  lines[17] = std::to_string(minutes);
-  lines[18] = std::to_string(minutes);
-  lines[19] = graphics;
-  lines[20] = "23";
-  lines[35] = "";
-  return CrLfLines(lines);
+  return DoorSysText({.name = name, .minutes = minutes, .graphics = graphics, .port = port, .speed = speed});
 }
 
 inline std::string DorInfo(const std::string& first, const std::string& last, int minutes,

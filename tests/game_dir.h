@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "formats/test_drop_file.h"
+
 namespace e2e {
 
 inline std::string BinDir() { return QUINTARA_BIN_DIR; }
@@ -35,12 +37,7 @@ inline void WriteFile(const std::string& path, const std::string& bytes) {
   out << bytes;
 }
 
-// Lines joined with CR LF, each ended, as BBS packages write text files.
-inline std::string CrLfLines(const std::vector<std::string>& lines) {
-  std::string text;
-  for (const std::string& line : lines) text += line + "\r\n";
-  return text;
-}
+using ::CrLfLines;  // lines joined with CR LF, each ended
 
 // The lines of a CR LF text; a last line without its CR LF counts too.
 inline std::vector<std::string> CrLfSplit(const std::string& text) {

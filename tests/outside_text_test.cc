@@ -12,6 +12,7 @@
 #include "editor/record_editor.h"
 #include "formats/config_file.h"
 #include "formats/node_table.h"
+#include "formats/test_drop_file.h"
 #include "formats/test_screen_library.h"
 #include "league/league_fixture.h"
 #include "league/league_text.h"
@@ -32,15 +33,6 @@ std::string ConfigText(const std::map<int, std::string>& lines) {
     const char* byDefault = n == 2 ? "Sysop" : n == 4 ? "NOLOG" : n == 6 ? "DOOR.SYS" : n == 12 ? "3" : "";
     std::string value = it != lines.end() ? it->second : byDefault;
     text += value + "\r\n";
-  }
-  return text;
-}
-
-std::string DoorSys(const std::string& name) {
-  std::string text;
-  for (int n = 1; n <= 20; ++n) {
-    std::string line = n == 1 ? "COM0:" : n == 10 ? name : n == 19 ? "60" : n == 20 ? "GR" : "0";
-    text += line + "\r\n";
   }
   return text;
 }
@@ -207,7 +199,7 @@ TEST_F(OutsideText, EveryWayInBlanksControlCodes) {
       {"DropFileNameOnTheStatusRow",
        [this] {
          env.files.Put("QUINTARA.CFG", ConfigText({}));
-         env.files.Put("DOOR.SYS", DoorSys(kStored));
+         env.files.Put("DOOR.SYS", DoorSysText({.name = kStored, .minutes = 60, .port = "COM0:"}));
          env.system.command_line = "";
          ParaInitialize();
          SysopLines();
