@@ -9,7 +9,7 @@
 namespace {
 
 std::optional<PacketKind> KindNamed(std::string_view name) {
-  for (PacketKind kind : {PacketKind::kHands, PacketKind::kScores, PacketKind::kStandings}) {
+  for (PacketKind kind : kPacketKinds) {
     if (name == PacketKindName(kind)) return kind;
   }
   return std::nullopt;
@@ -41,6 +41,15 @@ NetLock::NetLock(platform::FileSystem& files, platform::Waiter& waiter) {
 
 NetLock::~NetLock() = default;
 
+uint64_t NetClockSequence(platform::Clock& clock) {
+  platform::ClockReading now = platform::ReadClock(clock);
+  std::optional<NetMonth> month = MonthOfDate(now.date);
+  if (!month) return 0;
+  const int day = (now.date[3] - '0') * 10 + (now.date[4] - '0');
+  const int64_t days = platform::DayNumber(month->year, month->month, day);
+  return static_cast<uint64_t>(days) * 86400000u + static_cast<uint64_t>(now.seconds * 1000.0);
+}
+
 std::string NetNow(platform::Clock& clock) {
   platform::ClockReading now = platform::ReadClock(clock);
   return now.date + " " + platform::TimeText(now.seconds);
@@ -64,6 +73,7 @@ std::string EncodeNetState(const NetState& s) {
            digest + "\r\n";
   }
   if (!s.merged.empty()) out += "Merged: " + s.merged + "\r\n";
+  for (const auto& [from, note] : s.notes) out += "Note: " + FtnAddressText(from) + "\t" + note + "\r\n";
   return out;
 }
 
@@ -76,6 +86,12 @@ NetState DecodeNetState(std::string_view text) {
     }
     if (std::optional<std::string_view> v = NetValue(line, "Merged")) {
       s.merged = std::string(*v);
+      return true;
+    }
+    if (std::optional<std::string_view> v = NetValue(line, "Note")) {
+      std::optional<std::vector<std::string_view>> f = TabFields(*v, 2);
+      std::optional<FtnAddress> from = f ? ParseFtnAddress((*f)[0]) : std::nullopt;
+      if (from) s.notes[*from] = std::string((*f)[1]);
       return true;
     }
     bool seen = NetValue(line, "Seen").has_value();

@@ -97,6 +97,9 @@ struct NetState {
   // payload, so the same content is not sent twice.
   std::map<std::tuple<PacketKind, FtnAddress, std::string>, std::string> sent;
   std::string merged;  // the digest of the hub's last merged standings
+  // The last word of each board that refused a packet of this board's as
+  // old: its time and what was done.
+  std::map<FtnAddress, std::string> notes;
   bool operator==(const NetState&) const = default;
 };
 
@@ -124,6 +127,12 @@ void WriteMonthMark(platform::FileSystem& files, const MonthMark& mark);
 
 // "MM-DD-YYYY HH:MM:SS" of the clock.
 std::string NetNow(platform::Clock& clock);
+// The milliseconds of the clock's local date and time since the calendar's
+// start: the least sequence number a packet made now takes, so that a
+// board whose state was lost or restored from a backup numbers on above
+// what it sent before (a clock set back, or the hour daylight saving
+// repeats, is caught by the notice of the board that refuses the packet).
+uint64_t NetClockSequence(platform::Clock& clock);
 
 #include "platform/run_time_error.h"
 #include "platform/waiter.h"

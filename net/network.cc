@@ -6,9 +6,10 @@
 
 #include "formats/hands_record.h"
 #include "net/league_reader.h"
+#include "net/net_notice.h"
+#include "net/net_table.h"
 #include "net/net_text.h"
 #include "net/outbound.h"
-#include "net/net_table.h"
 #include "net/sha256.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -29,7 +30,8 @@ std::string Lower(std::string_view text) {
 // the inbound holds the name already.
 bool IsPacketName(const std::string& name) {
   std::string lower = Lower(name);
-  return lower.size() > 3 && lower[0] == 'q' && (lower[1] == 'h' || lower[1] == 's' || lower[1] == 't') && lower[2] == '_';
+  return lower.size() > 3 && lower[0] == 'q' && (lower[1] == 'h' || lower[1] == 's' || lower[1] == 't' || lower[1] == 'n') &&
+         lower[2] == '_';
 }
 
 char KindLetter(PacketKind kind) {
@@ -40,6 +42,8 @@ char KindLetter(PacketKind kind) {
       return 's';
     case PacketKind::kStandings:
       return 't';
+    case PacketKind::kNotice:
+      return 'n';
   }
   return 'x';
 }
@@ -119,7 +123,9 @@ std::string Network::Packet(PacketKind kind, const NetMonth& month, const NetLin
   h.month = month;
   h.from = settings_.address;
   h.to = to.address;
-  h.sequence = ++state_.sequence;
+  // One above the last, and never below the clock's: a board whose state
+  // was lost or restored does not number back.
+  h.sequence = state_.sequence = std::max(state_.sequence + 1, NetClockSequence(clock_));
   return EncodePacket(h, payload, to.password);
 }
 
@@ -137,7 +143,7 @@ bool Network::AttachAll(const NetLink& to, const std::vector<Outgoing>& packets,
                    NetMonthText(p.month));
     std::string monthKey = p.kind == PacketKind::kStandings ? std::string() : NetMonthText(p.month);
     // Counted as sent either way: a queued packet goes with the next run.
-    state_.sent[{p.kind, to.address, monthKey}] = p.digest;
+    if (p.kind != PacketKind::kNotice) state_.sent[{p.kind, to.address, monthKey}] = p.digest;
   }
   if (AttachFiles(files_, waiter_, settings_, to.address, files, attachWait_) == AttachResult::kBusy) {
     for (size_t i = 0; i < files.size(); ++i) {
@@ -220,6 +226,7 @@ NetReport Network::Toss() {
       Say(report, "could not toss " + name + ": " + e.what());
     }
   }
+  SendNotices(report);
   SaveNetState(files_, state_);
   if (report.taken + report.repeated + report.refused == 0) report.lines.push_back("nothing arrived");
   return report;
@@ -264,8 +271,9 @@ void Network::TossFile(const std::string& name, NetReport& report, bool& merge) 
   if (!PacketChecksumHolds(*packet, peer->password)) {
     return Refuse(name, "its checksum does not hold: changed on the way, or not made with the link's password", report);
   }
-  const bool fromMember = settings_.IsHub();
-  if (fromMember != (h.kind == PacketKind::kScores)) {
+  const bool takes = settings_.IsHub() ? (h.kind == PacketKind::kScores || h.kind == PacketKind::kNotice)
+                                        : h.kind != PacketKind::kScores;
+  if (!takes) {
     return Refuse(name, std::string(settings_.IsHub() ? "a hub" : "a member") + " takes no " + PacketKindName(h.kind) + " packets", report);
   }
   const NetMonth now = ThisMonth();
@@ -278,10 +286,24 @@ void Network::TossFile(const std::string& name, NetReport& report, bool& merge) 
   }
   const std::string what = std::string(PacketKindName(h.kind)) + " #" + std::to_string(h.sequence) + " from " +
                            FtnAddressText(h.from) + " for " + month;
-  auto repeated = [&] {
+  // The newest sequence of the packet's kind taken from its board (for the
+  // month): what the state says, and on the hub the sheet it keeps, which
+  // outlives a lost state.
+  auto held = [&](const std::string& monthKey) {
+    auto seen = state_.seen.find({h.kind, h.from, monthKey});
+    uint64_t newest = seen == state_.seen.end() ? 0 : seen->second.sequence;
+    if (h.kind == PacketKind::kScores) newest = std::max(newest, KeptSheetSequence(h.from, h.month));
+    return newest;
+  };
+  // A packet no newer than the newest taken: a copy, a late one, or one of
+  // a board whose sequence went back. When it is older, its board is told.
+  auto repeated = [&](const std::string& monthKey, uint64_t newest) {
     files_.Remove(path);
     ++report.repeated;
     Say(report, name + ": " + what + " came before (or a newer one did); removed");
+    if (newest > h.sequence && h.kind != PacketKind::kNotice) {
+      refusals_[h.from].push_back(NetRefusal{h.kind, monthKey, h.sequence, newest});
+    }
   };
   auto take = [&](const std::string& monthKey, const std::string& note) {
     state_.seen[{h.kind, h.from, monthKey}] = NetState::Seen{h.sequence, NetNow(clock_), note};
@@ -297,7 +319,7 @@ void Network::TossFile(const std::string& name, NetReport& report, bool& merge) 
     std::string digest = HandsDigest(packet->payload);
     const std::string kept = NetHandsPath(h.month);
     if (files_.Exists(kept)) {
-      if (HandsDigest(platform::ReadWholeFile(files_, kept, platform::Share::kNone)) == digest) return repeated();
+      if (HandsDigest(platform::ReadWholeFile(files_, kept, platform::Share::kNone)) == digest) return repeated(month, 0);
       return Refuse(name, "other hands for " + month + ", whose hands came already", report);
     }
     platform::ReplaceWholeFile(files_, kept, packet->payload);
@@ -313,19 +335,65 @@ void Network::TossFile(const std::string& name, NetReport& report, bool& merge) 
     if (sheet->hands != *hands) {
       return Refuse(name, "its board dealt other hands than the network's for " + month, report);
     }
-    auto seen = state_.seen.find({h.kind, h.from, month});
-    if (seen != state_.seen.end() && h.sequence <= seen->second.sequence) return repeated();
+    if (const uint64_t newest = held(month); h.sequence <= newest) return repeated(month, newest);
     platform::ReplaceWholeFile(files_, NetSheetPath(h.from, h.month), bytes);
     merge = true;
     return take(month, std::to_string(sheet->players.size()) + " players");
   }
 
+  if (h.kind == PacketKind::kNotice) {
+    std::optional<std::vector<NetRefusal>> refusals = DecodeNotice(packet->payload, error);
+    if (!refusals) return Refuse(name, "the " + error, report);
+    if (const uint64_t newest = held(std::string()); h.sequence <= newest) return repeated(std::string(), newest);
+    take(std::string(), std::to_string(refusals->size()) + " refused as old");
+    for (const NetRefusal& r : *refusals) TakeRefusal(h.from, r, report);
+    return;
+  }
+
   std::optional<NetStandings> standings;
   if (std::optional<std::string> why = StandingsRefusal(packet->payload, h, &standings)) return Refuse(name, *why, report);
-  auto seen = state_.seen.find({h.kind, h.from, std::string()});
-  if (seen != state_.seen.end() && h.sequence <= seen->second.sequence) return repeated();
+  if (const uint64_t newest = held(std::string()); h.sequence <= newest) return repeated(std::string(), newest);
   platform::ReplaceWholeFile(files_, kNetStandingsFileName, packet->payload);
   take(std::string(), "standings of " + month + ", " + std::to_string(standings->players) + " players");
+}
+
+uint64_t Network::KeptSheetSequence(const FtnAddress& board, const NetMonth& month) {
+  const std::string path = NetSheetPath(board, month);
+  if (!files_.Exists(path)) return 0;
+  const std::string bytes = platform::ReadWholeFile(files_, path, platform::Share::kNone);
+  std::string error;
+  std::optional<ReadPacket> packet = ParsePacket(bytes, error);
+  return packet ? packet->header.sequence : 0;
+}
+
+void Network::TakeRefusal(const FtnAddress& from, const NetRefusal& r, NetReport& report) {
+  std::string line = FtnAddressText(from) + " refused this board's " + PacketKindName(r.kind) + " #" +
+                     std::to_string(r.sequence) + (r.month.empty() ? std::string() : " for " + r.month) +
+                     " as older than the #" + std::to_string(r.held) + " it holds";
+  if (r.held > state_.sequence) {
+    // This board numbered below what it sent before: its state was lost or
+    // restored while its clock was behind. It numbers on above the board's
+    // newest and sends again.
+    state_.sequence = r.held;
+    state_.sent.erase({r.kind, from, r.month});
+    line += ": this board's sequence had gone back (its network state lost or restored with the clock behind); its "
+            "packets count on from #" + std::to_string(r.held + 1) + " and the " + PacketKindName(r.kind) + " goes again";
+  } else {
+    line += ": a copy or a late packet of this board's; the newer one is there";
+  }
+  state_.notes[from] = NetNow(clock_) + " " + line;
+  Say(report, line);
+}
+
+void Network::SendNotices(NetReport& report) {
+  for (auto& [to, refusals] : refusals_) {
+    const NetLink* peer = settings_.Peer(to);
+    if (!peer) continue;
+    if (refusals.size() > kMaxNoticeLines) refusals.resize(kMaxNoticeLines);
+    const std::string payload = EncodeNotice(refusals);
+    Attach(PacketKind::kNotice, ThisMonth(), *peer, payload, std::string(), report);
+  }
+  refusals_.clear();
 }
 
 // ---- Sending ----
@@ -613,11 +681,19 @@ std::vector<std::string> Network::Status() {
     return "last packet " + std::string(PacketKindName(kind)) + " #" + std::to_string(newest->sequence) +
            (month.empty() ? "" : " for " + month) + " at " + newest->when + " (" + newest->note + ")";
   };
+  auto note = [&](const FtnAddress& from) {
+    auto n = state_.notes.find(from);
+    if (n != state_.notes.end()) out.push_back("    refused as old there: " + n->second);
+  };
   if (settings_.IsHub()) {
     out.push_back("Members:");
-    for (const NetLink& m : settings_.members) out.push_back("  " + FtnAddressText(m.address) + ": " + lastFrom(m.address));
+    for (const NetLink& m : settings_.members) {
+      out.push_back("  " + FtnAddressText(m.address) + ": " + lastFrom(m.address));
+      note(m.address);
+    }
   } else {
     out.push_back("Hub " + FtnAddressText(settings_.hub.address) + ": " + lastFrom(settings_.hub.address));
+    note(settings_.hub.address);
   }
 
   if (files_.Exists(kNetStandingsFileName)) {

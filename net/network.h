@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "net/net_month.h"
+#include "net/net_notice.h"
 #include "net/net_settings.h"
 #include "net/net_spool.h"
 #include "net/net_standings.h"
@@ -119,6 +120,15 @@ class Network {
   // packet whose checksum was checked.
   std::optional<ScoreSheet> StoredSheet(const NetLink& link, const NetMonth& month, std::string* checksum,
                                         const std::string* checked);
+  // The sequence of the sheet the hub keeps of `board` for `month`; 0 when
+  // it keeps none.
+  uint64_t KeptSheetSequence(const FtnAddress& board, const NetMonth& month);
+  // A board's notice that a packet of this board's was refused as old: the
+  // sysop is told, and a sequence that went back counts on above the
+  // board's newest with the packet sent again.
+  void TakeRefusal(const FtnAddress& from, const NetRefusal& refusal, NetReport& report);
+  // Tells each board whose packets this toss refused as old.
+  void SendNotices(NetReport& report);
   // The digest of the network's hands for `month` here, read once a run.
   std::optional<std::string> NetworkHandsDigest(const NetMonth& month);
   NetLink Self() const;
@@ -137,6 +147,7 @@ class Network {
   platform::Waiter& waiter_;
   NetState state_;
   std::map<std::string, std::string> handsDigests_;
+  std::map<FtnAddress, std::vector<NetRefusal>> refusals_;  // of this toss, by the board to tell
   int attachWait_ = 10;
 };
 

@@ -274,6 +274,131 @@ std::string OutFile(Board& board) {
   return std::string();
 }
 
+// Every board runs as binkd's exec would, until nothing more moves.
+void Settle(NetWorld& world) {
+  for (int round = 0; round < 10; ++round) {
+    world.Deliver();
+    int moved = 0;
+    for (const char* b : {"hub", "two", "three"}) {
+      NetReport tossed = world[b].Net().Toss();
+      NetReport sent = world[b].Net().Send();
+      moved += tossed.taken + tossed.repeated + tossed.refused + tossed.sent + sent.sent;
+    }
+    if (moved == 0) return;
+  }
+  ADD_FAILURE() << "the boards still exchange packets after ten rounds";
+}
+
+// A board's bad day: its network state lost or restored from a backup, its
+// clock behind, a copy of an old packet arriving. The board is back in the
+// table at its next exchange without any sysop's action, a copy is still
+// refused, and the board whose packet is refused as old is told.
+TEST(NetworkFlow, ABoardThatLostItsStateRejoinsByItself) {
+  struct Case {
+    const char* name;
+    std::function<void(June&)> badDay;  // on June 20th; the next exchange is June 21st
+    std::vector<std::string> table;     // the hub's and two's table after it
+    const char* toldTwo;                // in two's log ("" for nothing)
+  };
+  const std::vector<std::string> updated = {"CAT@Third Board=700", "ANN@Second Board=650"};
+  const std::vector<std::string> unchanged = {"CAT@Third Board=700", "ANN@Second Board=500"};
+  const Case cases[] = {
+      {"two loses its state", [](June& j) { j.world["two"].files.Remove(net_path::kState); }, updated, ""},
+      {"two restores a backup of its state",
+       [](June& j) {
+         Board& two = j.world["two"];
+         const std::string backup = two.files.Get(net_path::kState);
+         for (int points : {510, 520, 530}) {
+           two.League("06-01-2026", {Player("ANN", points, 3, 4)});
+           two.Net().Send();
+         }
+         two.files.Put(net_path::kState, backup);
+       },
+       updated, ""},
+      {"the hub loses its state", [](June& j) { j.world["hub"].files.Remove(net_path::kState); }, updated, ""},
+      {"two loses its state with its clock a day behind",
+       [](June& j) {
+         j.world["two"].files.Remove(net_path::kState);
+         j.world["two"].clock.Set("06-19-2026", 12 * 3600.0);
+       },
+       updated, "this board's sequence had gone back"},
+      {"the hub loses its state with its clock a day behind",
+       [](June& j) {
+         j.world["hub"].files.Remove(net_path::kState);
+         j.world["hub"].clock.Set("06-19-2026", 12 * 3600.0);
+       },
+       updated, ""},
+  };
+  for (const Case& c : cases) {
+    June j;
+    c.badDay(j);
+    for (const char* b : {"hub", "two", "three"}) {
+      if (!(std::string(c.name).find("clock") != std::string::npos && j.world[b].clock.Date() == "06-19-2026")) {
+        j.world[b].clock.Set("06-21-2026", 12 * 3600.0);
+      }
+    }
+    j.world["two"].League("06-01-2026", {Player("ANN", 650, 4, 5)});
+    Settle(j.world);
+    EXPECT_EQ(TableRows(j.world["hub"]), c.table) << c.name;
+    EXPECT_EQ(TableRows(j.world["two"]), c.table) << c.name << j.world["two"].Log();
+    for (const char* b : {"hub", "two", "three"}) EXPECT_TRUE(j.world[b].Bad().empty()) << c.name << " " << b;
+    if (std::string(c.toldTwo).empty()) {
+      EXPECT_THAT(j.world["two"].Log(), ::testing::Not(HasSubstr("refused this board's"))) << c.name;
+    } else {
+      EXPECT_THAT(j.world["two"].Log(), HasSubstr(c.toldTwo)) << c.name;
+      EXPECT_THAT(::testing::PrintToString(j.world["two"].Net().Status()), HasSubstr("refused as old there: ")) << c.name;
+    }
+  }
+
+  // The hub's clock behind: the members refuse its table as old and say
+  // so, the hub counts on above their newest and the table goes again.
+  June k;
+  k.world["hub"].files.Remove(net_path::kState);
+  k.world["hub"].clock.Set("06-19-2026", 12 * 3600.0);
+  k.world["two"].League("06-01-2026", {Player("ANN", 650, 4, 5)});
+  Settle(k.world);
+  EXPECT_THAT(k.world["hub"].Log(), HasSubstr("1:1/2 refused this board's standings #"));
+  EXPECT_THAT(k.world["hub"].Log(), HasSubstr("this board's sequence had gone back"));
+  EXPECT_EQ(TableRows(k.world["three"]), updated);
+}
+
+// A copy of a packet taken before (binkd's ".1" of a file sent twice, or a
+// packet replayed) is refused, even by a hub that lost its state: the sheet
+// it keeps knows the newest. Its board is told that a newer one is there.
+TEST(NetworkFlow, ACopyOfAnOldPacketIsStillRefused) {
+  for (bool hubLostState : {false, true}) {
+    June j;
+    Board& two = j.world["two"];
+    Board& hub = j.world["hub"];
+    two.League("06-01-2026", {Player("ANN", 600, 4, 5)});
+    two.Net().Send();
+    const std::string old = two.files.Get(OutFile(two));
+    j.world.Deliver();
+    hub.Net().Toss();
+    two.League("06-01-2026", {Player("ANN", 800, 5, 6)});
+    two.Net().Send();
+    j.world.Deliver();
+    hub.Net().Toss();
+    if (hubLostState) hub.files.Remove(net_path::kState);
+    hub.files.Put("in/qs_2026-06_1-1-2-0_1-1-1-0.qnp.1", old);
+    NetReport r = hub.Net().Toss();
+    EXPECT_EQ(r.taken, 0) << hubLostState << ::testing::PrintToString(r.lines);
+    EXPECT_EQ(r.repeated, 1) << hubLostState;
+    EXPECT_EQ(r.sent, 1) << hubLostState << ": the notice to 1:1/2";
+    hub.Net().Send();
+    EXPECT_EQ(TableRows(hub), (std::vector<std::string>{"ANN@Second Board=800", "CAT@Third Board=700"})) << hubLostState;
+    j.world.Deliver();
+    NetReport told = two.Net().Toss();
+    EXPECT_THAT(::testing::PrintToString(told.lines),
+                HasSubstr("1:1/1 refused this board's scores #"))
+        << hubLostState;
+    EXPECT_THAT(::testing::PrintToString(told.lines), HasSubstr("a copy or a late packet of this board's; the newer one is there"))
+        << hubLostState;
+    // Nothing goes again for a copy.
+    EXPECT_EQ(two.Net().Send().sent, 0) << hubLostState;
+  }
+}
+
 // Each sheet carries the board's whole month: a sheet repeated, or one older
 // than the last taken arriving late, changes nothing.
 TEST(NetworkFlow, RepeatedAndLatePacketsDoNoHarm) {

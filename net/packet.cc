@@ -11,7 +11,7 @@ namespace {
 constexpr std::string_view kMagic = "QUINTARA NET 1";
 
 std::optional<PacketKind> KindOf(std::string_view name) {
-  for (PacketKind kind : {PacketKind::kHands, PacketKind::kScores, PacketKind::kStandings}) {
+  for (PacketKind kind : kPacketKinds) {
     if (name == PacketKindName(kind)) return kind;
   }
   return std::nullopt;
@@ -27,6 +27,8 @@ const char* PacketKindName(PacketKind kind) {
       return "scores";
     case PacketKind::kStandings:
       return "standings";
+    case PacketKind::kNotice:
+      return "notice";
   }
   return "";
 }
@@ -39,6 +41,8 @@ size_t MaxPayload(PacketKind kind) {
       return kMaxScoresPayload;
     case PacketKind::kStandings:
       return kMaxStandingsPayload;
+    case PacketKind::kNotice:
+      return kMaxNoticePayload;
   }
   return 0;
 }

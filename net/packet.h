@@ -1,12 +1,18 @@
 // The network's packets: one file each, a few header lines and the payload.
 //
 //   QUINTARA NET 1                       CR LF after every header line
-//   Kind: scores                         hands, scores or standings
+//   Kind: scores                         hands, scores, standings or notice
 //   Network: QLEAGUE
 //   Month: 2026-06                       the league month it belongs to
 //   From: 21:1/101                       the sending board
 //   To: 21:1/100                         the board it is for
-//   Sequence: 17                         the sender's packet count, 1 up
+//   Sequence: 1780000000000              the sender's packet number: each
+//                                        one higher than the last, and at
+//                                        least the milliseconds of the
+//                                        sender's local date and time since
+//                                        the calendar's start, so that a
+//                                        board that lost or restored its
+//                                        state never numbers back
 //   Length: 1234                         the payload's bytes
 //   Checksum: <64 hex digits>            HMAC-SHA-256, keyed with the link's
 //                                        password, of every byte above this
@@ -16,7 +22,9 @@
 //
 // The payload is the hands file's own bytes for "hands" (the month's whole
 // QUINTARA.HND), a score sheet for "scores" (net/score_sheet.h) and the
-// network standings file for "standings" (net/net_standings.h).
+// network standings file for "standings" (net/net_standings.h), and for
+// "notice" a board's word that packets of the receiver's were refused as
+// older than the newest one it holds (net/net_notice.h).
 #pragma once
 
 #include <cstdint>
@@ -27,13 +35,16 @@
 #include "net/ftn_address.h"
 #include "net/net_month.h"
 
-enum class PacketKind { kHands, kScores, kStandings };
+enum class PacketKind { kHands, kScores, kStandings, kNotice };
+inline constexpr PacketKind kPacketKinds[] = {PacketKind::kHands, PacketKind::kScores, PacketKind::kStandings,
+                                              PacketKind::kNotice};
 
 const char* PacketKindName(PacketKind kind);
 
 // The largest payload of each kind, and the largest packet file at all.
 constexpr size_t kMaxScoresPayload = 1 << 20;
 constexpr size_t kMaxStandingsPayload = 16 << 20;
+constexpr size_t kMaxNoticePayload = 64 << 10;
 constexpr size_t kMaxPacketHeader = 512;
 constexpr size_t kMaxPacketBytes = kMaxStandingsPayload + kMaxPacketHeader;
 size_t MaxPayload(PacketKind kind);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "net/net_notice.h"
 #include "net/net_standings.h"
 #include "net/net_text.h"
 #include "net/score_sheet.h"
@@ -282,6 +283,41 @@ TEST(NetText, NumbersAndFields) {
   EXPECT_EQ(TabFields("a\tb", 3), std::nullopt);
   EXPECT_EQ(CleanNetName("  a\tb\r\n", 30), "a b");
   EXPECT_EQ(CleanNetName("abc   def", 4), "abc");
+}
+
+}  // namespace
+
+namespace {
+
+// A notice names each packet refused as old: its kind, month, sequence and
+// the newer one held.
+TEST(NetNotice, WrittenAndReadBackAndEveryBrokenLineNamed) {
+  const std::vector<NetRefusal> refusals = {{PacketKind::kScores, "2026-06", 17, 90}, {PacketKind::kStandings, "", 5, 6}};
+  const std::string text = EncodeNotice(refusals);
+  EXPECT_EQ(text, "Old: scores\t2026-06\t17\t90\r\nOld: standings\t-\t5\t6\r\n");
+  std::string error;
+  std::optional<std::vector<NetRefusal>> back = DecodeNotice(text, error);
+  ASSERT_TRUE(back) << error;
+  EXPECT_EQ(*back, refusals);
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* error;
+  };
+  std::string many;
+  for (size_t i = 0; i <= kMaxNoticeLines; ++i) many += "Old: scores\t2026-06\t1\t2\r\n";
+  const Case cases[] = {
+      {"form", "Refused: scores\r\n", "notice line 1: not a refusal (kind, month, sequence, the sequence held)"},
+      {"kind", "Old: gossip\t-\t1\t2\r\n", "notice line 1: unknown kind of packet"},
+      {"month", "Old: scores\t2026-13\t1\t2\r\n", "notice line 1: the month does not read as one"},
+      {"not newer", "Old: scores\t2026-06\t2\t2\r\n", "notice line 1: the sequences do not read as a refused one and a newer one"},
+      {"no number", "Old: scores\t2026-06\tx\t2\r\n", "notice line 1: the sequences do not read as a refused one and a newer one"},
+      {"too many", many, "notice line 101: more than 100 refusals"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(DecodeNotice(c.text, error)) << c.name;
+    EXPECT_EQ(error, c.error) << c.name;
+  }
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ door/start_up.cc        the log-in line's time
 door/error_trap.cc      the times the log and the failure report give
 door/time_budget.cc     where the visit's time starts and, in multi-node operation, the midnight it ends before
 formats/hands_record.cc part of the month's shuffle seed
-net/net_spool.cc        the times the network's log gives
+net/net_spool.cc        the times the network's log gives, and the least sequence number of a packet made now
 "
 
 # The files besides platform/clock.cc that read a system clock themselves,

@@ -190,6 +190,41 @@ TEST(NetworkOverBinkd, HandsAndScoresGoRoundAndTheTableIsTheMerge) {
   e2e::Ran after = net.ZvNet("hub", "run");
   EXPECT_EQ(ReadFile(net["hub"].GameFile("QUINTARA.NST")), table) << after.output;
   EXPECT_TRUE(std::filesystem::exists(net["hub"].Insecure() + "/qs_2026-06_rogue.qnp"));
+
+  // A member that lost its network state (a disk replaced, a backup from
+  // before the month) is back in the table at its next exchange, and a copy
+  // of one of its old packets arriving again is still refused.
+  std::string oldSheet;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(net["hub"].GameFile("network/sheets"))) {
+    if (entry.path().filename().string().find("1-1-2-0") != std::string::npos) oldSheet = ReadFile(entry.path());
+  }
+  ASSERT_FALSE(oldSheet.empty());
+  std::filesystem::remove(net["two"].GameFile("network/state"));
+  JuneLeague(net["two"], {Player("ANN", 700, 5, 6), Player("BOB", 900, 4, 7)});
+  e2e::Ran again = net.ZvNet("two", "send");
+  ASSERT_EQ(again.status, 0) << again.output;
+  EXPECT_THAT(again.output, HasSubstr("sent scores"));
+  ASSERT_EQ(net.Poll("two").status, 0);
+  auto hasAnn700 = [&] {
+    std::string error;
+    std::optional<NetStandings> s = DecodeStandings(ReadFile(net["hub"].GameFile("QUINTARA.NST")), error);
+    if (!s) return false;
+    for (const NetRow& r : s->rows) {
+      if (r.name == "ANN" && r.score == 700) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(Eventually(hasAnn700)) << ReadFile(net["hub"].GameFile("network/log"));
+  const std::string rejoined = ReadFile(net["hub"].GameFile("QUINTARA.NST"));
+  WriteFile(net["hub"].Inbound() + "/qs_2026-06_1-1-2-0_1-1-1-0.qnp.1", oldSheet);
+  e2e::Ran copy = net.ZvNet("hub", "run");
+  EXPECT_THAT(copy.output, HasSubstr("came before (or a newer one did); removed")) << copy.output;
+  EXPECT_THAT(copy.output, HasSubstr("sent notice")) << copy.output;
+  EXPECT_EQ(ReadFile(net["hub"].GameFile("QUINTARA.NST")), rejoined);
+  ASSERT_EQ(net.Poll("two").status, 0);
+  ASSERT_TRUE(Eventually([&] {
+    return ReadFile(net["two"].GameFile("network/log")).find("a copy or a late packet of this board's") != std::string::npos;
+  })) << ReadFile(net["two"].GameFile("network/log"));
 }
 
 
