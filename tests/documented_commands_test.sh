@@ -1,5 +1,6 @@
 #!/bin/sh
-# Every command line the README and the manual pages show, run as written
+# Every command line the README, the guides (docs/*.md) and the manual pages
+# show, run as written
 # after the README's install: each finds the program it names and the
 # program runs (it may then stop for want of a caller, a drop file or a
 # terminal, as the example's set-up would give it), and every path to an
@@ -30,10 +31,14 @@ for prefix in /usr /usr/local; do
     { cat "$scratch/install.log"; echo "FAIL: the install into $prefix"; exit 1; }
 done
 
-# The code blocks of the README (lines indented by four or more blanks) and
+# The code blocks of the README and the guides (lines indented by four or
+# more blanks, or fenced) and
 # the .nf blocks of the manual pages, one command line each.
 blocks() {
-  awk '/^```/{fence=!fence; next} fence || /^    +[^ -]/{sub(/^ +/, ""); print}' "$src/README.md"
+  for page in "$src/README.md" "$src"/docs/*.md; do
+    [ -f "$page" ] || continue
+    awk '/^```/{fence=!fence; next} fence || /^    +[^ -]/{sub(/^ +/, ""); print}' "$page"
+  done
   for page in "$src"/man/*.[1-8]; do
     awk '/^\.nf/{p=1; next} /^\.fi/{p=0} p' "$page" | sed 's/\\-/-/g; s/\\e/\\/g'
   done
@@ -111,7 +116,7 @@ while IFS= read -r line; do
     sed 's/^/    /' "$dir/err" | head -5
   fi
 done <"$scratch/lines"
-[ "$count" -gt 10 ] || fail "only $count command lines found in the README and the manual pages: update this test"
+[ "$count" -gt 10 ] || fail "only $count command lines found in the README, the guides and the manual pages: update this test"
 
 # Paths to the programs that hosts' configuration examples name.
 dir=$scratch/paths

@@ -1,7 +1,8 @@
 #!/bin/sh
-# The manual page and the README's host guide cover every command-line word
-# the door lists on its help screen (screen 10, `quintara ?`) and every
-# environment variable the programs read.
+# The manual pages, the reference for the programs' words and variables,
+# cover every command-line word the door lists on its help screen (screen
+# 10, `quintara ?`) and every environment variable the programs read; the
+# guides point there rather than keep a copy of the tables.
 # Usage: install_docs_test.sh SOURCE_DIR
 set -u
 src=$1
@@ -22,18 +23,15 @@ variables=$(grep -rhoE --include='*.cc' --exclude='*_test.cc' '(GetEnv|EnvVar)\(
 # entry of its own, at the start of a line.
 render() { LC_ALL=C.UTF-8 MANWIDTH=80 groff -man -Tutf8 -P-c -P-b -P-u "$1" 2>/dev/null; }
 door_page=$(render "$src/man/quintara.6")
-readme=$(cat "$src/README.md")
 for word in $words; do
   printf '%s\n' "$door_page" | grep -qE "^ {7}$(printf '%s' "$word" | sed 's/[?]/[?]/g')( |$)" ||
     missing "the word $word in quintara(6)"
-  printf '%s\n' "$readme" | grep -qF "| \`$word" || missing "the word $word in the README's table of words"
 done
 for variable in $variables; do
   for page in quintara.6 zv_setup.8 zv_edit.8; do
     render "$src/man/$page" | grep -qw "$variable" || missing "$variable in $page"
   done
   printf '%s\n' "$door_page" | grep -qE "^ {7}$variable$" || missing "an entry for $variable in quintara(6)"
-  printf '%s\n' "$readme" | grep -qF "| \`$variable\` |" || missing "$variable in the README's table of variables"
 done
 [ "$failed" -eq 0 ] && echo "ok: words $(echo $words), variables $(echo $variables)"
 exit "$failed"
