@@ -434,6 +434,15 @@ class Visit {
     dir.Write(name, content);
   }
 
+  // A visit of `name` with 30 minutes at `when` (faketime's "@YYYY-MM-DD
+  // hh:mm:ss"), as far as the main menu.
+  void Begin(const std::string& when, const std::string& name) {
+    UseDropFile("DOOR.SYS", DoorSys(name, 30));
+    options.faketime = "@" + when;
+    Start();
+    ThroughStartUp();
+  }
+
   // Starts the door with the caller on the link of the mode. `words` are
   // extra command-line words; FOSSIL and UTF8 are added by the mode.
   void Start(std::vector<std::string> words = {}) {
@@ -535,6 +544,33 @@ class Visit {
   TestPty pty_{true};
   SocketPair sockets_;
 };
+
+// Plays one hand with the same keys every time: every column in turn, then
+// a deal, `deals` times (13 deal the whole stock); then ends the hand and
+// quits for today, which saves the record and updates the day's champion.
+inline void PlayAHandAndQuit(Visit& visit, int deals = 13) {
+  ASSERT_TRUE(visit.Answer("1", "Hands Played"));
+  visit.caller->Settle(200);
+  // A milestone's notice pauses the hand and drops keys typed meanwhile,
+  // so each key waits for the screen to settle.
+  for (int deal = 0; deal < deals; ++deal) {
+    for (char key : std::string("5252525252525252\r")) {
+      visit.caller->Send(std::string(1, key));
+      visit.caller->Settle(40);
+    }
+  }
+  ASSERT_TRUE(visit.Answer("D", kHandLostText, 10));
+  ASSERT_TRUE(visit.Answer("Q", kStandingsFirstText));
+  visit.caller->Send("N");
+  ASSERT_EQ(visit.Ended(10), 0) << visit.caller->ScreenText();
+}
+
+// Quits from the main menu, before playing.
+inline void QuitAtTheMenu(Visit& visit) {
+  ASSERT_TRUE(visit.Answer("7", kQuitQuestionText));
+  visit.caller->Send("Y");
+  ASSERT_EQ(visit.Ended(10), 0) << visit.caller->ScreenText();
+}
 
 // The log's "OUT: " lines' reason texts (after "OUT: HH:MM ").
 inline std::vector<std::string> OutReasons(const GameDir& dir) {

@@ -14,6 +14,8 @@
 namespace {
 
 using e2e::Mode;
+using e2e::PlayAHandAndQuit;
+using e2e::QuitAtTheMenu;
 using e2e::Visit;
 
 constexpr size_t kPlayerSize = 504;
@@ -56,36 +58,7 @@ std::vector<Player> Players(const std::string& file) {
 // on a game directory that carries the league of `before`.
 void Begin(Visit& visit, const std::string& when, const std::string& name, const e2e::GameDir* before) {
   if (before) CarryLeague(*before, visit.dir);
-  visit.UseDropFile("DOOR.SYS", e2e::DoorSys(name, 30));
-  visit.options.faketime = "@" + when;
-  visit.Start();
-  visit.ThroughStartUp();
-}
-
-// Plays one hand with the same keys every time: every column in turn, then
-// a deal, until the stock is out; then ends the hand and quits for today,
-// which saves the record and updates the day's champion.
-void PlayAHandAndQuit(Visit& visit) {
-  ASSERT_TRUE(visit.Answer("1", "Hands Played"));
-  visit.caller->Settle(200);
-  // A milestone's notice pauses the hand and drops keys typed meanwhile,
-  // so each key waits for the screen to settle.
-  for (int deal = 0; deal < 13; ++deal) {
-    for (char key : std::string("5252525252525252\r")) {
-      visit.caller->Send(std::string(1, key));
-      visit.caller->Settle(40);
-    }
-  }
-  ASSERT_TRUE(visit.Answer("D", e2e::kHandLostText, 10));
-  ASSERT_TRUE(visit.Answer("Q", e2e::kStandingsFirstText));
-  visit.caller->Send("N");
-  ASSERT_EQ(visit.Ended(10), 0) << visit.caller->ScreenText();
-}
-
-void QuitAtTheMenu(Visit& visit) {
-  ASSERT_TRUE(visit.Answer("7", e2e::kQuitQuestionText));
-  visit.caller->Send("Y");
-  ASSERT_EQ(visit.Ended(10), 0) << visit.caller->ScreenText();
+  visit.Begin(when, name);
 }
 
 TEST(LeagueVisits, DayOpensRollsOverAndTheMonthCloses) {

@@ -7,6 +7,7 @@
 
 #include "formats/champ_file.h"
 #include "formats/player_file.h"
+#include "net/net_fixture.h"
 #include "net/net_spool.h"
 #include "net/net_standings.h"
 #include "net/network.h"
@@ -18,6 +19,7 @@ namespace {
 using e2e::BinkdNetwork;
 using e2e::ReadFile;
 using e2e::WriteFile;
+using net_test::Player;
 using ::testing::HasSubstr;
 
 #define SKIP_WITHOUT_BINKD()                                                                                  \
@@ -25,16 +27,6 @@ using ::testing::HasSubstr;
     GTEST_SKIP() << "binkd is not installed (Debian package binkd; tools/setup-machine.sh installs it): the " \
                     "network's end-to-end test needs it";                                                    \
   }
-
-PlayerRec Player(const std::string& name, int64_t points, int days, int wins) {
-  PlayerRec p;
-  p.PlayerName = name;
-  p.MonthScore = points * kScoreUnit;
-  p.DaysPlayed = static_cast<int16_t>(days);
-  p.Wins = static_cast<int16_t>(wins);
-  p.LastPlayed = std::string(10, ' ');
-  return p;
-}
 
 // A member's league in June as the door leaves it once its month began on
 // the network's hands: the champions record, the players, the hands and
@@ -235,10 +227,7 @@ class BoardVisit {
   BoardVisit(const e2e::NetBoard& board, const std::string& when, const std::string& name) {
     own_ = visit.dir.path;
     visit.dir.path = board.Game();
-    visit.UseDropFile("DOOR.SYS", e2e::DoorSys(name, 30));
-    visit.options.faketime = "@" + when;
-    visit.Start();
-    visit.ThroughStartUp();
+    visit.Begin(when, name);
   }
   ~BoardVisit() { visit.dir.path = own_; }
   BoardVisit(const BoardVisit&) = delete;
@@ -246,25 +235,8 @@ class BoardVisit {
 
   // One hand with the same keys every time, then "quit for today", which
   // saves the record.
-  void PlayAHandAndQuit() {
-    ASSERT_TRUE(visit.Answer("1", "Hands Played"));
-    visit.caller->Settle(200);
-    for (int deal = 0; deal < 13; ++deal) {
-      for (char key : std::string("5252525252525252\r")) {
-        visit.caller->Send(std::string(1, key));
-        visit.caller->Settle(40);
-      }
-    }
-    ASSERT_TRUE(visit.Answer("D", e2e::kHandLostText, 10));
-    ASSERT_TRUE(visit.Answer("Q", e2e::kStandingsFirstText));
-    visit.caller->Send("N");
-    ASSERT_EQ(visit.Ended(10), 0) << visit.caller->ScreenText();
-  }
-  void QuitAtTheMenu() {
-    ASSERT_TRUE(visit.Answer("7", e2e::kQuitQuestionText));
-    visit.caller->Send("Y");
-    ASSERT_EQ(visit.Ended(10), 0) << visit.caller->ScreenText();
-  }
+  void PlayAHandAndQuit() { e2e::PlayAHandAndQuit(visit); }
+  void QuitAtTheMenu() { e2e::QuitAtTheMenu(visit); }
 
   e2e::Visit visit{e2e::Mode::kFossil};
 

@@ -60,24 +60,6 @@ int RunProgram(const std::vector<std::string>& argv, const std::string& out, con
   return e2e::RunToEnd(program, seconds).value_or(-1);
 }
 
-// Plays one hand with the same keys every time (every column in turn, then
-// a deal, `deals` times), ends it and quits for today: the record is saved
-// and the day's champion updated.
-void PlayAHandAndQuit(Visit& visit, int deals) {
-  ASSERT_TRUE(visit.Answer("1", "Hands Played"));
-  visit.caller->Settle(200);
-  for (int deal = 0; deal < deals; ++deal) {
-    for (char key : std::string("5252525252525252\r")) {
-      visit.caller->Send(std::string(1, key));
-      visit.caller->Settle(40);
-    }
-  }
-  ASSERT_TRUE(visit.Answer("D", e2e::kHandLostText, 10));
-  ASSERT_TRUE(visit.Answer("Q", e2e::kStandingsFirstText));
-  visit.caller->Send("N");
-  ASSERT_EQ(visit.Ended(10), 0) << visit.caller->ScreenText();
-}
-
 // A visit at `when` (faketime's "@YYYY-MM-DD hh:mm:ss") for `name`, on the
 // league of `before`.
 void Begin(Visit& visit, const std::string& when, const std::string& name, const e2e::GameDir* before) {
@@ -86,10 +68,7 @@ void Begin(Visit& visit, const std::string& when, const std::string& name, const
       if (before->Exists(file)) visit.dir.Write(file, before->Read(file));
     }
   }
-  visit.UseDropFile("DOOR.SYS", e2e::DoorSys(name, 30));
-  visit.options.faketime = "@" + when;
-  visit.Start();
-  visit.ThroughStartUp();
+  visit.Begin(when, name);
 }
 
 std::string Trimmed(const std::string& text) {
@@ -148,7 +127,7 @@ TEST(WebSiteInBrowser, ShowsTheDoorsStandingsAndRunsNoCallersScript) {
     if (visits.empty()) visit->dir.SetConfigLine(1, kBoard);
     Begin(*visit, play.when, play.name, visits.empty() ? nullptr : &visits.back()->dir);
     if (HasFatalFailure()) return;
-    PlayAHandAndQuit(*visit, play.deals);
+    e2e::PlayAHandAndQuit(*visit, play.deals);
     if (HasFatalFailure()) return;
     ASSERT_FALSE(visit->dir.Exists("QUINTARA.ERR")) << visit->dir.Read("QUINTARA.ERR");
     visits.push_back(std::move(visit));
