@@ -19,6 +19,7 @@
 #include "door/test_session.h"
 #include "formats/test_screen_library.h"
 #include "game/board_render.h"
+#include "game/game_test_support.h"
 #include "game/game_state.h"
 #include "game/hands_file.h"
 #include "game/main_flow.h"
@@ -166,16 +167,7 @@ int main() {
   }
   fake.files.Put("QUINTARA.SLB", library);
 
-  fake.clock.Set("06-15-2026", 12 * 3600.0);
-  StartTestSession({.remote = true, .minutes = 60, .user = "ALICE TESTER"});
-  SetGameIdentity();
-  fake.screen.SetWindow(1, 23);
-  League.Today = 15;
-  League.PlayDay = 15;
-  League.OnlineDay = 15;
-  PlayerRec& player = League.Player;
-  player.PlayerName = "ALICE TESTER";
-  for (int d = 1; d <= 31; ++d) player.HandsAllowed[static_cast<size_t>(d)] = 3;
+  game_test::StartGameVisit(fake, {.remote = true, .minutes = 60, .user = "ALICE TESTER"});
   ShuffleMonth();
   OnLineLogIn(League.Player, League.Online);
 

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "door/door_session.h"
+#include "door/test_session.h"
 #include "game/game_state.h"
 #include "game/hands_file.h"
 #include "league/league_state.h"
 #include "platform/fake_env.h"
-#include "platform/program_state.h"
 
 namespace {
 
@@ -64,10 +64,7 @@ void Uniformity(int months) {
 void Timing(int runs) {
   platform::FakeEnv fake;
   fake.clock.Set("01-01-2026", 10 * 3600.0);
-  platform::ResetProgramState();
-  Session.GameFileName = "QUINTARA";
-  Session.StartTime = 10 * 3600;
-  Session.EndTime = Session.StartTime + 3600;
+  StartTestSession({.remote = false, .minutes = 60});
   double best = 1e9;
   double total = 0;
   for (int i = 0; i < runs; ++i) {

@@ -10,6 +10,7 @@
 
 #include "door/door_session.h"
 #include "door/output.h"
+#include "door/test_session.h"
 #include "door/time_budget.h"
 #include "formats/test_screen_library.h"
 #include "platform/fake_env.h"
@@ -71,14 +72,8 @@ TEST(ConsoleBell, RingsTheSysopsTerminalOnceForEachBellPrinted) {
     platform::FakeEnv fake;
     fake.files.Put("QUINTARA.SLB", BuildTestLibrary({{28, Pos(16, 4) + "keys"}}));
     fake.screen.SetWindow(1, 23);
-    platform::ResetProgramState();
-    Session.GameFileName = "QUINTARA";
-    Session.ColorMode = 1;
-    Session.LocalMode = c.local;
-    Session.PortOpen = !c.local;
-    Session.SessionStage = 2;
+    StartTestSession({.remote = !c.local, .minutes = 3});
     Session.ShowTimeFields = true;
-    Session.MinutesLeft = 3;
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     fcntl(fds[0], F_SETFL, O_NONBLOCK);

@@ -42,12 +42,7 @@ class InputTest : public ::testing::Test {
   // Time left from now, already drawn (so the first update draws nothing).
   void Budget(int seconds) {
     Session.StartDate = env.clock.Date();
-    StartSessionClock();
-    Session.StartTime = SessionSecond();
-    Session.EndTime = Session.StartTime + seconds;
-    Session.SecondsLeft = seconds;
-    Session.MinutesLeft = static_cast<int16_t>(seconds / 60);
-    Session.LastShownMinutes = Session.MinutesLeft;
+    SetTestTimeLeft(seconds);
   }
   void Local() {
     Session.LocalMode = true;

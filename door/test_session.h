@@ -28,6 +28,18 @@ struct TestSession {
   bool keepsStartDay = false;
 };
 
+// The visit's time from the installed clock's present second: `seconds`
+// left, already shown (so that the first update draws nothing).
+inline void SetTestTimeLeft(int seconds) {
+  DoorSession& s = Session;
+  StartSessionClock();
+  s.StartTime = SessionSecond();
+  s.SecondsLeft = seconds;
+  s.EndTime = s.StartTime + s.SecondsLeft;
+  s.MinutesLeft = static_cast<int16_t>(seconds / 60);
+  s.LastShownMinutes = s.MinutesLeft;
+}
+
 // Resets the program's whole state (platform::ResetProgramState), then
 // starts the visit at the installed clock's present second. The clock must
 // be set first.
@@ -46,10 +58,5 @@ inline void StartTestSession(const TestSession& visit) {
   s.LocalErase = "\x1d \x1d";
   s.RemoteErase = "\b \b";
   if (visit.keepsStartDay) s.StartDate = platform::env().clock->Date();
-  StartSessionClock();
-  s.StartTime = SessionSecond();
-  s.SecondsLeft = visit.minutes * 60;
-  s.EndTime = s.StartTime + s.SecondsLeft;
-  s.MinutesLeft = static_cast<int16_t>(visit.minutes);
-  s.LastShownMinutes = s.MinutesLeft;
+  SetTestTimeLeft(visit.minutes * 60);
 }

@@ -40,20 +40,27 @@ inline int CardNo(const std::string& name) {
   return 13 * suit + (rank == 14 ? 13 : rank - 1);
 }
 
+// A caller's visit in the middle of the game, on `fake`'s clock at noon on
+// June 15th: `visit` started, the game's identity, the console's window,
+// the league on day 15 and its caller ALICE TESTER with three hands a day.
+inline void StartGameVisit(platform::FakeEnv& fake, const TestSession& visit) {
+  fake.clock.Set("06-15-2026", 12 * 3600.0);
+  StartTestSession(visit);
+  SetGameIdentity();
+  fake.screen.SetWindow(1, 23);
+  League.Today = 15;
+  League.PlayDay = 15;
+  League.OnlineDay = 15;
+  PlayerRec& player = League.Player;
+  player.PlayerName = "ALICE TESTER";
+  player.LastPlayed = "          ";
+  for (int d = 1; d <= 31; ++d) player.HandsAllowed[static_cast<size_t>(d)] = 3;
+}
+
 class GameTest : public ::testing::Test {
  public:
   void SetUp() override {
-    fake.clock.Set("06-15-2026", 12 * 3600.0);
-    StartTestSession({.remote = true, .minutes = 180});
-    SetGameIdentity();
-    fake.screen.SetWindow(1, 23);
-    League.Today = 15;
-    League.PlayDay = 15;
-    League.OnlineDay = 15;
-    PlayerRec& player = League.Player;
-    player.PlayerName = "ALICE TESTER";
-    player.LastPlayed = "          ";
-    for (int d = 1; d <= 31; ++d) player.HandsAllowed[static_cast<size_t>(d)] = 3;
+    StartGameVisit(fake, {.remote = true, .minutes = 180});
     Hooks.ExitSequence = [this] { exitReasons.push_back(static_cast<int>(Session.ExitReason)); };
     fake.waiter.on_wait = [this](double) { OnWait(); };
   }
