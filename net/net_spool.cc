@@ -1,7 +1,10 @@
 #include "net/net_spool.h"
 
 #include <algorithm>
+#include <cctype>
+#include <set>
 
+#include "net/net_settings.h"
 #include "net/net_text.h"
 #include "platform/clock.h"
 #include "platform/files.h"
@@ -122,6 +125,37 @@ NetState LoadNetState(platform::FileSystem& files) {
 
 void SaveNetState(platform::FileSystem& files, const NetState& state) {
   platform::ReplaceWholeFile(files, net_path::kState, EncodeNetState(state));
+}
+
+std::string BoardNameKey(std::string_view name) {
+  std::string key;
+  for (char c : CleanNetName(name, 255)) {
+    if (c == ' ' && !key.empty() && key.back() == ' ') continue;
+    key += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  }
+  return key;
+}
+
+std::map<FtnAddress, std::string> ReadBoardNames(platform::FileSystem& files) {
+  std::map<FtnAddress, std::string> names;
+  if (!files.Exists(net_path::kBoards)) return names;
+  std::set<std::string> keys;
+  ForEachNetLine(platform::ReadWholeFile(files, net_path::kBoards, platform::Share::kNone), [&](int, std::string_view line) {
+    std::optional<std::vector<std::string_view>> f = TabFields(line, 2);
+    std::optional<FtnAddress> address = f ? ParseFtnAddress((*f)[0]) : std::nullopt;
+    if (!address || names.count(*address)) return true;
+    std::string name = CleanNetName((*f)[1], kNetBbsNameMax);
+    if (name.empty() || !keys.insert(BoardNameKey(name)).second) return true;
+    names[*address] = std::move(name);
+    return true;
+  });
+  return names;
+}
+
+void WriteBoardNames(platform::FileSystem& files, const std::map<FtnAddress, std::string>& names) {
+  std::string text;
+  for (const auto& [address, name] : names) text += FtnAddressText(address) + "\t" + name + "\r\n";
+  platform::ReplaceWholeFile(files, net_path::kBoards, text);
 }
 
 std::vector<MonthMark> ReadMonthMarks(platform::FileSystem& files) {

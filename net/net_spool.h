@@ -17,6 +17,10 @@
 //   network/queue/         packets made while binkd was busy with their
 //                          board, attached by the next run
 //   network/bad/           every arrived file that was refused
+//   network/boards         on the hub, the name each member has in the
+//                          table, a line each: "1:1/2<TAB>The Crystal Cave";
+//                          the first name a member's sheets gave, unless
+//                          the hub's sysop wrote another
 //   network/month          this board's months (the current one and the one
 //                          before) and where their hands came from, a line
 //                          each: "2026-06 network <digest>" or "2026-06 local"
@@ -52,6 +56,7 @@ constexpr const char* kOut = "network/out";
 constexpr const char* kQueue = "network/queue";
 constexpr const char* kBad = "network/bad";
 constexpr const char* kMonth = "network/month";
+constexpr const char* kBoards = "network/boards";
 }  // namespace net_path
 
 std::string NetHandsPath(const NetMonth& month);
@@ -109,6 +114,14 @@ std::string EncodeNetState(const NetState& state);
 NetState DecodeNetState(std::string_view text);
 NetState LoadNetState(platform::FileSystem& files);
 void SaveNetState(platform::FileSystem& files, const NetState& state);
+
+// The hub's register of its members' names in the table. Lines that do not
+// read, and a name another line has already, are left out.
+std::map<FtnAddress, std::string> ReadBoardNames(platform::FileSystem& files);
+void WriteBoardNames(platform::FileSystem& files, const std::map<FtnAddress, std::string>& names);
+// The form in which two boards' names are told apart: cleaned, runs of
+// blanks as one, in capitals.
+std::string BoardNameKey(std::string_view name);
 
 // The board's month and the source of its hands.
 struct MonthMark {

@@ -206,6 +206,7 @@ std::optional<std::string> Network::NetworkHandsDigest(const NetMonth& month) {
 NetReport Network::Toss() {
   NetLock lock(files_, waiter_);
   state_ = LoadNetState(files_);
+  LoadNames();
   handsDigests_.clear();
   NetReport report;
   std::vector<std::string> names;
@@ -227,6 +228,7 @@ NetReport Network::Toss() {
     }
   }
   SendNotices(report);
+  SaveNames();
   SaveNetState(files_, state_);
   if (report.taken + report.repeated + report.refused == 0) report.lines.push_back("nothing arrived");
   return report;
@@ -338,7 +340,10 @@ void Network::TossFile(const std::string& name, NetReport& report, bool& merge) 
     if (const uint64_t newest = held(month); h.sequence <= newest) return repeated(month, newest);
     platform::ReplaceWholeFile(files_, NetSheetPath(h.from, h.month), bytes);
     merge = true;
-    return take(month, std::to_string(sheet->players.size()) + " players");
+    std::string note = std::to_string(sheet->players.size()) + " players";
+    const std::string shown = BoardNameOf(h.from, sheet->board, &report);
+    if (shown != sheet->board) note += "; its sheet calls it " + Quoted(sheet->board) + ", the table " + Quoted(shown);
+    return take(month, note);
   }
 
   if (h.kind == PacketKind::kNotice) {
@@ -401,6 +406,7 @@ void Network::SendNotices(NetReport& report) {
 NetReport Network::Send() {
   NetLock lock(files_, waiter_);
   state_ = LoadNetState(files_);
+  LoadNames();
   NetReport report;
   FlushQueue(report);
   if (settings_.IsHub()) {
@@ -410,6 +416,7 @@ NetReport Network::Send() {
   } else {
     SendOwnSheet(report);
   }
+  SaveNames();
   SaveNetState(files_, state_);
   return report;
 }
@@ -513,12 +520,54 @@ std::optional<std::string> Network::HandsForMonthStart(const NetMonth& month) { 
 
 std::optional<NetStandings> Network::MergeMonth(const NetMonth& month) {
   NetLock lock(files_, waiter_);
+  LoadNames();
   std::optional<MergedTable> merged = Merge(month, kNetTopRows, true);
+  SaveNames();
   if (!merged) return std::nullopt;
   return PartFor(*merged, Self(), month);
 }
 
 NetLink Network::Self() const { return NetLink{settings_.address, std::string(), 0}; }
+
+void Network::LoadNames() {
+  names_.clear();
+  namesChanged_ = false;
+  if (!settings_.IsHub()) return;
+  names_ = ReadBoardNames(files_);
+  // Only members have names here: the hub's is its own setting.
+  for (auto it = names_.begin(); it != names_.end();) {
+    it = it->first == settings_.address || BoardNameKey(it->second) == BoardNameKey(settings_.bbs) ? names_.erase(it)
+                                                                                                     : std::next(it);
+  }
+}
+
+void Network::SaveNames() {
+  if (namesChanged_) WriteBoardNames(files_, names_);
+  namesChanged_ = false;
+}
+
+std::string Network::BoardNameOf(const FtnAddress& address, const std::string& sheetName, NetReport* report) {
+  if (address == settings_.address) return settings_.bbs;
+  if (auto known = names_.find(address); known != names_.end()) return known->second;
+  const std::string key = BoardNameKey(sheetName);
+  bool taken = key == BoardNameKey(settings_.bbs);
+  for (const auto& [other, name] : names_) taken = taken || BoardNameKey(name) == key;
+  if (taken) {
+    if (report) {
+      Say(*report, "the name " + Quoted(sheetName) + " that " + FtnAddressText(address) +
+                       "'s sheet gives is another board's: it stands in the table as " + FtnAddressText(address) +
+                       " until its sheets give a name of its own or " + net_path::kBoards + " names it");
+    }
+    return FtnAddressText(address);
+  }
+  names_[address] = sheetName;
+  namesChanged_ = true;
+  NetReport scratch;
+  Say(report ? *report : scratch, FtnAddressText(address) + " is " + Quoted(sheetName) +
+                                      " in the network table (the first name its sheets gave; " + net_path::kBoards +
+                                      " keeps it)");
+  return sheetName;
+}
 
 std::vector<NetLink> Network::Boards() const {
   std::vector<NetLink> links{Self()};
@@ -558,7 +607,7 @@ std::optional<Network::MergedTable> Network::Merge(const NetMonth& month, size_t
     std::string checksum;
     std::optional<ScoreSheet> sheet = StoredSheet(link, month, &checksum, nullptr);
     if (!sheet) continue;
-    const std::string name = sheet->board;
+    const std::string name = BoardNameOf(link.address, sheet->board, nullptr);
     merged->table.Add(link.address, name, sheet->players);
     merged->checksums[link.address] = checksum;
     inputs += FtnAddressText(link.address) + "\t" + name + "\t" + checksum + "\n";
@@ -687,8 +736,11 @@ std::vector<std::string> Network::Status() {
   };
   if (settings_.IsHub()) {
     out.push_back("Members:");
+    LoadNames();
     for (const NetLink& m : settings_.members) {
-      out.push_back("  " + FtnAddressText(m.address) + ": " + lastFrom(m.address));
+      auto name = names_.find(m.address);
+      out.push_back("  " + FtnAddressText(m.address) + " " + (name == names_.end() ? std::string("(no name yet)") : Quoted(name->second)) +
+                    ": " + lastFrom(m.address));
       note(m.address);
     }
   } else {

@@ -127,6 +127,14 @@ class Network {
   // sysop is told, and a sequence that went back counts on above the
   // board's newest with the packet sent again.
   void TakeRefusal(const FtnAddress& from, const NetRefusal& refusal, NetReport& report);
+  // The name the table gives the board at `address`, whose sheet calls it
+  // `sheetName`: the hub's own from its settings; a member's from the hub's
+  // register (network/boards), in which the first name a member's sheets
+  // gave stands. A name another board has is refused (said in `report`) and
+  // the board stands in the table as its address.
+  std::string BoardNameOf(const FtnAddress& address, const std::string& sheetName, NetReport* report);
+  void LoadNames();
+  void SaveNames();
   // Tells each board whose packets this toss refused as old.
   void SendNotices(NetReport& report);
   // The digest of the network's hands for `month` here, read once a run.
@@ -148,6 +156,8 @@ class Network {
   NetState state_;
   std::map<std::string, std::string> handsDigests_;
   std::map<FtnAddress, std::vector<NetRefusal>> refusals_;  // of this toss, by the board to tell
+  std::map<FtnAddress, std::string> names_;                 // the hub's register of its members' names
+  bool namesChanged_ = false;
   int attachWait_ = 10;
 };
 

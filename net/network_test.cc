@@ -362,6 +362,49 @@ TEST(NetworkFlow, ABoardThatLostItsStateRejoinsByItself) {
   EXPECT_EQ(TableRows(k.world["three"]), updated);
 }
 
+// A board's name in the table is the hub's to give: the first name its
+// sheets gave stands (in the hub's network/boards, which its sysop may
+// edit), and a name another board has is refused. Callers never see one
+// board's players under another's name.
+TEST(NetworkFlow, ABoardsNameIsTheHubsToGive) {
+  struct Case {
+    const char* name;
+    const char* calls;      // the BBS two's sheet gives
+    bool forgotten;         // two is new to the hub: no name, no sheet kept
+    const char* register_;  // the hub's sysop writes this for two ("" none)
+    const char* shown;      // two's name in every table
+    const char* logged;     // in the hub's log
+  };
+  const Case cases[] = {
+      {"another member's name", "Third Board", false, "", "Second Board",
+       "its sheet calls it \"Third Board\", the table \"Second Board\""},
+      {"the hub's name", "Hub House", false, "", "Second Board", "its sheet calls it \"Hub House\""},
+      {"a new name", "Night Owl", false, "", "Second Board", "its sheet calls it \"Night Owl\""},
+      {"first name, another's in other letters", "third  BOARD", true, "", "1:1/2",
+       "the name \"third  BOARD\" that 1:1/2's sheet gives is another board's"},
+      {"first name, the hub's", "hub house", true, "", "1:1/2", "that 1:1/2's sheet gives is another board's"},
+      {"first name, free", "Night Owl", true, "", "Night Owl", "1:1/2 is \"Night Owl\" in the network table"},
+      {"named by the hub's sysop", "Second Board", false, "1:1/2\tThe Crystal Cave", "The Crystal Cave",
+       "its sheet calls it \"Second Board\", the table \"The Crystal Cave\""},
+  };
+  for (const Case& c : cases) {
+    June j;
+    Board& hub = j.world["hub"];
+    EXPECT_EQ(hub.files.Get(net_path::kBoards), "1:1/2\tSecond Board\r\n1:1/3\tThird Board\r\n") << c.name;
+    if (c.forgotten) {
+      hub.files.Put(net_path::kBoards, "1:1/3\tThird Board\r\n");
+      hub.files.Remove(NetSheetPath(kTwo, kJune));
+    }
+    if (*c.register_) hub.files.Put(net_path::kBoards, std::string(c.register_) + "\r\n1:1/3\tThird Board\r\n");
+    j.world["two"].settings.bbs = c.calls;
+    j.world["two"].League("06-01-2026", {Player("ANN", 650, 4, 5)});
+    Settle(j.world);
+    const std::vector<std::string> rows = {"CAT@Third Board=700", "ANN@" + std::string(c.shown) + "=650"};
+    for (const char* b : {"hub", "two", "three"}) EXPECT_EQ(TableRows(j.world[b]), rows) << c.name << " at " << b;
+    EXPECT_THAT(hub.Log(), HasSubstr(c.logged)) << c.name;
+  }
+}
+
 // A copy of a packet taken before (binkd's ".1" of a file sent twice, or a
 // packet replayed) is refused, even by a hub that lost its state: the sheet
 // it keeps knows the newest. Its board is told that a newer one is there.
@@ -630,8 +673,9 @@ TEST(NetworkFlow, StatusTellsMembersLastPacketsHandsAndStandings) {
   EXPECT_EQ(hub[2], "  network hands for 2026-06: here");
   EXPECT_EQ(hub[3], "  network hands for 2026-07: here");
   EXPECT_EQ(hub[4], "Members:");
-  EXPECT_THAT(hub[5], ::testing::MatchesRegex("  1:1/2: last packet scores #[0-9]+ for 2026-06 at 06-20-2026 12:00:00 \\(1 players\\)"));
-  EXPECT_THAT(hub[6], HasSubstr("  1:1/3: last packet scores #"));
+  EXPECT_THAT(hub[5], ::testing::MatchesRegex(
+                         "  1:1/2 \"Second Board\": last packet scores #[0-9]+ for 2026-06 at 06-20-2026 12:00:00 \\(1 players\\)"));
+  EXPECT_THAT(hub[6], HasSubstr("  1:1/3 \"Third Board\": last packet scores #"));
   EXPECT_EQ(hub[7], "Network standings of 2026-06: 2 players on 3 boards, made 06-20-2026 12:00:00");
   std::vector<std::string> two = j.world["two"].Net().Status();
   EXPECT_EQ(two[0], "Network QNET: this board is 1:1/2 \"Second Board\", a member; its hub is 1:1/1");

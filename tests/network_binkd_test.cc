@@ -192,6 +192,10 @@ TEST(NetworkOverBinkd, HandsAndScoresGoRoundAndTheTableIsTheMerge) {
   }
   ASSERT_FALSE(oldSheet.empty());
   std::filesystem::remove(net["two"].GameFile("network/state"));
+  // And signs its sheet with another board's name: the hub keeps its own.
+  std::string settings = ReadFile(net["two"].GameFile("QUINTARA.NET"));
+  settings.replace(settings.find("The Crystal Cave"), 16, "Night Owl BBS");
+  WriteFile(net["two"].GameFile("QUINTARA.NET"), settings);
   JuneLeague(net["two"], {Player("ANN", 700, 5, 6), Player("BOB", 900, 4, 7)});
   e2e::Ran again = net.ZvNet("two", "send");
   ASSERT_EQ(again.status, 0) << again.output;
@@ -202,11 +206,13 @@ TEST(NetworkOverBinkd, HandsAndScoresGoRoundAndTheTableIsTheMerge) {
     std::optional<NetStandings> s = DecodeStandings(ReadFile(net["hub"].GameFile("QUINTARA.NST")), error);
     if (!s) return false;
     for (const NetRow& r : s->rows) {
-      if (r.name == "ANN" && r.score == 700) return true;
+      if (r.name == "ANN" && r.score == 700) return s->BoardName(r.board) == "The Crystal Cave";
     }
     return false;
   };
   ASSERT_TRUE(Eventually(hasAnn700)) << ReadFile(net["hub"].GameFile("network/log"));
+  EXPECT_THAT(ReadFile(net["hub"].GameFile("network/log")),
+              HasSubstr("its sheet calls it \"Night Owl BBS\", the table \"The Crystal Cave\""));
   const std::string rejoined = ReadFile(net["hub"].GameFile("QUINTARA.NST"));
   WriteFile(net["hub"].Inbound() + "/qs_2026-06_1-1-2-0_1-1-1-0.qnp.1", oldSheet);
   e2e::Ran copy = net.ZvNet("hub", "run");

@@ -361,7 +361,7 @@ const std::vector<Scenario>& Scenarios() {
          for (const auto& entry : fs::directory_iterator(dir.File("network/out"))) fs::remove_all(entry.path());
        },
        [](const GameDir& dir) { return Net(dir, "run", "2026-07-01 10:00:00"); },
-       {"QUINTARA.NST", "binkd/in/", "binkd/out/", kHubOut + ".flo", "network/", "network/hands/",
+       {"QUINTARA.NST", "binkd/in/", "binkd/out/", kHubOut + ".flo", "network/", "network/boards", "network/hands/",
         "network/hands/2026-08.hnd", "network/log", "network/out/", kToMember,
         kToMember + "qh_2026-08_21-1-100-0_21-1-101-0.qnp", kToMember + "qt_2026-07_21-1-100-0_21-1-101-0.qnp",
         "network/sheets/", "network/sheets/21-1-101-0.2026-06.qnp", "network/state"},
