@@ -29,6 +29,8 @@ int main(int argc, char** argv) {
   bench::GameDir dir;
   std::vector<double> samples;
   for (int i = 0; i < runs; ++i) {
+    // Each run is a visit of its own: the host writes its drop file anew.
+    dir.RenewDropFile();
     bench::Door door;
     door.Start(dir, bench::Door::Mode::kFossil);
     double first = 0;

@@ -205,7 +205,7 @@ void TimeDelay(double seconds, bool keyAbort) {
   }
 }
 
-void ReadingPause(double drainSeconds, double readSeconds) {
+void DropTypedKeys() {
   heldLocalKeys.clear();
   if (platform::Keyboard* keyboard = platform::env().keyboard) {
     for (size_t n = 0; n < kMaxHeldKeys && keyboard->Poll(); ++n) {
@@ -214,7 +214,9 @@ void ReadingPause(double drainSeconds, double readSeconds) {
   PurgeCallerInput();
   callerSequences.Reset();
   afterCallerCr = false;
+}
 
+void ReadingPause(double drainSeconds, double readSeconds) {
   platform::Clock& clock = *platform::env().clock;
   platform::Link* link = platform::env().link;
   platform::Deadline drained(clock, drainSeconds);

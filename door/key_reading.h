@@ -28,11 +28,14 @@ void FlushKeys();
 // The one pause. keyAbort: flush first, then any key ends it (in LastKey).
 void TimeDelay(double seconds, bool keyAbort);
 
+// Drops every key typed so far on both sides, without looking at the
+// carrier (FlushKeys, which does, may end the visit).
+void DropTypedKeys();
 // The pause before the program ends on something a caller should read: up
 // to `drainSeconds` while what was sent is still on its way over the link,
-// then up to `readSeconds` for a key of either side (keys typed before the
-// pause are dropped). A caller who hangs up, or a stop signal, ends it at
-// once, and nothing else runs then: the program ends next.
+// then up to `readSeconds` for a key of either side (any key typed since
+// the keys were last dropped). A caller who hangs up, or a stop signal,
+// ends it at once, and nothing else runs then: the program ends next.
 void ReadingPause(double drainSeconds, double readSeconds);
 
 // A wait of `seconds` (at least a moment) that takes the keys typed

@@ -3,8 +3,10 @@
 #include <deque>
 
 #include "door/door_session.h"
+#include "door/drop_file_record.h"
 #include "door/output.h"
 #include "platform/env.h"
+#include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/link.h"
 #include "platform/program_state.h"
@@ -102,5 +104,8 @@ void CloseCommPort() {
     if (platform::Link* link = platform::env().link) link->Close();
     Session.PortOpen = false;
   }
+  // A visit that took its caller from a drop file leaves the time it ended
+  // in the node's record of that file.
+  if (platform::FileSystem* files = platform::env().files) MarkVisitEnded(*files);
   throw platform::ProgramExit{Session.ExitStatus};
 }

@@ -8,6 +8,7 @@
 #include "door/command_line.h"
 #include "door/door_session.h"
 #include "door/drop_file.h"
+#include "door/drop_file_record.h"
 #include "door/error_trap.h"
 #include "door/key_reading.h"
 #include "door/line_editor.h"
@@ -123,6 +124,34 @@ std::string FindDropFile(platform::FileSystem& files) {
     if (files.Exists(path)) return path;
   }
   return configured;
+}
+
+// Ends the start-up on a drop file that its host did not write for this
+// visit (the one the node's last visit read, or one older than that
+// visit's end): its caller would play as whoever it names. Otherwise the
+// node's record says this visit has taken it.
+void TakeOnlyThisVisitsDropFile(platform::FileSystem& files, const std::vector<std::string>& lines) {
+  const DoorSession& s = Session;
+  std::optional<int> node = TableNode(s.NodeNumber);
+  if (!node) return;
+  const std::string nodeText = "node " + std::to_string(*node);
+  switch (AgeOfDropFile(files, s.GameFileName, *node, s.DropFilePath, lines)) {
+    case DropFileAge::kFresh:
+      break;
+    case DropFileAge::kReadBefore:
+      EndAtStage(3, platform::kRaisedByDoor,
+                 s.DropFilePath + " is the drop file an earlier visit on " + nodeText +
+                     " read; the host writes its drop file for this visit elsewhere");
+    case DropFileAge::kOlderThanLastVisit:
+      EndAtStage(3, platform::kRaisedByDoor,
+                 s.DropFilePath + " was written before the last visit on " + nodeText +
+                     " ended; the host writes its drop file for this visit elsewhere");
+  }
+  std::string failed = RecordDropFileTaken(files, s.GameFileName, *node, s.DropFilePath, lines);
+  if (!failed.empty()) {
+    WriteDoorNote(DropRecordFileName(s.GameFileName, *node) + ", the record of the drop file " + nodeText +
+                  " took, could not be written (" + failed + "); the next visit is not checked against this one");
+  }
 }
 
 // Text at (row, col) of the status rows, cut at column 80, never moving the
@@ -297,7 +326,6 @@ void ParaInitialize() {
   std::optional<DropFileInfo> info = InterpretDropFile(kind, lines, s.AliasChoice);
   if (!info) EndAtStage(4, platform::kRaisedByDoor, s.DropFilePath + ": not a " + s.Config.DropFileName + " drop file");
 
-  s.UserName = info->UserName;
   s.Door32CommType = info->Door32CommType;
   s.Door32Handle = info->Door32Handle;
   if (kind == DropFileKind::kDoor32 && words.Node == 0 && s.Config.NodeEnvVar.empty() &&
@@ -306,6 +334,8 @@ void ParaInitialize() {
     s.NodeNumber = info->Door32Node;
     ReadNodeRecord();
   }
+  TakeOnlyThisVisitsDropFile(files, lines);
+  s.UserName = info->UserName;
   SetTimes(info->Minutes);
   s.ColorMode = info->ColorMode;
   s.LocalMode = info->Local;

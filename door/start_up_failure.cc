@@ -81,6 +81,8 @@ void EndStartUp(const StartUpFailure& failure) {
   };
 
   OpenLinkNamedForCaller();
+  // A key typed before the failure is shown does not end its pause.
+  DropTypedKeys();
   platform::TextScreen& screen = *platform::env().screen;
   screen.SetColor(7, 0);
   s.DisplayText.clear();

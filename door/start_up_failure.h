@@ -35,12 +35,13 @@ constexpr double kFailureDrainSeconds = 5;
 // start: <cause>.", broken at blanks, cut with "..." when too long.
 std::vector<std::string> FailureSentenceRows(const std::string& cause);
 
-// Ends the program on a failed start-up, in this order: the failure report
-// and the log (once a run; the exit status becomes 1); the caller's link
-// opened where what is known of the session names it (OpenLinkNamedForCaller)
-// and it is not open yet; both screens cleared; the screen (or the lines),
-// and below them the sentence; then, when a caller's link is open, the
-// output drained and the caller given kFailureReadSeconds to read it
-// (ReadingPause). A caller who hangs up meanwhile ends it at once, never
+// Ends the program on a failed start-up, in this order: the caller's link
+// opened where what is known of the session names it and it is not open
+// yet (OpenLinkNamedForCaller); the keys typed so far dropped; both screens
+// cleared, the screen (or the lines) and below them the sentence drawn;
+// the failure report and the log written (once a run; the exit status
+// becomes 1); then, when a caller's link is open, the output drained and
+// the caller given kFailureReadSeconds to read it (ReadingPause). A caller
+// who hangs up meanwhile ends it at once, the failure reported, never
 // through the visit's exit sequence: there is no visit yet.
 [[noreturn]] void EndStartUp(const StartUpFailure& failure);

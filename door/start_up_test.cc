@@ -16,6 +16,7 @@
 
 #include "door/door_session.h"
 #include "door/drop_file.h"
+#include "door/drop_file_record.h"
 #include "door/line_editor.h"
 #include "door/open_port.h"
 #include "door/remote.h"
@@ -820,6 +821,102 @@ TEST_F(StartUpTest, AFailedStartUpWaitsForItsCallerToRead) {
     close(stdio[0]);
     if (stdio[1] >= 0) close(stdio[1]);
   }
+}
+
+// Visits on node 1, one after another, as hosts hand them over: a visit
+// never takes its caller from the drop file an earlier visit on the node
+// read (the same lines and time), nor from one older than the end of the
+// node's last visit; it ends then with the missing drop file's screen and
+// a sentence naming the file. A drop file the host has written anew is
+// taken, whatever its lines; a local game reads none; another node judges
+// by its own record; a record that cannot be written lets the visit go on
+// and tells the sysop.
+TEST_F(StartUpTest, AVisitTakesNoCallerFromADropFileItsHostDidNotWriteForIt) {
+  const std::string wanda = DoorSysText();
+  const std::string bob = DoorSysText({{10, "Bob Player"}});
+  auto recordTime = [&] { return fake.files.ModifiedTime("QUINTARA.N1").value_or(-1); };
+  const std::string readBefore =
+      "DOOR.SYS is the drop file an earlier visit on node 1 read; the host writes its drop file for this visit "
+      "elsewhere";
+  const std::string older =
+      "DOOR.SYS was written before the last visit on node 1 ended; the host writes its drop file for this visit "
+      "elsewhere";
+  struct Step {
+    const char* why;
+    std::function<void()> host;  // what the host leaves before the visit
+    const char* command;
+    const char* user;   // the caller taken; "" refused
+    std::string cause;  // of a refusal
+  } steps[] = {
+      {"the node's first visit", [&] { fake.files.Put("DOOR.SYS", wanda); }, "", "WANDA TESTER", ""},
+      {"the same file again", [] {}, "", "", readBefore},
+      {"and again, the refusal changes nothing", [] {}, "", "", readBefore},
+      {"the host writes the same lines anew", [&] { fake.files.Put("DOOR.SYS", wanda); }, "", "WANDA TESTER", ""},
+      {"another caller's file from before that visit's end",
+       [&] {
+         fake.files.Put("DOOR.SYS", bob);
+         fake.files.SetModifiedTime("DOOR.SYS", recordTime() - 1);
+       },
+       "", "", older},
+      {"a local game reads no drop file", [] {}, "LOCAL", "ADA Q. SYSOP", ""},
+      {"node 2 judges by its own record", [] {}, "NODE=2", "BOB PLAYER", ""},
+      {"a local session's drop file, new", [&] { fake.files.Put("DOOR.SYS", DoorSysText({{1, "COM0:"}})); },
+       "FOSSIL", "WANDA TESTER", ""},
+      {"a local session's drop file, again", [] {}, "FOSSIL", "", readBefore},
+      {"a record that cannot be written",
+       [&] {
+         fake.files.Put("DOOR.SYS", bob);
+         fake.files.FailWriteAfter(1, platform::kDiskFull);
+       },
+       "", "BOB PLAYER", ""},
+  };
+  TestPty line(true);
+  ASSERT_TRUE(line.made);
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.why);
+    // A new run of the door on the files as they are.
+    platform::ResetProgramState();
+    fake.screen = platform::TextScreen();
+    fake.env.link = &fake.link;
+    Session.GameTitle = "Quintarra";
+    Session.GameFileName = "QUINTARA";
+    Session.ProgramPrefix = "ZV";
+    if (fake.files.Has("QUINTARA.ERR")) fake.files.Remove("QUINTARA.ERR");
+    step.host();
+    fake.system.env["QUINTARA_COMDEV"] = line.path;
+    fake.system.command_line = step.command;
+    const std::string recordBefore = fake.files.Get("QUINTARA.N1");
+
+    int status = Run(ParaInitialize);
+    if (*step.user) {
+      EXPECT_EQ(status, -1);
+      EXPECT_EQ(Session.UserName, step.user);
+      // The visit ends.
+      Run(CloseCommPort);
+    } else {
+      EXPECT_EQ(status, 1);
+      EXPECT_EQ(Session.UserName, "");
+      EXPECT_FALSE(Session.PortOpen);
+      EXPECT_EQ(Row(1), "SCREEN 15");
+      EXPECT_EQ(fake.files.Get("QUINTARA.ERR").substr(fake.files.Get("QUINTARA.ERR").find("\r\nStart-Up")),
+                "\r\nStart-Up Stage 3 (Drop File Missing): " + step.cause + "\r\n");
+      EXPECT_EQ(fake.files.Get("QUINTARA.N1"), recordBefore);
+    }
+    if (std::string(step.why) == "a record that cannot be written") {
+      EXPECT_NE(fake.files.Get("QUINTARA.ERR").find("NOTE"), std::string::npos);
+      EXPECT_NE(fake.files.Get("QUINTARA.ERR").find("QUINTARA.N1, the record of the drop file node 1 took, could "
+                                                    "not be written"),
+                std::string::npos)
+          << fake.files.Get("QUINTARA.ERR");
+      fake.files.FailWriteAfter(0);
+    }
+    if (platform::Link* opened = OpenedLink()) opened->Close();
+  }
+  // What the record holds: the file last taken on node 1, with its time.
+  std::optional<DropFileStamp> record = DecodeDropRecord(fake.files.Get("QUINTARA.N1"));
+  ASSERT_TRUE(record);
+  EXPECT_EQ(record->path, "DOOR.SYS");
+  EXPECT_TRUE(fake.files.Has("QUINTARA.N2"));
 }
 
 TEST_F(StartUpTest, DropFileFoundWhateverTheCaseOnDisk) {

@@ -107,6 +107,7 @@ class KillingFileSystem : public platform::FileSystem {
   std::optional<platform::FileAttributes> Attributes(const std::string& path) override {
     return real_.Attributes(path);
   }
+  std::optional<int64_t> ModifiedTime(const std::string& path) override { return real_.ModifiedTime(path); }
 
   void Write() {
     if (--countdown_ == 0) raise(SIGKILL);

@@ -183,6 +183,35 @@ TEST_P(FileSystemTest, ReplaceWholeFile) {
   EXPECT_EQ(ReadWholeFile(*fs_, P("BULL.ASC"), Share::kShared), "new\r\n");
 }
 
+// A file's time of change grows with every change of its content, whether
+// written in place or replaced whole; a directory or a missing file has
+// none.
+TEST_P(FileSystemTest, ModifiedTimeGrowsWithEveryChange) {
+  Put("a.txt", "one");
+  std::optional<int64_t> first = fs_->ModifiedTime(P("a.txt"));
+  ASSERT_TRUE(first);
+  if (Real()) {
+    // The file system's clock is coarser than a nanosecond: step past it.
+    std::filesystem::last_write_time(P("a.txt"), std::filesystem::last_write_time(P("a.txt")) - std::chrono::seconds(2));
+    first = fs_->ModifiedTime(P("a.txt"));
+  }
+  Open("a.txt", Access::kAppend, Share::kNone)->Append("two");
+  std::optional<int64_t> second = fs_->ModifiedTime(P("a.txt"));
+  ASSERT_TRUE(second);
+  EXPECT_GT(*second, *first);
+  if (Real()) {
+    std::filesystem::last_write_time(P("a.txt"), std::filesystem::last_write_time(P("a.txt")) - std::chrono::seconds(2));
+    second = fs_->ModifiedTime(P("a.txt"));
+  }
+  ReplaceWholeFile(*fs_, P("a.txt"), "three");
+  std::optional<int64_t> third = fs_->ModifiedTime(P("a.txt"));
+  ASSERT_TRUE(third);
+  EXPECT_GT(*third, *second);
+  MakeDir("d");
+  EXPECT_FALSE(fs_->ModifiedTime(P("d")));
+  EXPECT_FALSE(fs_->ModifiedTime(P("missing.txt")));
+}
+
 TEST_P(FileSystemTest, ExistsAndIsDirectory) {
   MakeDir("BBS/NODE1");
   Put("BBS/NODE1/DOOR.SYS", "x");

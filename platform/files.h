@@ -152,6 +152,13 @@ class FileSystem {
   // The attributes of the file `path` stands for; nothing when there is no
   // such file.
   virtual std::optional<FileAttributes> Attributes(const std::string& path) = 0;
+  // When the content of the file `path` stands for last changed, in
+  // nanoseconds since 1970 (in memory, a count that grows with every
+  // change); nothing when there is no such file or it cannot be told.
+  virtual std::optional<int64_t> ModifiedTime(const std::string& path) {
+    (void)path;
+    return std::nullopt;
+  }
   // The names of the regular files in directory `dir`, in name order (76
   // when it is not a directory).
   virtual std::vector<std::string> ListFiles(const std::string& dir) = 0;

@@ -275,6 +275,7 @@ void MemFileSystem::Put(const std::string& path, std::string content) {
     files_.emplace(key, std::move(node));
   } else {
     it->second->data = std::move(content);
+    it->second->modified = ++clock_;
   }
 }
 
@@ -392,6 +393,23 @@ std::optional<FileAttributes> MemFileSystem::Attributes(const std::string& path)
   auto it = files_.find(key);
   if (it == files_.end()) return std::nullopt;
   return it->second->attributes;
+}
+
+std::optional<int64_t> MemFileSystem::ModifiedTime(const std::string& path) {
+  std::string key;
+  try {
+    key = Resolve(path, false, true);
+  } catch (const RunTimeError&) {
+    return std::nullopt;
+  }
+  auto it = files_.find(key);
+  if (it == files_.end()) return std::nullopt;
+  return it->second->modified;
+}
+
+void MemFileSystem::SetModifiedTime(const std::string& path, int64_t modified) {
+  auto it = files_.find(Key(path));
+  if (it != files_.end()) it->second->modified = modified;
 }
 
 void MemFileSystem::AddLink(const std::string& path, const std::string& target, uint32_t owner) {

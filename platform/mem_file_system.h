@@ -48,6 +48,10 @@ class MemFileSystem : public FileSystem {
   TemporaryFile CreateTemporary(const std::string& beside) override;
   std::string FollowLinks(const std::string& path) override;
   std::optional<FileAttributes> Attributes(const std::string& path) override;
+  std::optional<int64_t> ModifiedTime(const std::string& path) override;
+  // Gives a file the time of a change as a fixture: a file changed before
+  // another is one whose time is the lesser.
+  void SetModifiedTime(const std::string& path, int64_t modified);
 
   // The user the program runs as, and its umask.
   void SetUser(uint32_t uid, uint32_t gid, uint32_t umask) { user_ = User{uid, gid, umask}; }
@@ -62,7 +66,8 @@ class MemFileSystem : public FileSystem {
   // attributes, as a fixture.
   void SetAttributesOf(const std::string& path, uint32_t mode, uint32_t owner, uint32_t group);
 
-  // Direct access for fixtures and checks. Get gives "" for a missing file.
+  // Direct access for fixtures and checks. Get gives "" for a missing file;
+  // Put changes the file like a write.
   void Put(const std::string& path, std::string content);
   std::string Get(const std::string& path) const;
   bool Has(const std::string& path) const { return files_.count(Key(path)) != 0; }

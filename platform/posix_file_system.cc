@@ -671,6 +671,12 @@ std::optional<FileAttributes> PosixFileSystem::Attributes(const std::string& pat
   return AttributesOfStat(st);
 }
 
+std::optional<int64_t> PosixFileSystem::ModifiedTime(const std::string& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0 || S_ISDIR(st.st_mode)) return std::nullopt;
+  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+}
+
 bool PosixFileSystem::IsDirectory(const std::string& path) { return DirectoryExists(path); }
 
 std::vector<std::string> PosixFileSystem::ListEntries(const std::string& dir) {

@@ -49,6 +49,7 @@ class PosixFileSystem : public FileSystem {
   void Remove(const std::string& path) override;
   std::string FollowLinks(const std::string& path) override;
   std::optional<FileAttributes> Attributes(const std::string& path) override;
+  std::optional<int64_t> ModifiedTime(const std::string& path) override;
   std::vector<std::string> ListFiles(const std::string& dir) override;
   std::vector<std::string> ListEntries(const std::string& dir) override;
   void MakeDirectory(const std::string& path) override;

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "tests/caller_harness.h"
 
@@ -80,6 +83,56 @@ TEST(FailedStartUpAlone, EndsByItselfAfterTheReadingTime) {
   }
   EXPECT_EQ(status, 1);
   EXPECT_GT(e2e::Now() - shown, 0.5);
+}
+
+// The drop file an earlier visit on the node read is no caller's now: a
+// host that writes its drop file elsewhere leaves the old one where the
+// door looks, and its caller would play as that one. The second visit on
+// the same DOOR.SYS is refused, its caller told why; once the host has
+// written the drop file anew, the next visit plays.
+TEST(FailedStartUpAlone, TheDropFileOfAnEarlierVisitIsRefused) {
+  e2e::GameDir dir;
+  auto visit = [&dir](e2e::Caller*& caller, e2e::DoorProcess& door, e2e::SocketPair& sockets) {
+    e2e::DoorOptions options;
+    options.args = {"FOSSIL"};
+    options.stdin_fd = options.stdout_fd = sockets.door;
+    door.Start(dir, options);
+    sockets.CloseDoorEnd();
+    caller = new e2e::Caller(sockets.TakeCaller());
+  };
+  for (const char* pass : {"first", "again", "written anew"}) {
+    SCOPED_TRACE(pass);
+    if (std::string(pass) == "written anew") dir.RenewDropFile();
+    e2e::SocketPair sockets;
+    e2e::DoorProcess door;
+    e2e::Caller* raw = nullptr;
+    visit(raw, door, sockets);
+    std::unique_ptr<e2e::Caller> caller(raw);
+    if (std::string(pass) == "again") {
+      ASSERT_TRUE(caller->WaitForScreen("read; the host writes its drop file for this visit elsewhere.", 10))
+          << caller->ScreenText();
+      EXPECT_EQ(caller->Row(22), "Quintarra could not start: DOOR.SYS is the drop file an earlier visit on node 1");
+      EXPECT_NE(caller->ScreenText().find(kScreenTitle), std::string::npos) << caller->ScreenText();
+      caller->Send("x");
+      EXPECT_EQ(door.WaitExit(3), 1);
+      continue;
+    }
+    ASSERT_TRUE(caller->WaitForBytes("\x1b[!", 10)) << caller->ScreenText();
+    double until = e2e::Now() + 20;
+    while (caller->ScreenText().find(e2e::kMainMenuText) == std::string::npos) {
+      ASSERT_LT(e2e::Now(), until) << caller->ScreenText();
+      caller->Send(" ");
+      caller->Pump(250);
+    }
+    caller->Settle(100);
+    caller->Send("7");
+    ASSERT_TRUE(caller->WaitForScreen(e2e::kQuitQuestionText)) << caller->ScreenText();
+    caller->Send("Y");
+    EXPECT_EQ(door.WaitExit(5), 0);
+  }
+  std::vector<std::string> log = dir.LogLines();
+  ASSERT_EQ(log.size(), 9u) << dir.Read("QUINTARA.LOG");
+  EXPECT_NE(log[5].find("Ended By Error 255"), std::string::npos) << log[5];
 }
 
 }  // namespace

@@ -91,6 +91,16 @@ class GameDir {
     Write("QUINTARA.CFG", CrLfLines(lines));
   }
 
+  // Writes drop file `name` anew, as a host does before each visit (the
+  // same text unless `bytes` are given), its time of change the present to
+  // the file system's finest: the door takes no caller from the drop file
+  // an earlier visit on the node read, nor from one older than that visit's
+  // end, and a time of the kernel's coarser clock could tie with that end.
+  void RenewDropFile(const std::string& name = "DOOR.SYS", const std::string& bytes = "") const {
+    Write(name, bytes.empty() ? Read(name) : bytes);
+    std::filesystem::last_write_time(File(name), std::filesystem::file_time_type::clock::now());
+  }
+
   // The lines of the log, in order.
   std::vector<std::string> LogLines() const { return CrLfSplit(Read("QUINTARA.LOG")); }
 

@@ -93,7 +93,9 @@ TEST(NodeHandOver, TwoNodesInOneGameDirectoryByTheirNodeWords) {
   EXPECT_FALSE(dir.Exists("QUINTARA.ERR")) << dir.Read("QUINTARA.ERR");
 
   // The set-up of a host that gives the door no node number: node 1's
-  // caller, and a note for the sysop.
+  // caller (in the drop file the host has written for this visit), and a
+  // note for the sysop.
+  dir.RenewDropFile("node1/DOOR.SYS");
   Node unnamed(dir, {"FOSSIL"});
   ASSERT_TRUE(unnamed.ToTheMenu());
   EXPECT_TRUE(unnamed.console->WaitForScreen("Baud: 38400 F / Node 1")) << unnamed.console->ScreenText();

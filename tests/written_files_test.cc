@@ -242,7 +242,7 @@ const std::vector<Scenario>& Scenarios() {
        [](GameDir&) {},
        [](const GameDir& dir) { return Visit(dir, "2026-06-30 10:00:00", true); },
        {"BULLETIN.ANS", "BULLETIN.ASC", "QUINTARA.CHP", "QUINTARA.DAT", "QUINTARA.HND", "QUINTARA.LOG",
-        "QUINTARA.OLN"},
+        "QUINTARA.N1", "QUINTARA.OLN"},
        {"QUINTARA.TMP"}},
       {"DoorMonthCloseOnANetwork",
        [](GameDir& dir) {
@@ -251,19 +251,22 @@ const std::vector<Scenario>& Scenarios() {
          HubPacketsArrive(dir, "2026-06-29 10:00:00");
          ASSERT_TRUE(Net(dir, "toss", "2026-06-29 10:00:00"));
          ASSERT_TRUE(Visit(dir, "2026-06-30 10:00:00", true));
+         dir.RenewDropFile();
        },
        [](const GameDir& dir) { return Visit(dir, "2026-07-01 10:00:00", false); },
-       {"QUINTARA.CHP", "QUINTARA.DAT", "QUINTARA.HND", "QUINTARA.LOG", "QUINTARA.OLN", "QUINTARA.RES", "binkd/out/",
+       {"QUINTARA.CHP", "QUINTARA.DAT", "QUINTARA.HND", "QUINTARA.LOG", "QUINTARA.N1", "QUINTARA.OLN", "QUINTARA.RES",
+        "binkd/out/",
         kMemberOut + ".flo", "network/", "network/log", "network/month", "network/out/", kToHub, kToHub + kSheet,
         "network/state"},
        {"QUINTARA.CLP", "QUINTARA.CLM", kMemberOut + ".bsy", "network/lock"}},
       {"DoorFailureReport",
        [](GameDir& dir) {
          ASSERT_TRUE(Visit(dir, "2026-06-30 10:00:00", false));
+         dir.RenewDropFile();
          dir.Write("QUINTARA.CHP", "torn");
        },
        [](const GameDir& dir) { return Visit(dir, "2026-06-30 11:00:00", false); },
-       {"QUINTARA.CHP", "QUINTARA.ERR", "QUINTARA.LOG"},
+       {"QUINTARA.CHP", "QUINTARA.ERR", "QUINTARA.LOG", "QUINTARA.N1"},
        {"QUINTARA.DAT", "QUINTARA.OLN"}},
       {"SetupConfiguration",
        [](GameDir&) {},
@@ -356,6 +359,7 @@ const std::vector<Scenario>& Scenarios() {
              fs::copy_file(entry.path(), member.File("binkd/in/" + entry.path().filename().string()));
          ASSERT_TRUE(Net(member, "toss", "2026-06-29 10:00:00"));
          ASSERT_TRUE(Visit(member, "2026-06-30 10:00:00", true));
+         member.RenewDropFile();
          ASSERT_TRUE(Visit(member, "2026-07-01 10:00:00", false));
          fs::copy_file(member.File(kToHub + kSheet), dir.File("binkd/in/" + kSheet));
          for (const auto& entry : fs::directory_iterator(dir.File("network/out"))) fs::remove_all(entry.path());
