@@ -833,7 +833,7 @@ TEST_F(StartUpTest, AFailedStartUpWaitsForItsCallerToRead) {
 // and tells the sysop.
 TEST_F(StartUpTest, AVisitTakesNoCallerFromADropFileItsHostDidNotWriteForIt) {
   const std::string wanda = DoorSysText();
-  const std::string bob = DoorSysText({{10, "Bob Player"}});
+  const std::string bob = DoorSysText({.name = "Bob Player"});
   auto recordTime = [&] { return fake.files.ModifiedTime("QUINTARA.N1").value_or(-1); };
   const std::string readBefore =
       "DOOR.SYS is the drop file an earlier visit on node 1 read; the host writes its drop file for this visit "
@@ -860,7 +860,7 @@ TEST_F(StartUpTest, AVisitTakesNoCallerFromADropFileItsHostDidNotWriteForIt) {
        "", "", older},
       {"a local game reads no drop file", [] {}, "LOCAL", "ADA Q. SYSOP", ""},
       {"node 2 judges by its own record", [] {}, "NODE=2", "BOB PLAYER", ""},
-      {"a local session's drop file, new", [&] { fake.files.Put("DOOR.SYS", DoorSysText({{1, "COM0:"}})); },
+      {"a local session's drop file, new", [&] { fake.files.Put("DOOR.SYS", DoorSysText({.port = "COM0:"})); },
        "FOSSIL", "WANDA TESTER", ""},
       {"a local session's drop file, again", [] {}, "FOSSIL", "", readBefore},
       {"a record that cannot be written",
