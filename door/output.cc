@@ -57,11 +57,11 @@ int LocalMonoForeground(int fg) {
 std::string PollOneKey() { return CallerConnected() ? CallerKey() : LocalCharKey(); }
 
 // While a screen of the library is shown, what it sends is gathered here
-// and goes to the caller in one write when the screen ends (or stops at an
-// abort key): the same bytes in the same order as piece by piece, without
-// a write, and on a telnet line a packet, for every colour command and
-// piece of text. Nothing inside a screen waits, so the caller sees it no
-// later than before.
+// and handed to the link in one piece when the screen ends (or stops at an
+// abort key): the same bytes in the same order as piece by piece, and on a
+// link that writes what it is handed at once still one write for the
+// screen. Nothing inside a screen waits, so the caller sees it no later
+// than before.
 // Not program state to reset: both belong to the screens being shown, and
 // the last HoldCallerText to end (on an exception too) takes the text and
 // brings the depth back to 0.
@@ -74,8 +74,10 @@ void SendRaw(const std::string& text) {
     heldForCaller += text;
     return;
   }
+  // Kept by the link until the door next waits (every wait flushes it), so
+  // an answer leaves in one write however many pieces it is drawn in.
   platform::Link* link = platform::env().link;
-  if (link != nullptr) link->Send(text);
+  if (link != nullptr) link->Gather(text);
 }
 
 // Gathers the caller's text for as long as it lives. Once the caller has
@@ -215,6 +217,10 @@ void SendToCaller(const std::string& text) {
   if (!CallerConnected()) return;
   CheckCarrier();
   SendRaw(text);
+}
+
+void ShowNow() {
+  if (platform::Waiter* waiter = platform::env().waiter) waiter->Flush();
 }
 
 void DisplayAt(int row, int col, int fg, int bg, int mode) {

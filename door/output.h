@@ -53,7 +53,13 @@ void ScrollTen();
 void ScrollBox();
 
 // Sends text to the caller (carrier checked first) when one is connected.
+// The link gathers it: it leaves when the door next waits (every wait
+// flushes the link first), at ShowNow, or when the link closes.
 void SendToCaller(const std::string& text);
+// What has been drawn goes to the caller and the sysop's terminal now,
+// not at the next wait: for a screen that asks the caller to wait while
+// work that takes a while runs.
+void ShowNow();
 
 // The way a file of the sysop's (the intro art) goes out: whatever the file
 // does (more rows than the console's text window, a cursor put on row 25),

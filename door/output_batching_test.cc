@@ -1,13 +1,22 @@
-// A screen of the library goes to the caller in one write: the same bytes
-// as its pieces, gathered while it is drawn.
+// What the door sends leaves in as few writes as it can: a screen of the
+// library is handed to the link in one piece, and what is drawn between two
+// waits leaves in one write of a link that gathers, every wait (and every
+// end of the door's running) writing what was gathered first.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "door/door_session.h"
+#include "door/error_trap.h"
+#include "door/key_reading.h"
+#include "door/line_editor.h"
 #include "door/output.h"
+#include "door/remote.h"
+#include "door/test_session.h"
 #include "formats/test_screen_library.h"
 #include "platform/fake_env.h"
 #include "platform/program_state.h"
@@ -150,6 +159,161 @@ TEST_F(OutputBatchingTest, NothingIsSentOnceTheCarrierIsLostInsideAScreen) {
   DisplayScreen(6, false);
   ASSERT_EQ(link.writes.size(), 1u);
   EXPECT_EQ(link.writes[0], At(1, 1) + "one" + At(2, 1) + "two" + At(3, 1) + "three");
+}
+
+// A link that gathers as the door's links do: what it is handed is kept
+// until a flush, a send or the close writes it in one piece. The line can
+// be lost at the next write.
+class GatheringLink : public platform::Link {
+ public:
+  void Send(std::string_view text) override {
+    Gather(text);
+    Flush();
+  }
+  void Gather(std::string_view text) override {
+    if (lost) return;
+    kept.append(text);
+    if (!gathers) Flush();
+  }
+  bool Flush() override {
+    if (kept.empty()) return true;
+    std::string text;
+    text.swap(kept);
+    if (lost) return false;
+    if (loseAtWrite) {
+      lost = true;
+      return false;
+    }
+    writes.push_back(text);
+    return true;
+  }
+  bool DataWaiting() override { return !lost && !incoming.empty(); }
+  int ReadByte() override {
+    if (!DataWaiting()) return 0;
+    int b = static_cast<unsigned char>(incoming.front());
+    incoming.erase(0, 1);
+    return b;
+  }
+  void Purge() override { incoming.clear(); }
+  bool CarrierLost() override { return lost; }
+  void Close() override {
+    Flush();
+    closed = true;
+  }
+
+  bool gathers = true;  // false: each piece is written as it comes
+  bool loseAtWrite = false;
+  bool lost = false;
+  bool closed = false;
+  std::string kept;
+  std::vector<std::string> writes;
+  std::string incoming;
+};
+
+class GatheredOutputTest : public ::testing::Test {
+ protected:
+  GatheredOutputTest() {
+    env.env.link = &link;
+    env.clock.Set("06-15-2026", 12 * 3600.0);
+    StartTestSession({.remote = true, .minutes = 60, .user = "ALICE TESTER"});
+    env.screen.SetWindow(1, 23);
+    env.files.Put("QUINTARA.SLB", BuildTestLibrary({{21, Pos(2, 3) + "Carrier lost"}}));
+    env.waiter.on_wait = [this](double) {
+      ++waits;
+      if (!link.kept.empty()) ++waitsWithTextKept;
+      if (waits == 1) link.incoming += keyAtFirstWait;
+    };
+  }
+  platform::FakeEnv env;
+  GatheringLink link;
+  int waits = 0;
+  int waitsWithTextKept = 0;
+  std::string keyAtFirstWait;
+};
+
+// Every way the door waits, or stops running on, writes what was drawn
+// before it, in one write and first: nothing drawn is kept from the caller
+// while the door waits.
+TEST_F(GatheredOutputTest, EveryWaitAndEveryEndWritesWhatWasDrawnFirst) {
+  struct Way {
+    const char* name;
+    std::function<void()> go;
+    std::string key;  // arrives at the first wait
+    bool waits;
+  };
+  const Way ways[] = {
+      {"a key", [] { GetKey(kAnyKey); }, "k", true},
+      {"a line typed", [] { KeyBrd(5, 5, 15, 0, 10, kAnyKey, 0); }, "ab\r", true},
+      {"a pause", [] { TimeDelay(2, false); }, "", true},
+      {"a pause a key ends", [] { TimeDelay(2, true); }, "", true},
+      {"a wait for a key", [] { WaitForKey(1); }, "", true},
+      {"a pause that keeps the keys", [] { PauseKeepingKeys(1); }, "", true},
+      {"the rest of an escape sequence", [this] {
+         link.incoming = "\x1b";
+         CallerKey();
+       }, "", true},
+      {"the sharing retry", [] {
+         Session.MultiNodeOn = true;
+         ErrorTrap(platform::kSharingRefused);
+       }, "", true},
+      {"a retry's sleep", [] { platform::env().waiter->Sleep(1); }, "", true},
+      {"the sysop's scroll", [] { ScrollTen(); }, "", true},
+      {"the waiting screen", [] { ShowNow(); }, "", false},
+      {"the visit's end", [] { RunExitSequence(); }, "", false},
+      {"the failure screen", [] { ErrorReport(75); }, "", false},
+  };
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    StartTestSession({.remote = true, .minutes = 60, .user = "ALICE TESTER"});
+    link = GatheringLink();
+    waits = waitsWithTextKept = 0;
+    keyAtFirstWait = way.key;
+    DisplayAt("drawn", 3, 4, 14, 1);
+    ClearLine(5, 1, 5);
+    const std::string drawn = E + "[1;33m" + E + "[44m" + At(3, 4) + "drawn" + At(5, 1) + E + "[K";
+    ASSERT_EQ(link.kept, drawn);
+    ASSERT_TRUE(link.writes.empty());
+    try {
+      way.go();
+    } catch (const platform::ProgramExit&) {
+    }
+    ASSERT_FALSE(link.writes.empty());
+    EXPECT_EQ(link.writes[0].substr(0, drawn.size()), drawn);
+    EXPECT_EQ(waitsWithTextKept, 0);
+    if (way.waits) {
+      EXPECT_GT(waits, 0);
+    } else {
+      EXPECT_TRUE(link.kept.empty());
+    }
+  }
+}
+
+// The line lost as the gathered text is written ends the visit as a send
+// that fails does: a lost carrier, the carrier's screen shown locally,
+// nothing more written, and no more waiting than the one that found it.
+TEST_F(GatheredOutputTest, ALineLostAsTheDrawingIsWrittenEndsTheVisitAsALostCarrier) {
+  struct Case {
+    const char* name;
+    bool gathers;
+  } cases[] = {{"lost as each piece is written", false}, {"lost as the gathered text is written", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    StartTestSession({.remote = true, .minutes = 60, .user = "ALICE TESTER"});
+    env.screen.SetWindow(1, 23);
+    link = GatheringLink();
+    link.gathers = c.gathers;
+    link.loseAtWrite = true;
+    waits = waitsWithTextKept = 0;
+    double before = env.waiter.waited;
+    DisplayAt("Your move", 3, 4, 14, 0);
+    EXPECT_THROW(GetKey(kAnyKey), platform::ProgramExit);
+    EXPECT_EQ(Session.ExitReason, ExitReason::kCarrierDropped);
+    EXPECT_TRUE(Session.LocalMode);
+    EXPECT_EQ(env.screen.RowText(2, 3, 12), "Carrier lost");
+    EXPECT_TRUE(link.closed);
+    EXPECT_TRUE(link.writes.empty());
+    EXPECT_EQ(env.waiter.waited, before);
+  }
 }
 
 }  // namespace

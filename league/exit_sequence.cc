@@ -19,6 +19,8 @@ void ExitSequence() {
     DisplayHere(" & ", 14, 0);
     DisplayHere("Bulletins", 15, 0);
     DisplayHere(".....", 14, 0);
+    // Shown while the records are written, not after.
+    ShowNow();
     OnLineLogOut(League.Player, League.Online);
     SavePlayer();
     // A caller who hangs up while this node's roll-over shows its waiting

@@ -128,6 +128,13 @@ struct RollOverHold {
   RollOverHold& operator=(const RollOverHold&) = delete;
 };
 
+// The screen that asks the caller to wait goes out before the work it
+// stands for, which waits for nothing until it is done.
+void ShowWaitingScreen() {
+  DisplayScreen(40, true);
+  ShowNow();
+}
+
 void ResetOnline() { OnLineCreate(League.Player, League.Online); }
 
 bool HandsMissing() {
@@ -139,7 +146,7 @@ bool HandsMissing() {
 }
 
 void ShuffleHands() {
-  DisplayScreen(40, true);
+  ShowWaitingScreen();
   ShuffleMonth();
 }
 
@@ -308,7 +315,7 @@ void SummariseMonth(ChampRec& champs) {
 }
 
 void CloseMonth(File& champsFile, ChampRec& champs) {
-  DisplayScreen(40, true);
+  ShowWaitingScreen();
   if (ClosingMonth() != champs.LastMonthDate) WriteClosingMark(champs.LastMonthDate);
   GatherClosingPlayers();
   // The closing month's final sheet for the network, from the closing

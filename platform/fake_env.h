@@ -14,14 +14,15 @@
 namespace platform {
 
 struct FakeEnv {
+  Env env;
   TextScreen screen;
   FakeKeyboard keyboard;
   FakeLink link;
   FakeClock clock;
-  FakeWaiter waiter{clock};
+  // Its waits flush whatever link env.link points at, as the real waits do.
+  FakeWaiter waiter{clock, &env.link};
   MemFileSystem files;
   FakeSystem system;
-  Env env;
 
   FakeEnv() {
     env.screen = &screen;

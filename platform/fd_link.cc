@@ -103,6 +103,7 @@ int FdLink::Fd() const { return HungUp() ? -1 : in_fd_; }
 
 bool FdLink::OutputPending() {
   if (HungUp()) return false;
+  if (!gathered_.empty()) return true;
   struct stat st;
   if (fstat(out_fd_, &st) != 0) return false;
   int queued = 0;
@@ -119,10 +120,36 @@ bool FdLink::OutputPending() {
 
 void FdLink::Send(std::string_view text) {
   if (HungUp() || text.empty()) return;
+  if (!gathered_.empty()) {
+    Encode(text, gathered_);
+    Flush();
+    return;
+  }
   std::string out;
   out.reserve(text.size() + 8);
   Encode(text, out);
   WriteAll(out);
+}
+
+void FdLink::Gather(std::string_view text) {
+  if (HungUp() || text.empty()) return;
+  Encode(text, gathered_);
+  if (gathered_.size() >= kMaxGathered) Flush();
+}
+
+bool FdLink::Flush() {
+  if (gathered_.empty()) return true;
+  std::string bytes;
+  bytes.swap(gathered_);
+  // A caller who has gone reads nothing more: the text is dropped.
+  if (HungUp()) return false;
+  return WriteAll(bytes);
+}
+
+bool FdLink::WriteNow(std::string_view bytes) {
+  if (gathered_.empty()) return WriteAll(bytes);
+  gathered_.append(bytes);
+  return Flush();
 }
 
 bool FdLink::WaitWritable(int timeout_ms) {
@@ -175,6 +202,7 @@ bool FdLink::WriteAll(std::string_view bytes) {
 
 void FdLink::Close() {
   if (closed_) return;
+  Flush();
   closed_ = true;
   if (out_fd_ != in_fd_ && out_flags_ >= 0) fcntl(out_fd_, F_SETFL, out_flags_);
   if (in_flags_ >= 0) fcntl(in_fd_, F_SETFL, in_flags_);

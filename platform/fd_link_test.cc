@@ -9,8 +9,10 @@
 
 #include <chrono>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/program_state.h"
 #include "platform/stop_signal.h"
@@ -274,6 +276,104 @@ TEST(FdLink, UnusableDescriptorIsALostCarrierNotACrash) {
   link.Send("x");
   EXPECT_EQ(link.Fd(), -1);
   EXPECT_FALSE(link.OutputPending());
+}
+
+// Each write the link makes arrives as one record on a sequenced-packet
+// socket: what has arrived, a record an element.
+struct RecordPair {
+  int door = -1, caller = -1;
+  RecordPair() {
+    int fds[2];
+    EXPECT_EQ(socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds), 0);
+    door = fds[0];
+    caller = fds[1];
+  }
+  ~RecordPair() {
+    if (door >= 0) close(door);
+    if (caller >= 0) close(caller);
+  }
+  std::vector<std::string> Writes() const {
+    std::vector<std::string> writes;
+    std::string buffer(1 << 20, '\0');
+    for (;;) {
+      ssize_t n = recv(caller, buffer.data(), buffer.size(), MSG_DONTWAIT);
+      if (n <= 0) break;
+      writes.push_back(buffer.substr(0, static_cast<size_t>(n)));
+    }
+    return writes;
+  }
+};
+
+TEST(FdLink, GatheredTextLeavesInOrderInOneWriteAtEachWayOut) {
+  const std::string gathered = "\x1b[5;1H\x1b[1;33mA\x1b[44m" + AllBytes();
+  const std::string full(FdLink::kMaxGathered, 'z');
+  struct Case {
+    const char* name;
+    std::function<void(FdLink&)> out;
+    std::string written;  // the one write
+  };
+  const Case cases[] = {
+      {"flush", [](FdLink& l) { EXPECT_TRUE(l.Flush()); }, gathered},
+      {"send", [](FdLink& l) { l.Send("now"); }, gathered + "now"},
+      {"close", [](FdLink& l) { l.Close(); }, gathered},
+      {"the buffer filled", [&](FdLink& l) { l.Gather(full); }, gathered + full},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RecordPair pair;
+    FdLink link(pair.door, pair.door, false);
+    link.Gather(gathered.substr(0, 8));
+    link.Gather(gathered.substr(8, 7));
+    link.Gather("");
+    link.Gather(gathered.substr(15));
+    EXPECT_TRUE(pair.Writes().empty());
+    EXPECT_TRUE(link.OutputPending());  // on its way, though not yet written
+    c.out(link);
+    EXPECT_EQ(pair.Writes(), std::vector<std::string>{c.written});
+    // Nothing is kept twice.
+    EXPECT_TRUE(link.Flush());
+    EXPECT_TRUE(pair.Writes().empty());
+  }
+}
+
+// A write that fails when what was gathered goes out is a lost carrier,
+// like a send that fails: the text is dropped, nothing more is written and
+// the link says so at once.
+TEST(FdLink, GatheredTextForACallerWhoHasGoneIsDroppedAndTheCarrierLost) {
+  InstallStopSignalHandlers();  // SIGPIPE must not kill the process
+  struct Case {
+    const char* name;
+    std::function<void(SocketPair&, FdLink&)> lose;
+  };
+  const Case cases[] = {
+      {"the caller hung up", [](SocketPair& p, FdLink&) { p.HangUpCaller(); }},
+      {"the caller stopped reading",
+       [](SocketPair& p, FdLink& l) {
+         // The socket's buffers full, the stall limit runs out at the flush.
+         std::string block(65536, 'f');
+         while (write(p.door, block.data(), block.size()) > 0) {
+         }
+         l.SetStallLimit(0.2);
+       }},
+      {"a stop signal", [](SocketPair&, FdLink&) { raise(SIGTERM); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetProgramState();
+    SocketPair pair;
+    FdLink link(pair.door, pair.door, false);
+    link.Gather("the last screen");
+    c.lose(pair, link);
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(link.Flush());
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 5.0);
+    EXPECT_TRUE(link.CarrierLost());
+    EXPECT_EQ(link.Fd(), -1);
+    // Dropped, not kept for later.
+    link.Gather("more");
+    EXPECT_TRUE(link.Flush());
+    ResetProgramState();
+  }
 }
 
 }  // namespace

@@ -12,9 +12,17 @@ namespace platform {
 class Link {
  public:
   virtual ~Link() = default;
-  // Sends the whole text before returning; returns at once once the carrier
-  // is gone.
+  // Sends the whole text (behind what Gather() kept) before returning;
+  // returns at once once the carrier is gone.
   virtual void Send(std::string_view text) = 0;
+  // Keeps the text to go out behind what was kept before: at the next
+  // Flush() or Send(), or once what is kept fills the link's buffer. A link
+  // that keeps nothing sends it at once.
+  virtual void Gather(std::string_view text) { Send(text); }
+  // Writes what Gather() kept. False when there was text to write and the
+  // carrier was lost or is lost writing it (the text is then dropped);
+  // true otherwise, also for links that keep nothing.
+  virtual bool Flush() { return true; }
   // True when at least one received byte waits.
   virtual bool DataWaiting() = 0;
   // The oldest received byte (0..255), removed; 0 when none waits.

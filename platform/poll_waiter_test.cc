@@ -4,7 +4,11 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
 
+#include "platform/clock.h"
 #include "platform/keyboard.h"
 #include "platform/link.h"
 #include "platform/terminal_renderer.h"
@@ -134,6 +138,86 @@ TEST_F(PollWaiterTest, BringsTheSysopTerminalUpToDateFirst) {
   ssize_t n = read(term_[0], buffer, sizeof buffer);
   ASSERT_GT(n, 0);
   EXPECT_NE(std::string(buffer, static_cast<size_t>(n)).find("hello"), std::string::npos);
+}
+
+// A link that keeps what it is given to gather until it is flushed, and
+// can lose its line as it writes.
+class KeepingLink : public NullLink {
+ public:
+  void Gather(std::string_view text) override { kept.append(text); }
+  bool Flush() override {
+    if (kept.empty()) return true;
+    flushed_at = std::chrono::steady_clock::now();
+    if (!lose) written.push_back(kept);
+    kept.clear();
+    return !lose;
+  }
+  std::string kept;
+  std::vector<std::string> written;
+  std::chrono::steady_clock::time_point flushed_at;
+  bool lose = false;
+};
+
+// Whatever the wait and whoever waits, what the link gathered is written
+// before the waiting begins; a line lost as it is written ends a wait for
+// input at once (the program must see it), never a retry's sleep.
+TEST(WaiterTest, EveryWaitWritesWhatTheLinkGatheredFirst) {
+  struct Case {
+    const char* name;
+    bool fake;
+    bool sleep;
+    bool lose;
+    bool fullLength;
+  };
+  const Case cases[] = {
+      {"poll, wait", false, false, false, true},
+      {"poll, wait, line lost writing", false, false, true, false},
+      {"poll, sleep", false, true, false, true},
+      {"poll, sleep, line lost writing", false, true, true, true},
+      {"fake, wait", true, false, false, true},
+      {"fake, wait, line lost writing", true, false, true, false},
+      {"fake, sleep", true, true, false, true},
+      {"fake, sleep, line lost writing", true, true, true, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    KeepingLink link;
+    link.lose = c.lose;
+    link.Gather("\x1b[1;1H");
+    link.Gather("screen");
+    Keyboard* keyboard = nullptr;
+    Link* l = &link;
+    TerminalRenderer* renderer = nullptr;
+    FakeClock clock;
+    FakeWaiter fake(clock, &l);
+    PollWaiter poll(keyboard, l, renderer);
+    Waiter& waiter = c.fake ? static_cast<Waiter&>(fake) : poll;
+    size_t keptAtWait = 99;
+    fake.on_wait = [&](double) { keptAtWait = link.kept.size(); };
+
+    const double length = 0.05;
+    Instant before = clock.Monotonic();
+    auto start = std::chrono::steady_clock::now();
+    if (c.sleep) {
+      waiter.Sleep(length);
+    } else {
+      waiter.Wait(length);
+    }
+    double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    double flushedAfter = std::chrono::duration<double>(link.flushed_at - start).count();
+
+    EXPECT_EQ(link.written, c.lose ? std::vector<std::string>{} : std::vector<std::string>{"\x1b[1;1Hscreen"});
+    EXPECT_TRUE(link.kept.empty());
+    if (c.fake) {
+      EXPECT_EQ(clock.Monotonic().SecondsSince(before) >= length, c.fullLength);
+      if (c.fullLength) {
+        EXPECT_EQ(keptAtWait, 0u);
+      }
+    } else {
+      EXPECT_LT(flushedAfter, 0.02);
+      EXPECT_EQ(took >= 0.045, c.fullLength) << took;
+    }
+  }
 }
 
 }  // namespace

@@ -40,7 +40,12 @@ RealEnv::RealEnv(int argc, char** argv, RealEnvOptions options) : options_(optio
   } else if (::isatty(in) && ::isatty(out) && !IsCallers(in) && !IsCallers(out)) {
     AttachTerminal(in, out);
   }
-  system_.before_exec = [this] { ReleaseTerminal(); };
+  system_.before_exec = [this] {
+    // The companion takes the process's place: what the link gathered
+    // would be lost with it.
+    waiter_.Flush();
+    ReleaseTerminal();
+  };
   previous_ = SetEnv(&env_);
 }
 

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/ansi_interpreter.h"
@@ -472,6 +473,38 @@ TEST_F(RealEnvTest, StandardIoTakesOverFromTheConsoleDevice) {
   int status = 0;
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+// A companion program takes the process's place: what the caller's link
+// has gathered is written before the exec, which leaves nobody to write it
+// after.
+TEST(RealEnvCompanion, TheCallersGatheredTextIsWrittenBeforeTheExec) {
+  class KeepingLink : public NullLink {
+   public:
+    void Gather(std::string_view text) override { kept.append(text); }
+    bool Flush() override {
+      if (!kept.empty()) written.push_back(kept);
+      kept.clear();
+      return true;
+    }
+    std::string kept;
+    std::vector<std::string> written;
+  } link;
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  unsetenv("QUINTARA_CONSOLE");
+  {
+    RealEnv real(1, kArgv, {.stdin_fd = fds[0], .stdout_fd = fds[1]});
+    real.env().link = &link;
+    link.Gather("\x1b[2J");
+    link.Gather("Running the set-up");
+    real.system().SetProgramPath("/nonexistent/directory/quintara");
+    std::string why = real.system().ExecSibling("zv_setup");
+    EXPECT_NE(why.find("Cannot run /nonexistent/directory/zv_setup"), std::string::npos) << why;
+    EXPECT_EQ(link.written, std::vector<std::string>{"\x1b[2JRunning the set-up"});
+  }
+  close(fds[0]);
+  close(fds[1]);
 }
 
 }  // namespace

@@ -78,6 +78,8 @@ bool SerialLink::LineDown() {
 }
 
 void SerialLink::Close() {
+  // What was gathered goes out under the settings it was written for.
+  Flush();
   if (!restored_) {
     restored_ = true;
     tcsetattr(InFd(), TCSANOW, &saved_);

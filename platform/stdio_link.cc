@@ -39,6 +39,8 @@ StdioLink::StdioLink(int in_fd, int out_fd) : FdLink(in_fd, out_fd, false) {
 StdioLink::~StdioLink() { StdioLink::Close(); }
 
 void StdioLink::Close() {
+  // What was gathered goes out under the raw settings it was written for.
+  Flush();
   if (!restored_) {
     restored_ = true;
     // Last saved first: when standard input and output are one terminal,

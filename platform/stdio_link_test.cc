@@ -8,8 +8,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 
+#include "platform/serial_link.h"
 #include "platform/test_pty.h"
 
 namespace platform {
@@ -81,6 +84,33 @@ TEST(StdioLink, TerminalIsRawWhileOpenAndRestoredAfter) {
     EXPECT_EQ(after.c_iflag, before.c_iflag);
     EXPECT_GE(fcntl(slave, F_GETFD), 0);  // standard input and output stay open
     if (two) close(output);
+  }
+}
+
+// The links that set a terminal raw write what they gathered before they
+// give the terminal back its settings: a line feed the door gathered stays
+// a line feed, not the CR LF the terminal's own output processing makes.
+TEST(StdioLink, GatheredTextGoesOutRawBeforeTheTerminalIsGivenBack) {
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<FdLink>(const TestPty&)> open;
+  };
+  const Case cases[] = {
+      {"standard input and output", [](const TestPty& p) { return std::make_unique<StdioLink>(p.slave, p.slave); }},
+      {"serial line", [](const TestPty& p) { return std::make_unique<SerialLink>(p.path); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestPty pty(true);
+    ASSERT_TRUE(pty.made);
+    termios cooked;
+    ASSERT_EQ(tcgetattr(pty.slave, &cooked), 0);
+    ASSERT_TRUE((cooked.c_oflag & OPOST) && (cooked.c_oflag & ONLCR));
+    std::unique_ptr<FdLink> link = c.open(pty);
+    link->Gather("a\nb");
+    EXPECT_EQ(ReadAvailable(pty.master, 50), "");
+    link->Close();
+    EXPECT_EQ(ReadAvailable(pty.master, 1000, 20), "a\nb");
   }
 }
 

@@ -156,7 +156,7 @@ void TelnetLink::FlushReplies() {
   if (replies_.empty() || HungUp()) return;
   std::string replies;
   replies.swap(replies_);
-  WriteAll(replies);
+  WriteNow(replies);
 }
 
 }  // namespace platform

@@ -244,6 +244,20 @@ TEST(TelnetLink, RepliesGoOutWithoutWaitingForTheDoorToSend) {
   EXPECT_EQ(ReadAvailable(s.caller), "hi");
 }
 
+// What the door gathers keeps its place ahead of the answers to the
+// caller's commands that arrive while it is kept, and its 255 are doubled.
+TEST(TelnetLink, GatheredTextGoesOutAheadOfTheAnswersMadeAfterIt) {
+  Session s;
+  s.link->Gather(Bytes({'a', 255}));
+  s.link->Gather("b");
+  EXPECT_EQ(ReadAvailable(s.caller, 50), "");
+  EXPECT_EQ(s.Keys({Bytes({kIac, kDo, 39})}), "");
+  EXPECT_EQ(ReadAvailable(s.caller), Bytes({'a', 255, 255, 'b', kIac, kWont, 39}));
+  s.link->Gather(Bytes({255}));
+  EXPECT_TRUE(s.link->Flush());
+  EXPECT_EQ(ReadAvailable(s.caller), Bytes({255, 255}));
+}
+
 TEST(TelnetLink, ClosedConnectionDropsTheCarrier) {
   Session s;
   EXPECT_FALSE(s.link->CarrierLost());

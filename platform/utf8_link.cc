@@ -23,7 +23,7 @@ bool IsTerminalControl(uint8_t b) {
 
 Utf8Link::Utf8Link(std::unique_ptr<Link> inner) : inner_(std::move(inner)) {}
 
-void Utf8Link::Send(std::string_view text) {
+std::string Utf8Link::Translated(std::string_view text) {
   std::string out;
   out.reserve(text.size() + text.size() / 2);
   for (char c : text) {
@@ -31,8 +31,13 @@ void Utf8Link::Send(std::string_view text) {
     if ((b >= 0x20 && b < 0x7F) || IsTerminalControl(b)) out.push_back(c);
     else AppendUtf8(out, Cp437ToUnicode(b));  // the suits 3 to 6 among them
   }
-  inner_->Send(out);  // one call, like the text it carries
+  return out;
 }
+
+// One call each, like the text it carries.
+void Utf8Link::Send(std::string_view text) { inner_->Send(Translated(text)); }
+
+void Utf8Link::Gather(std::string_view text) { inner_->Gather(Translated(text)); }
 
 void Utf8Link::Emit(char32_t cp) {
   if (cp < 0x80) {

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <string>
 #include <string_view>
 
 #include "platform/link.h"
@@ -24,6 +25,8 @@ class Utf8Link : public Link {
   explicit Utf8Link(std::unique_ptr<Link> inner);
 
   void Send(std::string_view text) override;
+  void Gather(std::string_view text) override;
+  bool Flush() override { return inner_->Flush(); }
   bool DataWaiting() override;
   int ReadByte() override;
   void Purge() override;
@@ -35,6 +38,7 @@ class Utf8Link : public Link {
   Link& inner() { return *inner_; }
 
  private:
+  static std::string Translated(std::string_view text);
   void Decode();
   void Emit(char32_t code_point);
 

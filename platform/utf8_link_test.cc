@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/link.h"
@@ -96,6 +97,34 @@ TEST(Utf8Link, CarrierAndCloseAreTheInnerLinks) {
   EXPECT_TRUE(w.link.CarrierLost());
   w.link.Close();
   EXPECT_TRUE(w.fake->closed());
+}
+
+// Keeps what it is given to gather apart from what it is told to send.
+class KeepingLink : public FakeLink {
+ public:
+  void Gather(std::string_view text) override { kept.append(text); }
+  bool Flush() override {
+    ++flushes;
+    Send(kept);
+    kept.clear();
+    return !lose;
+  }
+  std::string kept;
+  int flushes = 0;
+  bool lose = false;
+};
+
+TEST(Utf8Link, GatheredTextIsTranslatedAndFlushedByTheInnerLink) {
+  auto* inner = new KeepingLink;
+  Utf8Link link{std::unique_ptr<Link>(inner)};
+  link.Gather("\x03 \xc9");
+  EXPECT_EQ(inner->kept, "\xe2\x99\xa5 \xe2\x95\x94");
+  EXPECT_EQ(inner->sent(), "");
+  EXPECT_TRUE(link.Flush());
+  EXPECT_EQ(inner->sent(), "\xe2\x99\xa5 \xe2\x95\x94");
+  inner->lose = true;
+  EXPECT_FALSE(link.Flush());
+  EXPECT_EQ(inner->flushes, 2);
 }
 
 }  // namespace

@@ -24,8 +24,27 @@ int TimeoutMs(double seconds) {
 
 }  // namespace
 
-void PollWaiter::Wait(double seconds) {
-  if (renderer_) renderer_->Flush();
+bool Waiter::Flush() {
+  // The caller's text first: the sysop's terminal may be slow to take its
+  // picture.
+  bool sent = !(flush_link_ && *flush_link_) || (*flush_link_)->Flush();
+  if (flush_renderer_ && *flush_renderer_) (*flush_renderer_)->Flush();
+  return sent;
+}
+
+void Waiter::Wait(double seconds) {
+  // A line lost while its text was written is news the program must see
+  // at once, like input.
+  if (!Flush()) return;
+  WaitForInput(seconds);
+}
+
+void Waiter::Sleep(double seconds) {
+  Flush();
+  SleepThrough(seconds);
+}
+
+void PollWaiter::WaitForInput(double seconds) {
   // Input already buffered in user space would not wake poll().
   if (keyboard_ && keyboard_->HasBuffered()) return;
   if (link_ && link_->DataWaiting()) return;
@@ -44,8 +63,7 @@ void PollWaiter::Wait(double seconds) {
   ::poll(count ? fds : nullptr, count, TimeoutMs(seconds));
 }
 
-void PollWaiter::Sleep(double seconds) {
-  if (renderer_) renderer_->Flush();
+void PollWaiter::SleepThrough(double seconds) {
   SystemClock clock;
   Deadline end(clock, seconds);
   // A signal ends poll() early: sleep on to the deadline, unless it is one
@@ -55,14 +73,14 @@ void PollWaiter::Sleep(double seconds) {
   }
 }
 
-void FakeWaiter::Wait(double seconds) {
+void FakeWaiter::WaitForInput(double seconds) {
   ++waits;
   if (on_wait) on_wait(seconds);
   if (input_waiting && input_waiting()) return;
   Pass(seconds);
 }
 
-void FakeWaiter::Sleep(double seconds) {
+void FakeWaiter::SleepThrough(double seconds) {
   ++waits;
   if (on_wait) on_wait(seconds);
   Pass(seconds);
