@@ -10,7 +10,6 @@
 // again), so that its peak memory is its own.
 //
 //   net_merge_perftest [members:players ...]   (default 1000:1000 100:1000)
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -36,6 +35,7 @@
 #include "platform/clock.h"
 #include "platform/fake_env.h"
 #include "platform/posix_file_system.h"
+#include "tests/child_process.h"
 
 namespace {
 
@@ -168,29 +168,24 @@ struct Figures {
 Figures RunChild(const std::string& dir, int members) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) return {};
-  pid_t pid = fork();
-  if (pid == 0) {
-    dup2(pipeFds[1], 1);
-    close(pipeFds[0]);
-    close(pipeFds[1]);
-    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string membersText = std::to_string(members);
-    execl(self.c_str(), self.c_str(), "--hub", dir.c_str(), membersText.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
+  e2e::ChildOptions hub;
+  hub.argv = {std::filesystem::read_symlink("/proc/self/exe").string(), "--hub", dir, std::to_string(members)};
+  hub.stdout_fd = pipeFds[1];
+  hub.stderr_fd = 2;
+  e2e::ChildProcess child;
+  const bool started = child.Start(hub);
   close(pipeFds[1]);
   std::string output;
   char buffer[4096];
   for (ssize_t n; (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;) output.append(buffer, static_cast<size_t>(n));
   close(pipeFds[0]);
-  int status = 0;
-  waitpid(pid, &status, 0);
+  const std::optional<int> status = started ? child.WaitExit(3600) : std::nullopt;
   Figures f;
   std::istringstream lines(output);
   std::string key;
   double value;
   while (lines >> key >> value) f.values[key] = value;
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) f.values.clear();
+  if (status != 0) f.values.clear();
   return f;
 }
 
