@@ -7,16 +7,13 @@
 #include "console/console.h"
 #include "console/screen_drawing.h"
 #include "platform/fake_env.h"
+#include "platform/test_program_state.h"
 #include "platform/program_state.h"
 
 namespace {
 
 TEST(ProgramState, OneResetPutsBackTheConsolesState) {
-  struct Case {
-    const char* what;
-    std::function<void(platform::FakeEnv&)> dirty;
-    std::function<bool(platform::FakeEnv&)> fresh;
-  } cases[] = {
+  platform::ExpectOneResetPutsBack({
       {"the screen library's failure hook", [](platform::FakeEnv&) { ScreenLibraryFailure = [](const LibraryProblem&) {}; },
        [](platform::FakeEnv&) { return !ScreenLibraryFailure; }},
       {"keys held back during a pause",
@@ -32,16 +29,7 @@ TEST(ProgramState, OneResetPutsBackTheConsolesState) {
          fake.keyboard.PushChar('n');
          return ReadKey() == 'n';
        }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    platform::FakeEnv fake;
-    platform::ResetProgramState();
-    c.dirty(fake);
-    platform::ResetProgramState();
-    EXPECT_TRUE(c.fresh(fake));
-    platform::ResetProgramState();
-  }
+  });
 }
 
 }  // namespace

@@ -18,9 +18,8 @@ class ErrorTrapTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::ResetProgramState();
-    env.screen = platform::TextScreen();
+    env.FreshIo();
     env.screen.SetWindow(1, 23);
-    env.link.TakeSent();
     if (env.files.Has("QUINTARA.ERR")) env.files.Remove("QUINTARA.ERR");
     Session.GameFileName = "QUINTARA";
     Session.GameTitle = "Quintarra";

@@ -25,12 +25,8 @@ class InputTest : public ::testing::Test {
   struct ExitRan {};
 
   void SetUp() override {
-    env.screen = platform::TextScreen();
+    env.FreshIo();
     env.screen.SetWindow(1, 23);
-    env.link.TakeSent();
-    env.link.Purge();
-    env.keyboard.Clear();
-    env.waiter.on_wait = nullptr;
     typed = false;
     exits = 0;
     StartTestSession({.remote = true, .minutes = 60, .keepsStartDay = true});

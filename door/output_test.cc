@@ -19,12 +19,8 @@ class OutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::ResetProgramState();
-    env.screen = platform::TextScreen();
+    env.FreshIo();
     env.screen.SetWindow(1, 23);
-    env.link.TakeSent();
-    env.link.Purge();
-    env.keyboard.Clear();
-    env.waiter.on_wait = nullptr;
     Session.GameFileName = "QUINTARA";
     Session.GameTitle = "Quintarra";
     Session.VersionText = "1.0";

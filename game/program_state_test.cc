@@ -16,16 +16,13 @@
 #include "game/game_state.h"
 #include "league/league_state.h"
 #include "platform/fake_env.h"
+#include "platform/test_program_state.h"
 #include "platform/stop_signal.h"
 
 namespace {
 
 TEST(ProgramState, OneResetPutsBackEveryModulesState) {
-  struct Case {
-    const char* what;
-    std::function<void(platform::FakeEnv&)> dirty;
-    std::function<bool(platform::FakeEnv&)> fresh;
-  } cases[] = {
+  platform::ExpectOneResetPutsBack({
       {"the session record", [](platform::FakeEnv&) { Session.UserName = "LEFT OVER"; },
        [](platform::FakeEnv&) { return Session.UserName.empty(); }},
       {"the door's hooks", [](platform::FakeEnv&) { Hooks.ExitSequence = [] {}; },
@@ -62,16 +59,7 @@ TEST(ProgramState, OneResetPutsBackEveryModulesState) {
          for (int signal_number : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) ::signal(signal_number, SIG_DFL);
        },
        [](platform::FakeEnv&) { return platform::StopSignalled() == 0; }},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    platform::FakeEnv fake;
-    platform::ResetProgramState();
-    c.dirty(fake);
-    platform::ResetProgramState();
-    EXPECT_TRUE(c.fresh(fake));
-    platform::ResetProgramState();
-  }
+  });
 }
 
 }  // namespace

@@ -36,6 +36,17 @@ struct FakeEnv {
     previous_ = SetEnv(&env);
   }
   ~FakeEnv() { SetEnv(previous_); }
+
+  // The caller's and the console's side as new: a blank screen, no key
+  // typed, nothing sent or waiting on the link, no wait hook; the files,
+  // the clock and the system stay. For a fixture that runs several cases.
+  void FreshIo() {
+    screen = TextScreen();
+    keyboard.Clear();
+    link.TakeSent();
+    link.Purge();
+    waiter.on_wait = nullptr;
+  }
   FakeEnv(const FakeEnv&) = delete;
   FakeEnv& operator=(const FakeEnv&) = delete;
 
