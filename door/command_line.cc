@@ -10,6 +10,7 @@
 
 namespace {
 
+// The pieces of the command line between blanks, as written.
 std::vector<std::string> Words(std::string_view text) {
   std::vector<std::string> words;
   size_t at = 0;
@@ -18,7 +19,7 @@ std::vector<std::string> Words(std::string_view text) {
     if (start == std::string_view::npos) break;
     size_t end = text.find_first_of(" \t", start);
     if (end == std::string_view::npos) end = text.size();
-    words.push_back(Upper(text.substr(start, end - start)));
+    words.emplace_back(text.substr(start, end - start));
     at = end;
   }
   return words;
@@ -59,6 +60,15 @@ void TakeNodeWord(const std::string& word, CommandWords& c) {
     return;
   }
   c.Node = node;
+}
+
+void TakeDropWord(const std::string& piece, CommandWords& c) {
+  std::string path = piece.substr(5);
+  if (path.empty() || (!c.Drop.empty() && path != c.Drop)) {
+    if (c.BadDrop.empty()) c.BadDrop = piece;
+    return;
+  }
+  c.Drop = path;
 }
 
 // The words that stand alone or run together with others, and what each
@@ -102,9 +112,11 @@ CommandWords ParseCommandLine(std::string_view commandLine) {
   CommandWords c;
   std::vector<std::string> words = Words(commandLine);
   c.Help = words.size() == 1 && words[0] == "?";
-  for (const std::string& word : words) {
+  for (const std::string& piece : words) {
+    const std::string word = Upper(piece);
     if (TakeFlagWords(word, c)) continue;
     if (word.compare(0, 5, "NODE=") == 0) TakeNodeWord(word, c);
+    else if (word.compare(0, 5, "DROP=") == 0) TakeDropWord(piece, c);
     else if (int socket = SocketNumber(word); socket >= 0) c.Socket = socket;
   }
   return c;

@@ -5,7 +5,7 @@
 #include <string_view>
 
 // What the command line asks for. The line is split at blanks and each
-// piece compared in capitals: a piece is one of the door's words, or
+// piece compared in capitals (the path of DROP= keeps its case): a piece is one of the door's words, or
 // several of them run together (LOCALFOSSIL holds LOCAL and FOSSIL). A
 // piece that is anything else, such as a path or a name holding "edit" or
 // "local", asks for nothing and is ignored.
@@ -25,6 +25,13 @@ struct CommandWords {
   // second NODE= naming another node), as written; empty when none. The
   // door refuses to start on it rather than guess a node.
   std::string BadNode;
+  // DROP=path: the node's drop file, or the directory the host writes it
+  // to, as written (its case kept); wins over the node table's directory.
+  // Empty when none.
+  std::string Drop;
+  // A DROP= word that names nothing (DROP= alone, a second DROP= naming
+  // another path), as written; empty when none.
+  std::string BadDrop;
 
   // The BBS hands its caller to the door on standard input and output, so
   // they are not the sysop's console: FOSSIL without LOCAL.

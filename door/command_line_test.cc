@@ -64,6 +64,7 @@ TEST(CommandLine, PiecesAreTheDoorsWordsAloneOrRunTogether) {
       // Words with a value stand alone.
       {"SOCKET=7 FOSSIL", "F", 7, 0},
       {"NODE=12 RAW", "R", -1, 12},
+      {"FOSSILDROP=/x", "", -1, 0},
   };
   for (const Case& c : cases) {
     CommandWords words = ParseCommandLine(c.line);
@@ -71,6 +72,32 @@ TEST(CommandLine, PiecesAreTheDoorsWordsAloneOrRunTogether) {
     EXPECT_EQ(words.Socket, c.socket) << c.line;
     EXPECT_EQ(words.Node, c.node) << c.line;
     EXPECT_EQ(words.BadNode, "") << c.line;
+  }
+}
+
+// DROP=path names the node's drop file or its directory as written, in any
+// case of the word itself; one that names nothing is refused rather than
+// guessed at.
+TEST(CommandLine, DropWord) {
+  struct Case {
+    const char* line;
+    const char* drop;
+    const char* bad;
+  } cases[] = {
+      {"FOSSIL", "", ""},
+      {"FOSSIL DROP=/sbbs/node1/temp/", "/sbbs/node1/temp/", ""},
+      {"drop=/Srv/BBS/Node1/Door.Sys NODE=1", "/Srv/BBS/Node1/Door.Sys", ""},
+      {"DROP=C:\\BBS\\NODE2", "C:\\BBS\\NODE2", ""},
+      {"DROP=node3 DROP=node3", "node3", ""},
+      {"DROP=", "", "DROP="},
+      {"DROP=/a DROP=/b", "/a", "DROP=/b"},
+      {"DROP=/a drop=", "/a", "drop="},
+      {"XDROP=/a", "", ""},
+  };
+  for (const Case& c : cases) {
+    CommandWords words = ParseCommandLine(c.line);
+    EXPECT_EQ(words.Drop, c.drop) << c.line;
+    EXPECT_EQ(words.BadDrop, c.bad) << c.line;
   }
 }
 

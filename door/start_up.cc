@@ -103,16 +103,25 @@ void ReadNodeRecord() {
   s.ErrorStage = stage;
 }
 
-// The path of the node's drop file in the directory of its record: the name
-// of configuration line 6. BBS packages write a DORINFO file under the
-// node's own name (DORINFO2.DEF on node 2) while line 6, one for all nodes,
-// says DORINFO1.DEF, so for a DORINFO kind the node's own names count too:
-// after the configured name on a single node, and before it in multi-node
+// The path of the node's drop file: the name of configuration line 6 in the
+// directory of the node's record, or in the directory DROP= names, or the
+// file DROP= names. BBS packages write a DORINFO file under the node's own
+// name (DORINFO2.DEF on node 2) while line 6, one for all nodes, says
+// DORINFO1.DEF, so for a DORINFO kind the node's own names count too: after
+// the configured name on a single node, and before it in multi-node
 // operation, where the configured name may be another node's file in a
 // directory the nodes share. The configured path when none exists.
-std::string FindDropFile(platform::FileSystem& files) {
+std::string FindDropFile(platform::FileSystem& files, const std::string& drop) {
   const DoorSession& s = Session;
   std::string dir = platform::WithDirSeparator(Trim(s.Node.DropFileDir));
+  if (!drop.empty()) {
+    // The command line's DROP=: the drop file itself, or the directory the
+    // host writes it to (one that ends in a separator, or is one).
+    std::string named = files.ResolveDosName(drop);
+    bool isDirectory = drop.back() == '/' || drop.back() == '\\' || files.IsDirectory(named);
+    if (!isDirectory) return named;
+    dir = platform::WithDirSeparator(drop);
+  }
   std::string configured = files.ResolveDosName(dir + s.Config.DropFileName);
   std::optional<int> node = TableNode(s.NodeNumber);
   if (DropFileKindOf(s.Config.DropFileName) != DropFileKind::kDorInfo || !node) return configured;
@@ -140,12 +149,12 @@ void TakeOnlyThisVisitsDropFile(platform::FileSystem& files, const std::vector<s
       break;
     case DropFileAge::kReadBefore:
       EndAtStage(3, platform::kRaisedByDoor,
-                 s.DropFilePath + " is the drop file an earlier visit on " + nodeText +
-                     " read; the host writes its drop file for this visit elsewhere");
+                 s.DropFilePath + " is an earlier visit's (" + nodeText +
+                     "): the host writes this visit's drop file elsewhere");
     case DropFileAge::kOlderThanLastVisit:
       EndAtStage(3, platform::kRaisedByDoor,
-                 s.DropFilePath + " was written before the last visit on " + nodeText +
-                     " ended; the host writes its drop file for this visit elsewhere");
+                 s.DropFilePath + " is older than the last visit on " + nodeText +
+                     ": the host writes this visit's drop file elsewhere");
   }
   std::string failed = RecordDropFileTaken(files, s.GameFileName, *node, s.DropFilePath, lines);
   if (!failed.empty()) {
@@ -207,8 +216,10 @@ void ParaInitialize() {
   platform::Env& env = platform::env();
   platform::FileSystem& files = *env.files;
 
-  s.CommandLine = Upper(env.system->CommandLine());
-  const CommandWords words = ParseCommandLine(s.CommandLine);
+  const std::string commandLine = env.system->CommandLine();
+  s.CommandLine = Upper(commandLine);
+  // Parsed as written: a DROP= path keeps its case.
+  const CommandWords words = ParseCommandLine(commandLine);
   s.FossilMode = words.Fossil ? -1 : 0;
   s.SplitWipe = words.Split;
   s.AliasChoice = words.Alias;
@@ -228,6 +239,11 @@ void ParaInitialize() {
     RunCompanion(words.Setup ? "SETUP" : "EDIT");
   }
   if (words.Help) EndAtStage(1);
+  if (!words.BadDrop.empty()) {
+    EndAtStage(1, platform::kRaisedByDoor,
+               words.BadDrop + " names no drop file: DROP=path takes the drop file, or the directory the host writes "
+                               "it to");
+  }
   if (!words.BadNode.empty()) {
     // A node number the BBS got wrong must not become another node's: the
     // door would read that node's drop file and play as its caller.
@@ -299,7 +315,7 @@ void ParaInitialize() {
     return;
   }
 
-  s.DropFilePath = FindDropFile(files);
+  s.DropFilePath = FindDropFile(files, words.Drop);
   // Line 6 by the rule zv_setup saves it by: nothing named is a missing
   // drop file, a name of no kind the door reads its configuration's error.
   const bool dropFileNamed = ConfigLineFault(6, s.Config.DropFileName).empty();

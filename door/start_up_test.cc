@@ -836,11 +836,9 @@ TEST_F(StartUpTest, AVisitTakesNoCallerFromADropFileItsHostDidNotWriteForIt) {
   const std::string bob = DoorSysText({.name = "Bob Player"});
   auto recordTime = [&] { return fake.files.ModifiedTime("QUINTARA.N1").value_or(-1); };
   const std::string readBefore =
-      "DOOR.SYS is the drop file an earlier visit on node 1 read; the host writes its drop file for this visit "
-      "elsewhere";
+      "DOOR.SYS is an earlier visit's (node 1): the host writes this visit's drop file elsewhere";
   const std::string older =
-      "DOOR.SYS was written before the last visit on node 1 ended; the host writes its drop file for this visit "
-      "elsewhere";
+      "DOOR.SYS is older than the last visit on node 1: the host writes this visit's drop file elsewhere";
   struct Step {
     const char* why;
     std::function<void()> host;  // what the host leaves before the visit
@@ -917,6 +915,61 @@ TEST_F(StartUpTest, AVisitTakesNoCallerFromADropFileItsHostDidNotWriteForIt) {
   ASSERT_TRUE(record);
   EXPECT_EQ(record->path, "DOOR.SYS");
   EXPECT_TRUE(fake.files.Has("QUINTARA.N2"));
+}
+
+// DROP=path on the command line names the node's drop file, or the
+// directory the host writes it to, ahead of the node table's directory;
+// the kind is still line 6's. Paths are found in any case. A DROP= that
+// names no file where there is none is the missing drop file, named.
+TEST_F(StartUpTest, DropWordNamesTheDropFileAheadOfTheNodeTable) {
+  struct Case {
+    const char* command;
+    const char* path;  // the drop file read, or the one missing
+    const char* user;  // "" when the start-up ends
+    int stage;
+  } cases[] = {
+      {"", "nodes/node1/DOOR.SYS", "NODE TABLE CALLER", 0},
+      {"DROP=temp/", "temp/DOOR.SYS", "TEMP CALLER", 0},
+      {"DROP=temp", "temp/DOOR.SYS", "TEMP CALLER", 0},
+      {"drop=Temp\\", "temp/DOOR.SYS", "TEMP CALLER", 0},
+      {"DROP=temp/door.sys", "temp/DOOR.SYS", "TEMP CALLER", 0},
+      {"DROP=other/caller7.txt", "other/caller7.txt", "OTHER CALLER", 0},
+      {"DROP=missing/", "missing/DOOR.SYS", "", 3},
+      {"DROP=temp/NOPE.SYS", "temp/NOPE.SYS", "", 3},
+      {"DROP=", "", "", 1},
+      {"DROP=temp DROP=other/caller7.txt", "", "", 1},
+  };
+  TestPty line(true);
+  ASSERT_TRUE(line.made);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    SetUp();
+    std::string table = NewNodeTableBytes();
+    NodeEntry node = DefaultNodeEntry(1);
+    node.DropFileDir = "nodes\\node1\\";
+    table.replace(0, kNodeEntrySize, EncodeNodeEntry(node));
+    fake.files.Put("DOORINFO.DAT", table);
+    fake.files.Put("nodes/node1/DOOR.SYS", DoorSysText({.name = "Node Table Caller"}));
+    fake.files.Put("temp/DOOR.SYS", DoorSysText({.name = "Temp Caller"}));
+    fake.files.Put("other/caller7.txt", DoorSysText({.name = "Other Caller"}));
+    fake.files.AddDirectory("missing");
+    fake.system.env["QUINTARA_COMDEV"] = line.path;
+    fake.system.command_line = c.command;
+
+    int status = Run(ParaInitialize);
+    EXPECT_EQ(status, *c.user ? -1 : 1);
+    EXPECT_EQ(Session.UserName, c.user);
+    if (*c.path) {
+      EXPECT_EQ(Session.DropFilePath, c.path);
+    }
+    if (!*c.user) {
+      EXPECT_EQ(Session.ErrorStage, c.stage);
+      std::string report = fake.files.Get("QUINTARA.ERR");
+      std::string cause = c.stage == 3 ? std::string(c.path) + " not found" : "names no drop file: DROP=path takes";
+      EXPECT_NE(report.find(cause), std::string::npos) << report;
+    }
+    if (platform::Link* opened = OpenedLink()) opened->Close();
+  }
 }
 
 TEST_F(StartUpTest, DropFileFoundWhateverTheCaseOnDisk) {

@@ -109,9 +109,9 @@ TEST(FailedStartUpAlone, TheDropFileOfAnEarlierVisitIsRefused) {
     visit(raw, door, sockets);
     std::unique_ptr<e2e::Caller> caller(raw);
     if (std::string(pass) == "again") {
-      ASSERT_TRUE(caller->WaitForScreen("read; the host writes its drop file for this visit elsewhere.", 10))
-          << caller->ScreenText();
-      EXPECT_EQ(caller->Row(22), "Quintarra could not start: DOOR.SYS is the drop file an earlier visit on node 1");
+      ASSERT_TRUE(caller->WaitForScreen("file elsewhere.", 10)) << caller->ScreenText();
+      EXPECT_EQ(caller->Row(22), "Quintarra could not start: DOOR.SYS is an earlier visit's (node 1): the host");
+      EXPECT_EQ(caller->Row(23), "writes this visit's drop file elsewhere.");
       EXPECT_NE(caller->ScreenText().find(kScreenTitle), std::string::npos) << caller->ScreenText();
       caller->Send("x");
       EXPECT_EQ(door.WaitExit(3), 1);
