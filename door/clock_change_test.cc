@@ -22,6 +22,7 @@
 #include "door/line_editor.h"
 #include "door/sysop_keys.h"
 #include "door/time_budget.h"
+#include "door/visit_end.h"
 #include "formats/test_screen_library.h"
 #include "formats/text.h"
 #include "platform/clock.h"
@@ -146,12 +147,14 @@ TEST_P(ClockChangeTest, AKeyEverySecondKeepsTheVisit) {
   KeyEverySecond(visit, 300);
   int shown = MinutesOnRow24();
   try {
-    for (int key = 1; key < 300; ++key) {
-      EXPECT_EQ(GetKey(kAnyKey), "x");
-      int now = MinutesOnRow24();
-      EXPECT_TRUE(now == shown || now == shown - 1) << shown << " then " << now << " at " << visit.Elapsed();
-      shown = now;
-    }
+    RunVisit([&] {
+      for (int key = 1; key < 300; ++key) {
+        EXPECT_EQ(GetKey(kAnyKey), "x");
+        int now = MinutesOnRow24();
+        EXPECT_TRUE(now == shown || now == shown - 1) << shown << " then " << now << " at " << visit.Elapsed();
+        shown = now;
+      }
+    });
   } catch (const ExitRan&) {
     ADD_FAILURE() << "the visit ended (reason " << Session.ExitReason << ") after " << visit.Elapsed() << " s";
   }
@@ -162,7 +165,7 @@ TEST_P(ClockChangeTest, AKeyEverySecondKeepsTheVisit) {
   EXPECT_EQ(MinutesOnRow24(), Session.SecondsLeft / 60);
 
   platform::Stopwatch quiet(env.clock);
-  EXPECT_THROW(GetKey(kAnyKey), ExitRan);
+  EXPECT_THROW(RunVisit([&] { GetKey(kAnyKey); }), ExitRan);
   EXPECT_EQ(Session.ExitReason, ExitReason::kIdleTimeOut);
   EXPECT_NEAR(quiet.Elapsed(), 300, 1);
 }
@@ -172,7 +175,7 @@ TEST_P(ClockChangeTest, AKeyEverySecondKeepsTheVisit) {
 TEST_P(ClockChangeTest, TheIdleLimitCountsAcrossTheChange) {
   StartBefore(100);
   platform::Stopwatch quiet(env.clock);
-  EXPECT_THROW(GetKey(kAnyKey), ExitRan);
+  EXPECT_THROW(RunVisit([&] { GetKey(kAnyKey); }), ExitRan);
   EXPECT_EQ(Session.ExitReason, ExitReason::kIdleTimeOut);
   EXPECT_NEAR(quiet.Elapsed(), 300, 1);
 }
@@ -185,7 +188,7 @@ TEST_P(ClockChangeTest, TheTimeLimitCountsAcrossTheChange) {
   platform::Stopwatch visit(env.clock);
   KeyEverySecond(visit, 1e9);
   try {
-    for (;;) GetKey(kAnyKey);
+    RunVisit([] { for (;;) GetKey(kAnyKey); });
   } catch (const ExitRan&) {
   }
   EXPECT_EQ(Session.ExitReason, ExitReason::kTimeLimit);
@@ -203,7 +206,7 @@ TEST_P(ClockChangeTest, AMultiNodeVisitEndsWhenItsStartPlacedIt) {
   platform::Stopwatch visit(env.clock);
   KeyEverySecond(visit, 1e9);
   try {
-    for (;;) GetKey(kAnyKey);
+    RunVisit([] { for (;;) GetKey(kAnyKey); });
   } catch (const ExitRan&) {
   }
   EXPECT_EQ(Session.ExitReason, ExitReason::kTimeLimit);

@@ -27,28 +27,6 @@ bool showingStageScreen = false;
 // Guarded operations under way (they nest: a read inside a save).
 int guardedDepth = 0;
 
-// The pause of a sharing retry stands outside the refused operation: what
-// the pause does (a screen it shows, the exit sequence of a caller who hangs
-// up meanwhile) runs as operations of its own, with retries of their own,
-// and the refused operation keeps its count.
-class PauseOutsideOperation {
- public:
-  PauseOutsideOperation() : retries_(Session.ShareRetries), depth_(guardedDepth) {
-    Session.ShareRetries = 0;
-    guardedDepth = 0;
-  }
-  ~PauseOutsideOperation() {
-    Session.ShareRetries = retries_;
-    guardedDepth = depth_;
-  }
-  PauseOutsideOperation(const PauseOutsideOperation&) = delete;
-  PauseOutsideOperation& operator=(const PauseOutsideOperation&) = delete;
-
- private:
-  int16_t retries_;
-  int depth_;
-};
-
 std::string TimeOfDay() { return platform::TimeText(platform::env().clock->SecondsSinceMidnight()); }
 
 // Appends text to one of the door's own files in one write, whole or not
@@ -297,11 +275,10 @@ void ErrorTrap(int number) {
     // Another node holds the file: wait a second and let the operation try
     // again, up to 25 times. The pause must not take the place of the
     // failed procedure's name, which a report gives.
+    // A caller who hangs up meanwhile ends the visit from the pause: the
+    // refused operation is given up on the way out.
     std::string failing = Session.CurrentProc;
-    {
-      PauseOutsideOperation pause;
-      TimeDelay(1, false);
-    }
+    TimeDelay(1, false);
     Session.CurrentProc = failing;
     ++Session.ShareRetries;
     if (Session.ShareRetries <= 25) return;

@@ -24,6 +24,7 @@
 #include "door/output.h"
 #include "door/remote.h"
 #include "door/test_session.h"
+#include "door/visit_end.h"
 #include "formats/test_screen_library.h"
 #include "platform/fake_env.h"
 #include "platform/stdio_link.h"
@@ -534,7 +535,7 @@ TEST(KeyReading, EveryPlaceTakesEachKeyWholeOnEveryLink) {
           }
           std::string observed;
           try {
-            observed = Observed(place, world);
+            RunVisit([&] { observed = Observed(place, world); });
           } catch (const ExitRan&) {
             observed = "the visit ended waiting for a key";
           }

@@ -17,6 +17,7 @@
 #include "door/output.h"
 #include "door/remote.h"
 #include "door/test_session.h"
+#include "door/visit_end.h"
 #include "formats/test_screen_library.h"
 #include "platform/fake_env.h"
 #include "platform/program_state.h"
@@ -142,7 +143,7 @@ TEST_F(OutputBatchingTest, NothingIsSentOnceTheCarrierIsLostInsideAScreen) {
                 BuildTestLibrary({{6, Pos(1, 1) + "one" + Pos(2, 1) + "two" + Pos(3, 1) + "three"}, {21, Pos(1, 1) + "gone"}}));
   // Lost at the third piece's carrier check.
   link.checksBeforeLoss = 2;
-  EXPECT_THROW(DisplayScreen(6, false), platform::ProgramExit);
+  EXPECT_THROW(RunVisit([&] { DisplayScreen(6, false); }), platform::ProgramExit);
   EXPECT_TRUE(link.closed);
   EXPECT_FALSE(link.sentAfterClose);
   EXPECT_TRUE(link.writes.empty());

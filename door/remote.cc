@@ -5,6 +5,7 @@
 #include "door/door_session.h"
 #include "door/drop_file_record.h"
 #include "door/output.h"
+#include "door/visit_end.h"
 #include "platform/env.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
@@ -53,12 +54,8 @@ bool NoticeCarrierLoss() {
 }
 
 void CheckCarrier() {
-  DoorSession& s = Session;
-  if (s.CarrierDropped || !NoticeCarrierLoss()) return;
-  platform::env().screen->SetWindow(1, 25);
-  DisplayScreen(21, true);
-  s.ExitReason = ExitReason::kCarrierDropped;
-  RunExitSequence();
+  if (Session.CarrierDropped || !NoticeCarrierLoss()) return;
+  EndVisit(ExitReason::kCarrierDropped);
 }
 
 std::string SerialPort() {

@@ -5,16 +5,15 @@
 
 // Opens the node's port at the end of ParaInitialize (remote sessions).
 void OpenCommPort();
-// Ends the session through the exit sequence (reason 8, "Carrier
-// Dropped") when the caller's side is gone: the link's carrier lost, a stop
-// signal (SIGHUP, SIGTERM, SIGINT, SIGQUIT), or in a local session the
-// console's terminal hung up. Returns otherwise, and at once once that end
-// has begun.
+// Ends the visit (EndVisit with reason 8, "Carrier Dropped") when the
+// caller's side is gone: the link's carrier lost, a stop signal (SIGHUP,
+// SIGTERM, SIGINT, SIGQUIT), or in a local session the console's terminal
+// hung up. The loss is noticed once: returns otherwise, and always once
+// that end is on its way.
 void CheckCarrier();
 // The first half of CheckCarrier for code that ends the program its own way
 // (the failure report): when the caller's side is gone, marks it so
-// (nothing more is sent, no carrier check starts the exit sequence) and
-// returns true.
+// (nothing more is sent, no carrier check ends the visit) and returns true.
 bool NoticeCarrierLoss();
 // One received character as a one-character text, or empty. Bytes held
 // back during a pause (HoldCallerInput) come first.

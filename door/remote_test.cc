@@ -5,6 +5,7 @@
 #include <map>
 
 #include "door/door_session.h"
+#include "door/visit_end.h"
 #include "platform/coding.h"
 #include "platform/fake_env.h"
 #include "platform/program_state.h"
@@ -74,7 +75,7 @@ TEST_F(RemoteTest, LostCarrierEndsTheVisitLocally) {
 
   env.link.DropCarrier();
   Session.CurrentProc = "PlayHand";
-  EXPECT_THROW(CheckCarrier(), ExitRan);
+  EXPECT_THROW(RunVisit([&] { CheckCarrier(); }), ExitRan);
   EXPECT_EQ(exits, 1);
   EXPECT_TRUE(Session.LocalMode);
   EXPECT_EQ(Session.ExitReason, ExitReason::kCarrierDropped);
@@ -93,7 +94,7 @@ TEST_F(RemoteTest, LostCarrierWithoutTheGameLogsAndEnds) {
   Session.LogInLine = "IN: X";
   env.link.DropCarrier();
   try {
-    CheckCarrier();
+    RunVisit([] { CheckCarrier(); });
     FAIL() << "the program should end";
   } catch (const platform::ProgramExit& e) {
     EXPECT_EQ(e.status, 0);

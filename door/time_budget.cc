@@ -7,6 +7,7 @@
 #include "door/door_session.h"
 #include "door/key_reading.h"
 #include "door/output.h"
+#include "door/visit_end.h"
 #include "formats/text.h"
 #include "platform/clock.h"
 #include "platform/env.h"
@@ -48,16 +49,6 @@ platform::TextScreen& Screen() { return *platform::env().screen; }
 int64_t RoundHalfEven(double x) { return static_cast<int64_t>(std::nearbyint(x)); }
 
 int32_t RoundSecond(double value) { return static_cast<int32_t>(std::nearbyint(value)); }
-
-[[noreturn]] void IdleTimeOut() {
-  Session.DisplayText.clear();
-  DisplayAt(1, 1, 16, 0, -1);
-  DisplayAt("No input in ", 1, 1, 15, -1, 0);
-  DisplayHere("5", 4, -1);
-  DisplayHere(" minutes! ", 15, -1);
-  Session.ExitReason = ExitReason::kIdleTimeOut;
-  RunExitSequence();
-}
 
 }  // namespace
 
@@ -108,7 +99,7 @@ double TimeToNextSecond() {
 }
 
 void CheckIdleLimit() {
-  if (CallerConnected() && SessionSecond() - Session.LastActivity >= kIdleLimit) IdleTimeOut();
+  if (CallerConnected() && SessionSecond() - Session.LastActivity >= kIdleLimit) EndVisit(ExitReason::kIdleTimeOut);
 }
 
 void UpdateTimeLeft(bool force, bool noWarn) {
@@ -126,10 +117,7 @@ void UpdateTimeLeft(bool force, bool noWarn) {
     // limit is only noted, except in multi-node operation: a caller left at
     // a start-up question must not stay on past midnight.
     s.ExitReason = ExitReason::kTimeLimit;
-    if (s.SessionStage == 2 || s.MultiNodeOn) {
-      DisplayScreen(23, true);
-      RunExitSequence();
-    }
+    if (s.SessionStage == 2 || s.MultiNodeOn) EndVisit(ExitReason::kTimeLimit);
   }
   if (!changed) return;
   s.LastShownMinutes = s.MinutesLeft;

@@ -9,6 +9,7 @@
 #include "door/input_test_fixture.h"
 #include "door/line_editor.h"
 #include "door/key_reading.h"
+#include "door/visit_end.h"
 #include "formats/test_screen_library.h"
 #include "platform/fake_env.h"
 #include "platform/keyboard.h"
@@ -19,7 +20,7 @@ using door_test::InputTest;
 
 TEST_F(InputTest, IdleCallerIsTimedOutAfterFiveMinutes) {
   double start = env.clock.SecondsSinceMidnight();
-  EXPECT_THROW(GetKey(kAnyKey), ExitRan);
+  EXPECT_THROW(RunVisit([&] { GetKey(kAnyKey); }), ExitRan);
   double idle = env.clock.SecondsSinceMidnight() - start;
   EXPECT_GE(idle, 299.5);
   EXPECT_LT(idle, 301.0);
@@ -76,11 +77,13 @@ TEST_F(InputTest, IdleLimitIsFiveMinutesToTheSecond) {
     };
     bool timedOut = false;
     try {
-      if (c.line) {
-        KeyBrd(5, 10, 15, 1, 5, kAnyKey, 0);
-      } else {
-        GetKey(kAnyKey);
-      }
+      RunVisit([&] {
+        if (c.line) {
+          KeyBrd(5, 10, 15, 1, 5, kAnyKey, 0);
+        } else {
+          GetKey(kAnyKey);
+        }
+      });
     } catch (const ExitRan&) {
       timedOut = true;
     }
@@ -101,7 +104,7 @@ TEST_F(InputTest, IdleTimeCountsAcrossMidnight) {
   env.clock.Set("06-15-2026", 86400 - 100);
   Budget(3600);
   Session.MultiNodeOn = false;
-  EXPECT_THROW(GetKey(kAnyKey), ExitRan);
+  EXPECT_THROW(RunVisit([&] { GetKey(kAnyKey); }), ExitRan);
   EXPECT_EQ(env.clock.Date(), "06-16-2026");
   EXPECT_NEAR(env.clock.SecondsSinceMidnight(), 200, 1.0);
 }
@@ -209,7 +212,7 @@ TEST_F(InputTest, TimeUpEndsTheGameButNotStartUp) {
   // Once the game runs, the first update ends the session.
   Session.SessionStage = 2;
   Session.ExitReason = ExitReason::kNone;
-  EXPECT_THROW(UpdateTimeLeft(false, false), ExitRan);
+  EXPECT_THROW(RunVisit([&] { UpdateTimeLeft(false, false); }), ExitRan);
   EXPECT_EQ(Session.ExitReason, ExitReason::kTimeLimit);
   EXPECT_EQ(env.screen.RowText(5, 5, 10), "TIME IS UP");
 
@@ -217,7 +220,7 @@ TEST_F(InputTest, TimeUpEndsTheGameButNotStartUp) {
   SetUp();
   Budget(30);
   double start = env.clock.SecondsSinceMidnight();
-  EXPECT_THROW(GetKey(kAnyKey), ExitRan);
+  EXPECT_THROW(RunVisit([&] { GetKey(kAnyKey); }), ExitRan);
   EXPECT_NEAR(env.clock.SecondsSinceMidnight() - start, 30, 1.0);
 }
 

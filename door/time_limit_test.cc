@@ -12,6 +12,7 @@
 #include "door/line_editor.h"
 #include "door/start_up.h"
 #include "door/time_budget.h"
+#include "door/visit_end.h"
 #include "formats/test_screen_library.h"
 #include "platform/fake_env.h"
 #include "platform/program_state.h"
@@ -111,17 +112,19 @@ TEST_P(TimeLimitTest, EveryMultiNodeVisitEndsBeforeMidnight) {
 
   int status = -1;
   try {
-    if (c.stage == Stage::kStartUp) {
-      StartUp();
-    } else {
-      Session.Config.LogMode = "LOG";
-      Session.MultiNodeOn = true;
-      Session.LocalMode = true;
-      Session.SessionStage = 2;
-      SetTimes(c.minutes);
-      SysopLines();
-      for (;;) GetKey(kAnyKey);
-    }
+    RunVisit([&] {
+      if (c.stage == Stage::kStartUp) {
+        StartUp();
+      } else {
+        Session.Config.LogMode = "LOG";
+        Session.MultiNodeOn = true;
+        Session.LocalMode = true;
+        Session.SessionStage = 2;
+        SetTimes(c.minutes);
+        SysopLines();
+        for (;;) GetKey(kAnyKey);
+      }
+    });
   } catch (const platform::ProgramExit& e) {
     status = e.status;
   }

@@ -10,6 +10,7 @@
 #include "door/start_up.h"
 #include "door/time_budget.h"
 #include "door/utilities.h"
+#include "door/visit_end.h"
 #include "formats/config_file.h"
 #include "formats/file_names.h"
 #include "game/board_render.h"
@@ -128,19 +129,22 @@ void ReadGameSettings() {
 void QuintaraMain() {
   Hooks.ExitSequence = [] { ExitSequence(); };
   Hooks.ClearMessageBox = [] { ClearMessageBox(); };
-  SetGameIdentity();
-  StartUp();
-  Session.SessionStage = 2;
-  Session.ShowTimeFields = false;
-  ReadGameSettings();
-  DisplayAnsAsc();
-  DailyMaintenance();
-  FindPlayer();
-  MainMenu();
-  OpenPlayerDay();
-  OnLineLogIn(League.Player, League.Online);
-  if (!League.CanPlayToday) Game.MakeUpMode = CheckPlayOptions();
-  RunGame(FlowStep::kGamePanel);
+  // The one place a visit's end arrives: the exit sequence runs from here.
+  RunVisit([] {
+    SetGameIdentity();
+    StartUp();
+    Session.SessionStage = 2;
+    Session.ShowTimeFields = false;
+    ReadGameSettings();
+    DisplayAnsAsc();
+    DailyMaintenance();
+    FindPlayer();
+    MainMenu();
+    OpenPlayerDay();
+    OnLineLogIn(League.Player, League.Online);
+    if (!League.CanPlayToday) Game.MakeUpMode = CheckPlayOptions();
+    RunGame(FlowStep::kGamePanel);
+  });
 }
 
 FlowStep AfterPlay(PlayExit exit) {

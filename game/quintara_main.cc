@@ -7,6 +7,7 @@
 #include "door/command_line.h"
 #include "door/door_session.h"
 #include "door/error_trap.h"
+#include "door/visit_end.h"
 #include "game/game.h"
 #include "platform/real_env.h"
 #include "platform/run_time_error.h"
@@ -18,15 +19,18 @@ namespace {
 // Runs the game; the exit status of the program.
 int RunDoor(std::string& failure) {
   try {
-    try {
-      QuintaraMain();
-      return 0;
-    } catch (const platform::RunTimeError& e) {
-      // A run-time error no file operation caught: the error handler ends
-      // the program (a sharing refusal has nothing to try again here).
-      ErrorTrap(e);
-      ErrorReport(e.number());
-    }
+    // The error handler's own output may notice that the caller has gone.
+    RunVisit([] {
+      try {
+        QuintaraMain();
+      } catch (const platform::RunTimeError& e) {
+        // A run-time error no file operation caught: the error handler ends
+        // the program (a sharing refusal has nothing to try again here).
+        ErrorTrap(e);
+        ErrorReport(e.number());
+      }
+    });
+    return 0;
   } catch (const platform::ProgramExit& exit) {
     return exit.status;
   } catch (const std::exception& e) {

@@ -24,11 +24,10 @@ void ExitSequence() {
     OnLineLogOut(League.Player, League.Online);
     SavePlayer();
     // A caller who hangs up while this node's roll-over shows its waiting
-    // screen ends the visit from inside the roll-over, which still holds
-    // the champions file: the bulletins, which nothing of this visit has
-    // changed yet, are left as they are. The roll-over stops there and the
-    // next visit completes it.
-    if (League.RollOverHolds == 0) WriteBulletin(League.Player, League.Champs);
+    // screen ends the visit in the middle of the roll-over: the bulletins,
+    // which nothing of this visit has changed yet, are left as they are.
+    // The roll-over stops there and the next visit completes it.
+    if (!League.RollOverUnfinished) WriteBulletin(League.Player, League.Champs);
   } else {
     DisplayAt("", 1, 1, 16, 0);
   }

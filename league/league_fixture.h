@@ -13,6 +13,7 @@
 
 #include "door/door_session.h"
 #include "door/test_session.h"
+#include "door/visit_end.h"
 #include "formats/champ_file.h"
 #include "formats/online_file.h"
 #include "formats/player_file.h"
@@ -97,7 +98,7 @@ class LeagueTest : public ::testing::Test {
   template <class F>
   bool Ends(F body) {
     try {
-      body();
+      RunVisit(body);
     } catch (const platform::ProgramExit&) {
       return true;
     }

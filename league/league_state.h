@@ -49,6 +49,10 @@ struct LeagueState {
   // Above 0 while this node holds league files exclusively for the
   // roll-over.
   int RollOverHolds = 0;
+  // The visit ended in the middle of this node's roll-over (the caller hung
+  // up at its waiting screen): the champions record is half made, and the
+  // next visit completes it.
+  bool RollOverUnfinished = false;
 };
 
 extern LeagueState League;

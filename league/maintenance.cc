@@ -32,6 +32,7 @@
 // the month's players stay. A month is closed only when the record names a
 // real month before the current one; a record naming anything else is taken
 // for this month's.
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -118,12 +119,17 @@ void WriteChamps(File& file, const ChampRec& c) {
   Guarded([&] { platform::WriteRecord(file, 1, bytes); });
 }
 
-// Counts this node's stretches inside the roll-over's exclusive opens: a
+// Counts this node's stretches inside the roll-over's exclusive opens. A
 // caller who hangs up while one is shown the waiting screen ends the visit
-// from inside it (see ExitSequence).
+// from inside it: the end unwinds through here (the files are closed by
+// their owners) and the roll-over is marked unfinished (see ExitSequence).
 struct RollOverHold {
-  RollOverHold() { ++League.RollOverHolds; }
-  ~RollOverHold() { --League.RollOverHolds; }
+  RollOverHold() : exceptions(std::uncaught_exceptions()) { ++League.RollOverHolds; }
+  ~RollOverHold() {
+    --League.RollOverHolds;
+    if (std::uncaught_exceptions() > exceptions) League.RollOverUnfinished = true;
+  }
+  int exceptions;
   RollOverHold(const RollOverHold&) = delete;
   RollOverHold& operator=(const RollOverHold&) = delete;
 };
