@@ -275,7 +275,7 @@ TEST_F(GatheredOutputTest, EveryWaitAndEveryEndWritesWhatWasDrawnFirst) {
     ASSERT_EQ(link.kept, drawn);
     ASSERT_TRUE(link.writes.empty());
     try {
-      way.go();
+      RunVisit(way.go);
     } catch (const platform::ProgramExit&) {
     }
     ASSERT_FALSE(link.writes.empty());
@@ -307,7 +307,7 @@ TEST_F(GatheredOutputTest, ALineLostAsTheDrawingIsWrittenEndsTheVisitAsALostCarr
     waits = waitsWithTextKept = 0;
     double before = env.waiter.waited;
     DisplayAt("Your move", 3, 4, 14, 0);
-    EXPECT_THROW(GetKey(kAnyKey), platform::ProgramExit);
+    EXPECT_THROW(RunVisit([] { GetKey(kAnyKey); }), platform::ProgramExit);
     EXPECT_EQ(Session.ExitReason, ExitReason::kCarrierDropped);
     EXPECT_TRUE(Session.LocalMode);
     EXPECT_EQ(env.screen.RowText(2, 3, 12), "Carrier lost");
