@@ -27,6 +27,7 @@
 #include "formats/champ_file.h"
 #include "formats/hands_record.h"
 #include "formats/player_file.h"
+#include "formats/test_league_files.h"
 #include "net/league_reader.h"
 #include "net/net_spool.h"
 #include "net/net_standings.h"
@@ -72,13 +73,7 @@ size_t Prepare(const std::string& dir, int members, int players) {
   Write(game + "/" + NetHandsPath(kJune), hands);
   Write(game + "/QUINTARA.HND", hands);
   Write(game + "/network/month", "2026-06 network " + HandsDigest(hands) + "\r\n");
-  ChampRec c;
-  c.LastMonthName = "No Champ";
-  c.LastMonthDate = "06-01-2026";
-  c.AllTimeName = "Nobody";
-  c.AllTimeDate = "06-01-2026";
-  c.LastDay = 20;
-  Write(game + "/" + league_path::kChamps, EncodeChamps(c));
+  Write(game + "/" + league_path::kChamps, EncodeChamps(Champs(20)));
   std::mt19937 scores(11);
   std::string records;
   for (int p = 0; p < players; ++p) {

@@ -14,6 +14,7 @@
 #include "formats/champ_file.h"
 #include "formats/player_file.h"
 #include "formats/test_hands_file.h"
+#include "formats/test_league_files.h"
 #include "game/game_state.h"
 #include "game/game_test_support.h"
 #include "game/hands_file.h"
@@ -70,13 +71,7 @@ class VisitMonthTest : public GameTest, public ::testing::WithParamInterface<Cas
     p.MonthScore = 50000 * kScoreUnit;
     p.LastPlayed = "06-30-2026";
     StorePlayer();
-    ChampRec champs;
-    champs.LastMonthName = "No Champ";
-    champs.LastMonthDate = "06-01-2026";
-    champs.AllTimeName = "Nobody";
-    champs.AllTimeDate = "06-01-2026";
-    for (auto& name : champs.DayChampName) name = "Nobody Yet";
-    champs.LastDay = 30;
+    ChampRec champs = Champs(30);
     fake.files.Put("QUINTARA.CHP", EncodeChamps(champs));
     League.Champs = champs;
     fake.files.Put("QUINTARA.HND", MonthOfHands(30, 7));

@@ -18,6 +18,7 @@
 #include "formats/online_file.h"
 #include "formats/player_file.h"
 #include "formats/summary_file.h"
+#include "formats/test_league_files.h"
 #include "league/league.h"
 #include "platform/fake_env.h"
 
@@ -41,24 +42,6 @@ inline PlayerRec Player(const std::string& name, int64_t monthPoints, std::vecto
     ++p.DaysPlayed;
   }
   return p;
-}
-
-inline std::string PlayerFile(const std::vector<PlayerRec>& players) {
-  std::string out;
-  for (const PlayerRec& p : players) out += EncodePlayer(p);
-  return out;
-}
-
-// A champions record as the first run leaves it in June 2026.
-inline ChampRec Champs(int lastDay = 14, const std::string& lastMonthDate = "06-01-2026") {
-  ChampRec c;
-  c.LastMonthName = "No Champ";
-  c.LastMonthDate = lastMonthDate;
-  c.AllTimeName = "Nobody";
-  c.AllTimeDate = "06-01-2026";
-  for (int d = 1; d <= 31; ++d) c.DayChampName[d] = "Nobody Yet";
-  c.LastDay = static_cast<int16_t>(lastDay);
-  return c;
 }
 
 inline std::string SummaryFile(const std::vector<SummaryRec>& rows) {

@@ -13,6 +13,7 @@
 
 #include "formats/champ_file.h"
 #include "formats/player_file.h"
+#include "formats/test_league_files.h"
 #include "net/league_reader.h"
 #include "net/net_settings.h"
 #include "net/net_spool.h"
@@ -34,16 +35,8 @@ struct Board {
   // The league as the door leaves it in `month`: the champions record naming
   // the month, the players, the month's hands and their mark.
   void League(const std::string& lastMonthDate, const std::vector<PlayerRec>& players) {
-    ChampRec c;
-    c.LastMonthName = "No Champ";
-    c.LastMonthDate = lastMonthDate;
-    c.AllTimeName = "Nobody";
-    c.AllTimeDate = lastMonthDate;
-    c.LastDay = 1;
-    files.Put(league_path::kChamps, EncodeChamps(c));
-    std::string records;
-    for (const PlayerRec& p : players) records += EncodePlayer(p);
-    files.Put(league_path::kPlayers, records);
+    files.Put(league_path::kChamps, EncodeChamps(Champs(1, lastMonthDate)));
+    files.Put(league_path::kPlayers, PlayerFile(players));
   }
   // The door's month start: the network's hands for the month when they are
   // here, otherwise hands of its own and the month marked local.

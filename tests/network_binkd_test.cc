@@ -7,6 +7,7 @@
 
 #include "formats/champ_file.h"
 #include "formats/player_file.h"
+#include "formats/test_league_files.h"
 #include "net/net_fixture.h"
 #include "net/net_spool.h"
 #include "net/net_standings.h"
@@ -32,16 +33,8 @@ using ::testing::HasSubstr;
 // the network's hands: the champions record, the players, the hands and
 // the month's mark.
 void JuneLeague(const e2e::NetBoard& b, const std::vector<PlayerRec>& players) {
-  ChampRec c;
-  c.LastMonthName = "No Champ";
-  c.LastMonthDate = "06-01-2026";
-  c.AllTimeName = "Nobody";
-  c.AllTimeDate = "06-01-2026";
-  c.LastDay = 20;
-  WriteFile(b.GameFile("QUINTARA.CHP"), EncodeChamps(c));
-  std::string records;
-  for (const PlayerRec& p : players) records += EncodePlayer(p);
-  WriteFile(b.GameFile("QUINTARA.DAT"), records);
+  WriteFile(b.GameFile("QUINTARA.CHP"), EncodeChamps(Champs(20)));
+  WriteFile(b.GameFile("QUINTARA.DAT"), PlayerFile(players));
   std::string hands = ReadFile(b.GameFile("network/hands/2026-06.hnd"));
   WriteFile(b.GameFile("QUINTARA.HND"), hands);
   WriteFile(b.GameFile("network/month"), "2026-06 network " + HandsDigest(hands) + "\r\n");

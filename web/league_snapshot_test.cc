@@ -23,7 +23,7 @@ TEST(TopOfStandings, KeepsTheFirstRowsOfTheDoorsOrder) {
   // champions among them: the top of every size is the head of the whole
   // ranking as the door sorts it.
   std::mt19937 random(7);
-  ChampRec champs = web_test::June();
+  ChampRec champs = Champs(15);
   for (int d = 1; d <= 31; ++d) champs.DayChampRecNo[static_cast<size_t>(d)] = static_cast<int32_t>(random() % 60);
   std::vector<PlayerRec> players;
   for (int i = 0; i < 300; ++i) {
@@ -53,7 +53,7 @@ TEST(TopOfStandings, KeepsTheFirstRowsOfTheDoorsOrder) {
 
 TEST(LeagueSnapshot, ReadsTheMonthRankedWithItsDay) {
   web_test::League league;
-  ChampRec champs = web_test::June();
+  ChampRec champs = Champs(15);
   champs.DayChampRecNo[3] = 2;  // day 3 won by BEA: 5,000 more
   champs.DayChampName[3] = "BEA";
   league.Put({Player("ADA", {{1, 900}, {2, 900}}), Player("BEA", {{3, 10}}), Player("CY", {{15, 400}})}, champs);
@@ -101,7 +101,7 @@ TEST(LeagueSnapshot, TheDayFollowsTheClockWithinTheMonth) {
 
 TEST(LeagueSnapshot, AMonthWithoutPlayersYet) {
   web_test::League league;
-  league.files.Put("QUINTARA.CHP", EncodeChamps(web_test::June()));
+  league.files.Put("QUINTARA.CHP", EncodeChamps(Champs(15)));
   std::string why;
   std::optional<LeagueSnapshot> s = ReadLeagueSnapshot(league.files, league.waiter, Share::kShared, "06-15-2026", 10, why);
   ASSERT_TRUE(s) << why;
@@ -129,7 +129,7 @@ TEST(LeagueSnapshot, NoLeagueOrADamagedOneIsSaidAtOnce) {
       {"no champions file", "", "no league here: no QUINTARA.CHP"},
       {"a torn champions record", std::string(100, '\0'), "QUINTARA.CHP holds no whole champions record"},
       {"a month that does not read", [] {
-         ChampRec c = web_test::June();
+         ChampRec c = Champs(15);
          c.LastMonthDate = "13-01-2026";
          return EncodeChamps(c);
        }(), "QUINTARA.CHP names no month (\"13-01-2026\")"},
@@ -137,7 +137,7 @@ TEST(LeagueSnapshot, NoLeagueOrADamagedOneIsSaidAtOnce) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     web_test::League league;
-    league.files.Put("QUINTARA.DAT", web_test::Records({Player("ADA", {{1, 5}})}));
+    league.files.Put("QUINTARA.DAT", PlayerFile({Player("ADA", {{1, 5}})}));
     if (!c.champs.empty()) league.files.Put("QUINTARA.CHP", c.champs);
     std::string why;
     EXPECT_FALSE(ReadLeagueSnapshot(league.files, league.waiter, Share::kShared, "06-15-2026", 10, why));
@@ -225,8 +225,8 @@ TEST(LeagueSnapshot, AReadingTheLeagueChangedUnderIsReadAgain) {
     ChangingFiles files;
     platform::FakeClock clock;
     platform::FakeWaiter waiter(clock);
-    files.Put("QUINTARA.DAT", web_test::Records({Player("ADA", {{1, 5}}), Player("BEA", {{15, 9}})}));
-    files.Put("QUINTARA.CHP", EncodeChamps(web_test::June()));
+    files.Put("QUINTARA.DAT", PlayerFile({Player("ADA", {{1, 5}}), Player("BEA", {{15, 9}})}));
+    files.Put("QUINTARA.CHP", EncodeChamps(Champs(15)));
     files.times = 1;
     files.change = c.change;
     std::string why;

@@ -9,6 +9,7 @@
 
 #include "formats/champ_file.h"
 #include "formats/player_file.h"
+#include "formats/test_league_files.h"
 #include "platform/clock.h"
 #include "platform/mem_file_system.h"
 #include "platform/waiter.h"
@@ -32,25 +33,6 @@ inline PlayerRec Player(const std::string& name, std::vector<std::pair<int, int6
   return p;
 }
 
-// The champions record of June 2026 (begun 06-01-2026), last opened on the
-// 15th, nobody champion of a day yet.
-inline ChampRec June() {
-  ChampRec c;
-  c.LastMonthName = "No Champ";
-  c.LastMonthDate = "06-01-2026";
-  c.AllTimeName = "Nobody";
-  c.AllTimeDate = "06-01-2026";
-  for (int d = 1; d <= 31; ++d) c.DayChampName[static_cast<size_t>(d)] = "Nobody Yet";
-  c.LastDay = 15;
-  return c;
-}
-
-inline std::string Records(const std::vector<PlayerRec>& players) {
-  std::string bytes;
-  for (const PlayerRec& p : players) bytes += EncodePlayer(p);
-  return bytes;
-}
-
 // The 14 lines of a configuration: the BBS's name and the multi-node flag.
 inline std::string Config(const std::string& bbsName, bool multiNode) {
   const std::string lines[] = {bbsName, "Orla Fenwick", multiNode ? "Y" : "N", "LOG", "Synchronet", "DOOR.SYS",
@@ -65,8 +47,8 @@ struct League {
   platform::FakeClock clock{"06-15-2026", 12 * 3600.0};
   platform::FakeWaiter waiter{clock};
 
-  void Put(const std::vector<PlayerRec>& players, const ChampRec& champs = June()) {
-    files.Put("QUINTARA.DAT", Records(players));
+  void Put(const std::vector<PlayerRec>& players, const ChampRec& champs = Champs(15)) {
+    files.Put("QUINTARA.DAT", PlayerFile(players));
     files.Put("QUINTARA.CHP", EncodeChamps(champs));
   }
 };

@@ -66,7 +66,7 @@ size_t Occurrences(const std::string& text, const std::string& piece) {
 }
 
 TEST(StandingsPage, RowsHoldTheDoorsFiguresCellByCell) {
-  ChampRec champs = web_test::June();
+  ChampRec champs = Champs(15);
   champs.DayChampRecNo[2] = 2;
   champs.DayChampName[2] = "BEA";
   champs.DayChampScore[2] = 800 * kScoreUnit;
@@ -93,16 +93,16 @@ TEST(StandingsPage, RowsHoldTheDoorsFiguresCellByCell) {
 }
 
 TEST(StandingsPage, AllPlayersShownWhenTheyFitAndNoneBeforeTheFirstGame) {
-  const std::string all = StandingsPage(Snapshot({Player("ADA", {{1, 5}})}, web_test::June(), 100), Site(), 5);
+  const std::string all = StandingsPage(Snapshot({Player("ADA", {{1, 5}})}, Champs(15), 100), Site(), 5);
   EXPECT_NE(all.find("<caption>June 2026: 1 player</caption>"), std::string::npos);
-  const std::string none = StandingsPage(Snapshot({}, web_test::June(), 100), Site(), 5);
+  const std::string none = StandingsPage(Snapshot({}, Champs(15), 100), Site(), 5);
   EXPECT_EQ(none.find("<table class=\"standings\">"), std::string::npos);
   EXPECT_NE(none.find("Nobody has played this month yet."), std::string::npos);
   EXPECT_EQ(none.find("<svg class=\"race\""), std::string::npos);
 }
 
 TEST(StandingsPage, TheChampionsLines) {
-  ChampRec champs = web_test::June();
+  ChampRec champs = Champs(15);
   champs.AllTimeName = "TESSA QUILL";
   champs.AllTimeScore = 123456;
   champs.AllTimeDate = "05-31-2026";
@@ -131,7 +131,7 @@ TEST(StandingsPage, AMonthOverShowsItsLastDay) {
 }
 
 TEST(StandingsPage, HostileNamesAreTextEverywhereTheyAppear) {
-  ChampRec champs = web_test::June();
+  ChampRec champs = Champs(15);
   std::vector<PlayerRec> players;
   for (size_t i = 0; i < std::size(kHostile); ++i) {
     players.push_back(Player(kHostile[i], {{1, static_cast<int64_t>(100 - i)}}));
@@ -160,7 +160,7 @@ TEST(StandingsPage, HostileNamesAreTextEverywhereTheyAppear) {
 }
 
 TEST(StandingsPage, AStandAlonePageForPhonesAndScreenReaders) {
-  const std::string page = StandingsPage(Snapshot({Player("ADA", {{1, 5}})}, web_test::June(), 10), Site(), 5);
+  const std::string page = StandingsPage(Snapshot({Player("ADA", {{1, 5}})}, Champs(15), 10), Site(), 5);
   EXPECT_EQ(page.rfind("<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n", 0), 0u);
   EXPECT_NE(page.find("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"), std::string::npos);
   EXPECT_NE(page.find("<title>Quintarra standings, June 2026 - Lantern Cove BBS</title>"), std::string::npos);
@@ -179,14 +179,14 @@ TEST(StandingsPage, AStandAlonePageForPhonesAndScreenReaders) {
   EXPECT_EQ(page.find("network.html"), std::string::npos);
   SiteFacts withNetwork = Site();
   withNetwork.networkPage = true;
-  const std::string linked = StandingsPage(Snapshot({Player("ADA", {{1, 5}})}, web_test::June(), 10), withNetwork, 5);
+  const std::string linked = StandingsPage(Snapshot({Player("ADA", {{1, 5}})}, Champs(15), 10), withNetwork, 5);
   EXPECT_NE(linked.find("<a href=\"network.html\">The network standings</a>"), std::string::npos);
 }
 
 TEST(RaceChart, OneLineAPlayerDayByDayOnAScaleOfRoundSteps) {
   std::vector<PlayerRec> players;
   for (int i = 0; i < 7; ++i) players.push_back(Player("P" + std::to_string(i), {{1, 100 * (7 - i)}, {3, 500}}));
-  LeagueSnapshot league = Snapshot(players, web_test::June(), 7, 4);
+  LeagueSnapshot league = Snapshot(players, Champs(15), 7, 4);
   std::vector<RaceLine> lines = RaceLines(league, 5);
   ASSERT_EQ(lines.size(), 5u);
   EXPECT_EQ(lines[0].points, (std::vector<int64_t>{700, 700, 1200, 1200}));

@@ -158,8 +158,8 @@ TEST(WebSite, ARealPageKeepsItsModeAndNoTemporaryStays) {
   platform::FakeWaiter waiter(clock);
   auto put = [&](const std::string& file, const std::string& bytes) { platform::ReplaceWholeFile(files, dir + "/" + file, bytes); };
   put("QUINTARA.CFG", web_test::Config("Lantern Cove BBS", true));
-  put("QUINTARA.CHP", EncodeChamps(web_test::June()));
-  put("QUINTARA.DAT", web_test::Records({Player("ADA", {{1, 50}})}));
+  put("QUINTARA.CHP", EncodeChamps(Champs(15)));
+  put("QUINTARA.DAT", PlayerFile({Player("ADA", {{1, 50}})}));
   const std::string cwd = files.CurrentDirectory();
   ASSERT_EQ(chdir(dir.c_str()), 0);
   WebSiteOptions options;
