@@ -1,21 +1,33 @@
 // What the door sends its caller to draw the game: the game panel, a new
 // hand, one deal, and the redraw of panel and board (the R key) with every
-// card dealt, counted in bytes and in write calls on the link, with the
-// bytes split into text, cursor places, colours and other sequences. A
-// caller's terminal is followed through the bytes to find the sequences
-// that change nothing on it (a colour already set, a place the cursor is
-// already at): the drawing routines send a colour whenever one is given,
-// so these show what a drawing call costs, not a fault of the sending.
+// card dealt, counted in bytes and in writes on the caller's line, with the
+// bytes split into text, cursor places, colours and other sequences. The
+// link is the door's own (a descriptor link, as a socket, a pipe or a
+// serial line gets) on a sequenced-packet socket, so each write it makes
+// arrives at the caller's end as one record; each operation ends as the
+// game's do, with the wait for the caller's next key. The goal is one write
+// a wait: one for an operation, two for the new hand, which pauses a second
+// after its "Done!". The pieces the drawing hands the link are counted
+// beside it. A caller's terminal is followed through the bytes to find the
+// sequences that change nothing on it (a colour already set, a place the
+// cursor is already at): the drawing routines send a colour whenever one
+// is given, so these show what a drawing call costs, not a fault of the
+// sending.
 //
 //   panel_output_perftest
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "door/door_session.h"
+#include "door/key_reading.h"
 #include "door/test_session.h"
 #include "formats/test_screen_library.h"
 #include "game/board_render.h"
@@ -26,21 +38,69 @@
 #include "league/league.h"
 #include "league/league_state.h"
 #include "platform/fake_env.h"
+#include "platform/fd_link.h"
 #include "platform/link.h"
 
 namespace {
 
-// Keeps each text sent as one write.
-class RecordingLink : public platform::Link {
+// The door's link on one end of a sequenced-packet socket pair; the
+// caller's end reads back each write as it was made.
+class CallerLine {
  public:
-  void Send(std::string_view text) override { writes.emplace_back(text); }
-  bool DataWaiting() override { return false; }
-  int ReadByte() override { return 0; }
-  void Purge() override {}
-  bool CarrierLost() override { return false; }
-  void Close() override {}
+  CallerLine() {
+    int fds[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds) != 0) return;
+    caller_ = fds[1];
+    link_ = std::make_unique<platform::FdLink>(fds[0], fds[0], true);
+  }
+  ~CallerLine() {
+    link_.reset();
+    if (caller_ >= 0) close(caller_);
+  }
+  bool ok() const { return link_ != nullptr; }
+  platform::Link& link() { return *link_; }
+  // The writes that have arrived since the last call, each whole.
+  std::vector<std::string> Writes() {
+    std::vector<std::string> writes;
+    std::vector<char> buffer(1 << 20);
+    for (;;) {
+      ssize_t n = recv(caller_, buffer.data(), buffer.size(), MSG_DONTWAIT);
+      if (n <= 0) break;
+      writes.emplace_back(buffer.data(), static_cast<size_t>(n));
+    }
+    return writes;
+  }
 
-  std::vector<std::string> writes;
+ private:
+  int caller_ = -1;
+  std::unique_ptr<platform::FdLink> link_;
+};
+
+// Passes everything on to the door's link, counting the pieces the door
+// hands it.
+class CountingLink : public platform::Link {
+ public:
+  explicit CountingLink(platform::Link& inner) : inner_(inner) {}
+  void Send(std::string_view text) override {
+    ++pieces;
+    inner_.Send(text);
+  }
+  void Gather(std::string_view text) override {
+    ++pieces;
+    inner_.Gather(text);
+  }
+  bool Flush() override { return inner_.Flush(); }
+  bool DataWaiting() override { return inner_.DataWaiting(); }
+  int ReadByte() override { return inner_.ReadByte(); }
+  void Purge() override { inner_.Purge(); }
+  bool CarrierLost() override { return inner_.CarrierLost(); }
+  void Close() override { inner_.Close(); }
+  int Fd() const override { return inner_.Fd(); }
+
+  size_t pieces = 0;
+
+ private:
+  platform::Link& inner_;
 };
 
 // The caller's terminal as far as the counting needs it: the cursor and
@@ -141,13 +201,15 @@ void Count(Tally& tally, Terminal& t, const std::string& write) {
   if (onlyColour) ++tally.colourOnlyWrites;
 }
 
-void Report(const char* what, const std::vector<std::string>& writes, Terminal& terminal) {
+void Report(const char* what, const std::vector<std::string>& writes, size_t pieces, int waits, Terminal& terminal) {
   Tally t;
   for (const std::string& w : writes) Count(t, terminal, w);
   std::printf("%s\n", what);
   std::printf("  %6zu bytes in %4zu writes (%.1f bytes a write); %.2f s at 38,400 bps, %.2f s at 2,400 bps\n", t.bytes,
               t.writes, t.writes ? static_cast<double>(t.bytes) / static_cast<double>(t.writes) : 0.0,
               static_cast<double>(t.bytes) * 10 / 38400, static_cast<double>(t.bytes) * 10 / 2400);
+  std::printf("  %zu writes for %d waits (goal 1 a wait)  %s; drawn in %zu pieces handed to the link\n", t.writes, waits,
+              t.writes <= static_cast<size_t>(waits) ? "ok" : "OVER GOAL", pieces);
   std::printf("  text %zu bytes; cursor places %zu (%zu bytes); colours %zu (%zu bytes); other sequences %zu (%zu bytes)\n",
               t.textBytes, t.cursorSeqs, t.cursorBytes, t.colourSeqs, t.colourBytes, t.otherSeqs, t.otherBytes);
   std::printf("  changing nothing on the caller's screen: colours %zu (%zu bytes), cursor places %zu (%zu bytes); writes of a colour alone %zu\n",
@@ -158,7 +220,12 @@ void Report(const char* what, const std::vector<std::string>& writes, Terminal& 
 
 int main() {
   platform::FakeEnv fake;
-  RecordingLink link;
+  CallerLine line;
+  if (!line.ok()) {
+    std::printf("no socket pair for the caller's line\n");
+    return 1;
+  }
+  CountingLink link(line.link());
   fake.env.link = &link;
   std::string library = BuiltLibrary();
   if (library.empty()) {
@@ -174,15 +241,22 @@ int main() {
   // The caller's terminal carries on from one drawing to the next, as it
   // does during a visit.
   Terminal terminal;
+  line.Writes();  // what the set-up sent
   auto measure = [&](const char* what, auto&& draw) {
-    link.writes.clear();
+    link.pieces = 0;
+    int waitsBefore = fake.waiter.waits;
     draw();
-    Report(what, link.writes, terminal);
+    // The game's next step: the wait for the caller's key.
+    WaitForKey(1.0);
+    Report(what, line.Writes(), link.pieces, fake.waiter.waits - waitsBefore, terminal);
   };
   measure("game panel (ShowGamePanel)", [] { ShowGamePanel(); });
-  measure("new hand (StartHand: counts, preparation, first four cards, board overlay, cursor)", [] { StartHand(); });
+  measure("new hand (StartHand: counts, preparation and its second's pause, first four cards, board overlay, cursor)",
+          [] { StartHand(); });
   measure("one deal (Enter: four cards and the stock count)", [] { DealRound(); });
   for (int deal = 0; deal < 11; ++deal) DealRound();
+  WaitForKey(1.0);
+  line.Writes();  // the deals up to a full board, not measured
   measure("redraw of panel and board, 13 cards a column (R: ShowGamePanel and StartHand)", [] {
     Game.RedrawOnly = true;
     ShowGamePanel();
