@@ -147,7 +147,8 @@ struct DoorHooks {
 
 extern DoorHooks Hooks;
 
-// Runs the exit sequence: Hooks.ExitSequence when set, otherwise the log
+// Runs the exit sequence (called by RunVisit, the one place a visit ends,
+// on an unwound stack): Hooks.ExitSequence when set, otherwise the log
 // line (UserLogOff with Session.ExitReason) and CloseCommPort. Never returns.
 [[noreturn]] void RunExitSequence();
 

@@ -16,6 +16,7 @@
 #include "door/remote.h"
 #include "door/time_budget.h"
 #include "door/utilities.h"
+#include "door/visit_end.h"
 #include "formats/config_file.h"
 #include "formats/node_table.h"
 #include "platform/clock.h"
@@ -469,16 +470,14 @@ void StartUp() {
   if (s.TimeAdjust > 0) {
     DisplayScreen(3, false);
     if (AskLetter("YN") == 'N') {
-      s.ExitReason = ExitReason::kRefusedTimeAdjustment;
-      RunExitSequence();
+      EndVisit(ExitReason::kRefusedTimeAdjustment);
     }
   }
   if (s.ColorMode != 1) {
     DisplayScreen(9, false);
     char answer = AskLetter("CMA");
     if (answer == 'A') {
-      s.ExitReason = ExitReason::kNoAnsi;
-      RunExitSequence();
+      EndVisit(ExitReason::kNoAnsi);
     }
     s.ColorMode = answer == 'C' ? 1 : 2;
   } else if (s.TimeAdjust == 0) {

@@ -22,6 +22,7 @@
 #include "door/remote.h"
 #include "door/time_budget.h"
 #include "door/utilities.h"
+#include "door/visit_end.h"
 #include "formats/config_file.h"
 #include "formats/node_table.h"
 #include "formats/test_drop_file.h"
@@ -104,7 +105,7 @@ struct StartUpTest : ::testing::Test {
   // Runs `step`; the program's exit status, or -1 when it returned.
   int Run(const std::function<void()>& step) {
     try {
-      step();
+      RunVisit(step);
     } catch (const platform::ProgramExit& e) {
       return e.status;
     }

@@ -225,8 +225,7 @@ void ConfirmQuit() {
     std::string key = Upper(GetKey(kLetters));
     if (key == "Y") {
       ClearScreen();
-      Session.ExitReason = ExitReason::kQuitBeforePlaying;
-      RunExitSequence();
+      EndVisit(ExitReason::kQuitBeforePlaying);
     }
     if (key == "N") {
       DisplayScreen(44, false);
@@ -404,6 +403,5 @@ void LeaveGame() {
     if (key == "N") break;
   }
   ClearScreen();
-  Session.ExitReason = ExitReason::kNormalExit;
-  RunExitSequence();
+  EndVisit(ExitReason::kNormalExit);
 }

@@ -9,6 +9,7 @@
 #include "door/error_trap.h"
 #include "door/output.h"
 #include "door/utilities.h"
+#include "door/visit_end.h"
 #include "formats/champ_file.h"
 #include "formats/online_file.h"
 #include "formats/player_file.h"
@@ -55,7 +56,7 @@ class MainFlowTest : public GameTest {
   template <class F>
   bool EndsTheProgram(F&& body) {
     try {
-      body();
+      RunVisit(body);
     } catch (const platform::ProgramExit&) {
       return true;
     }

@@ -9,6 +9,7 @@
 #include "door/line_editor.h"
 #include "door/output.h"
 #include "door/utilities.h"
+#include "door/visit_end.h"
 #include "league/league.h"
 
 namespace {
@@ -67,8 +68,7 @@ int CheckPlayOptions() {
   }
   DisplayScreen(39, true);
   TimeDelay(5, true);
-  Session.ExitReason = ExitReason::kAlreadyPlayedToday;
-  ExitSequence();
+  EndVisit(ExitReason::kAlreadyPlayedToday);
 }
 
 int ShowMakeUpDays(bool aheadAllowed, int extraDays, int today, PlayerRec& player) {

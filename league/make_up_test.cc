@@ -37,6 +37,8 @@ TEST_F(MakeUp, CheckPlayOptions) {
     League.AheadDays = c.ahead;
     int answer = 0;
     double before = env.clock.SecondsSinceMidnight();
+    // The game's exit sequence, as the program installs it.
+    Hooks.ExitSequence = [] { ExitSequence(); };
     bool ended = Ends([&] { answer = CheckPlayOptions(); });
     EXPECT_EQ(ended, c.answer == 0) << c.extraDays << " " << c.missed << " " << c.ahead;
     EXPECT_EQ(answer, c.answer);
