@@ -107,7 +107,7 @@ TEST_F(CallerName, AnEmptyNameIsTheDropFileFailureInEveryMode) {
         fake.files.Put(kind.file, Text(kind.lines, lines));
         fake.files.Put("QUINTARA.CFG", Config(kind.file, "Ada Q. Sysop"));
         bool ended = Ends();
-        EXPECT_NE(Session.ErrorStage, 4);
+        EXPECT_NE(Session.ErrorStage, ErrorStage::kDropFileUnusable);
         EXPECT_EQ(Session.UserName.substr(0, 5), "WANDA");
         if (local) {
           EXPECT_FALSE(ended);
@@ -126,7 +126,7 @@ TEST_F(CallerName, AnEmptyNameIsTheDropFileFailureInEveryMode) {
           fake.files.Put(kind.file, Text(kind.lines, lines));
           fake.files.Put("QUINTARA.CFG", Config(kind.file, "Ada Q. Sysop"));
           ASSERT_TRUE(Ends());
-          EXPECT_EQ(Session.ErrorStage, 4);
+          EXPECT_EQ(Session.ErrorStage, ErrorStage::kDropFileUnusable);
           EXPECT_EQ(fake.screen.RowText(1, 1, 9), "SCREEN 16");
           EXPECT_TRUE(Session.UserName.empty());
           EXPECT_FALSE(Session.PortOpen);
@@ -142,7 +142,7 @@ TEST_F(CallerName, TheLocalSysopWithoutANameIsTheConfigurationsFailure) {
     Fresh("LOCAL");
     fake.files.Put("QUINTARA.CFG", Config("DOOR.SYS", empty));
     ASSERT_TRUE(Ends());
-    EXPECT_EQ(Session.ErrorStage, 2);
+    EXPECT_EQ(Session.ErrorStage, ErrorStage::kConfiguration);
     EXPECT_EQ(fake.screen.RowText(1, 1, 9), "SCREEN 13");
     EXPECT_NE(fake.files.Get("QUINTARA.ERR").find("configuration line 2"), std::string::npos);
 

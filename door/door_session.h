@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "door/error_stage.h"
 #include "door/exit_reason.h"
 #include "formats/config_file.h"
 #include "formats/node_table.h"
@@ -82,7 +83,7 @@ struct DoorSession {
   // The procedures running now, outermost first (ProcScope): the failure
   // report names the innermost.
   std::vector<const char*> RunningProcs;
-  int16_t ErrorStage = 0;
+  ::ErrorStage ErrorStage = ::ErrorStage::kNone;
   int16_t ShareRetries = 0;
   bool ErrorReported = false;
   std::string FailedProc;

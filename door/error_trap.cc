@@ -3,6 +3,7 @@
 #include <exception>
 
 #include "door/door_session.h"
+#include "door/error_stage.h"
 #include "door/key_reading.h"
 #include "door/output.h"
 #include "door/remote.h"
@@ -78,25 +79,6 @@ bool AppendForSysop(const std::string& path, const std::string& text) {
 
 void LocalDefaultColor() { platform::env().screen->SetColor(7, 0); }
 
-int StageScreen(int stage) {
-  switch (stage) {
-    case 1:
-      return 10;
-    case 2:
-      return 13;
-    case 3:
-      return 15;
-    case 4:
-      return 16;
-    case 8:
-      return 17;
-    case 10:
-      return 11;
-    default:
-      return 0;
-  }
-}
-
 }  // namespace
 
 std::string ErrorMessage(int number) {
@@ -137,26 +119,6 @@ std::string ErrorMessage(int number) {
 }
 
 namespace {
-
-// What each failing start-up stage was doing, for the report.
-const char* StageText(int stage) {
-  switch (stage) {
-    case 1:
-      return "Command Line";
-    case 2:
-      return "Configuration File";
-    case 3:
-      return "Drop File Missing";
-    case 4:
-      return "Drop File Unusable";
-    case 8:
-      return "Time Setting And Link";
-    case 10:
-      return "Unknown Drop File Kind";
-    default:
-      return "Start-Up";
-  }
-}
 
 // The visit's lines in the log, for a visit that ends in a failure report
 // before its own lines were written. Before start-up has made the "IN: "
@@ -204,9 +166,9 @@ std::string NotifyText() { return "Please notify SYSOP of program failure in " +
   DoorSession& s = Session;
   LocalDefaultColor();
   platform::env().screen->Clear();
-  if (s.ErrorStage <= 0) ErrorReport(number);
+  if (s.ErrorStage == ErrorStage::kNone) ErrorReport(number);
   int screen = StageScreen(s.ErrorStage);
-  if (s.ErrorStage != 1 || number != 0) EndStartUp({number, screen, {}, s.FailureCause});
+  if (s.ErrorStage != ErrorStage::kCommandLine || number != 0) EndStartUp({number, screen, {}, s.FailureCause});
   if (!showingStageScreen) {
     struct StageScreenMark {
       StageScreenMark() { showingStageScreen = true; }
@@ -249,12 +211,13 @@ void ReportStartUpFailure(int number, const std::string& cause) {
   s.ExitStatus = 1;
   s.FailedProc = FailingProc();
   std::string why = BlankControls(cause.empty() ? s.FailureCause : cause);
-  std::string line = "Start-Up Stage " + std::to_string(s.ErrorStage) + " (" + StageText(s.ErrorStage) + ")";
+  std::string line =
+      "Start-Up Stage " + std::to_string(static_cast<int>(s.ErrorStage)) + " (" + StageText(s.ErrorStage) + ")";
   if (!why.empty()) line += ": " + why;
   // The report and the log belong to no stage: a failure writing them is
   // the end, not another stage screen.
-  int16_t stage = s.ErrorStage;
-  s.ErrorStage = 0;
+  const ErrorStage stage = s.ErrorStage;
+  s.ErrorStage = ErrorStage::kNone;
   bool reported = WriteFailureReport(number, line);
   LogFailedVisit(number, reported);
   s.ErrorStage = stage;

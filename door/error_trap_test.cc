@@ -171,7 +171,7 @@ TEST_F(ErrorTrapTest, StartUpStagesShowTheirScreens) {
     SetUp();
     env.files.Put("QUINTARA.SLB", BuildTestLibrary(screens));
     env.screen.WriteDirect(5, 1, "old text", 0x1F);
-    Session.ErrorStage = static_cast<int16_t>(c.stage);
+    Session.ErrorStage = static_cast<ErrorStage>(c.stage);
     Session.CurrentProc = "ParaInitialize";
     EXPECT_EQ(Ends([] { ErrorTrap(platform::RunTimeError(53, "DOOR.SYS: open: No such file or directory")); }), 1);
     EXPECT_EQ(env.screen.RowText(2, 1, 9), c.shown) << c.stage;
@@ -188,13 +188,13 @@ TEST_F(ErrorTrapTest, StartUpStagesShowTheirScreens) {
   // the command line's help is no failure at all.
   SetUp();
   env.files.Put("QUINTARA.SLB", BuildTestLibrary(screens));
-  Session.ErrorStage = 3;
+  Session.ErrorStage = ErrorStage::kDropFileMissing;
   EXPECT_EQ(Ends([] { ErrorTrap(); }), 1);
   EXPECT_EQ(env.screen.RowText(2, 1, 9), "screen 15");
   EXPECT_EQ(env.files.Get("QUINTARA.ERR").substr(0, 20), "Quintarra ERROR 255 ");
   SetUp();
   env.files.Put("QUINTARA.SLB", BuildTestLibrary(screens));
-  Session.ErrorStage = 1;
+  Session.ErrorStage = ErrorStage::kCommandLine;
   EXPECT_EQ(Ends([] { ErrorTrap(); }), 0);
   EXPECT_EQ(env.screen.RowText(2, 1, 9), "screen 10");
   EXPECT_FALSE(env.files.Has("QUINTARA.ERR"));
@@ -203,7 +203,7 @@ TEST_F(ErrorTrapTest, StartUpStagesShowTheirScreens) {
 TEST_F(ErrorTrapTest, StageScreenThatCannotBeReadStillEnds) {
   env.files.Put("QUINTARA.SLB", BuildTestLibrary({{13, Pos(1, 1) + "config"}}));
   env.files.HoldLock("QUINTARA.SLB", 1000);
-  Session.ErrorStage = 2;
+  Session.ErrorStage = ErrorStage::kConfiguration;
   EXPECT_EQ(Ends([] { ErrorTrap(62); }), 1);
   EXPECT_NE(env.files.Get("QUINTARA.ERR").find("Start-Up Stage 2 (Configuration File)"), std::string::npos);
 }

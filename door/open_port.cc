@@ -86,7 +86,7 @@ std::unique_ptr<platform::Link> OpenFossil() {
               -1, 1);
     DisplayAt("Try Door Using Standard COM Port Addressing...", -1, -1, -1, -1, 1);
     TimeDelay(5, true);
-    Session.ErrorStage = 0;
+    Session.ErrorStage = ErrorStage::kNone;
     Session.FailureCause = "FOSSIL: standard input and output are not a terminal, socket or pipe";
     ErrorReport(255);
   }

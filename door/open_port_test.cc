@@ -52,7 +52,7 @@ struct PortTest : ::testing::Test {
     s.UserName = "JOHN SMITH";
     s.ConnectSpeed = "38400";
     s.NodeNumber = "1";
-    s.ErrorStage = 8;
+    s.ErrorStage = ErrorStage::kTimeAndLink;
     s.CurrentProc = "SetTimes";
     s.StartTime = 12 * 3600;
     s.EndTime = 13 * 3600;
@@ -124,7 +124,7 @@ TEST_F(PortTest, UartPortThatCannotBeOpenedIsAStartUpErrorWithItsCauseReported) 
     SCOPED_TRACE(std::string(c.port) + " " + c.device);
     Session.Node.PortAddress = c.port;
     Session.PortOpen = false;
-    Session.ErrorStage = 8;
+    Session.ErrorStage = ErrorStage::kTimeAndLink;
     Session.ErrorReported = false;
     if (fake.files.Has("QUINTARA.ERR")) fake.files.Remove("QUINTARA.ERR");
     if (*c.device) fake.system.env["QUINTARA_COMDEV"] = c.device;
@@ -318,7 +318,7 @@ TEST_F(PortTest, TelnetHandleThatIsNoSocketIsAStartUpError) {
   for (int handle : {pipe_fds[0], -1, 999}) {
     SCOPED_TRACE(handle);
     Session.PortOpen = false;
-    Session.ErrorStage = 8;
+    Session.ErrorStage = ErrorStage::kTimeAndLink;
     Session.Door32CommType = 2;
     Session.Door32Handle = handle;
     Session.ErrorReported = false;

@@ -61,8 +61,8 @@ std::string Lower(std::string text) {
 // but the command line's help) is reported as error `number` for `cause`,
 // and reaches the caller too where the session names the caller's link
 // (EndStartUp).
-[[noreturn]] void EndAtStage(int stage, int number = 0, const std::string& cause = "") {
-  Session.ErrorStage = static_cast<int16_t>(stage);
+[[noreturn]] void EndAtStage(ErrorStage stage, int number = 0, const std::string& cause = "") {
+  Session.ErrorStage = stage;
   Session.FailureCause = cause;
   if (number == 0) {
     ErrorTrap();
@@ -98,8 +98,8 @@ void ReadNodeRecord() {
   }
   platform::FileSystem& files = *platform::env().files;
   std::string path = files.ResolveDosName(platform::WithDirSeparator(s.Config.NodeTableDir) + kNodeTableFileName);
-  int16_t stage = s.ErrorStage;
-  s.ErrorStage = 0;
+  const ErrorStage stage = s.ErrorStage;
+  s.ErrorStage = ErrorStage::kNone;
   s.Node = Guarded([&] { return ReadNodeEntry(files, path, *node, SharedMode()); });
   s.ErrorStage = stage;
 }
@@ -149,11 +149,11 @@ void TakeOnlyThisVisitsDropFile(platform::FileSystem& files, const std::vector<s
     case DropFileAge::kFresh:
       break;
     case DropFileAge::kReadBefore:
-      EndAtStage(3, platform::kRaisedByDoor,
+      EndAtStage(ErrorStage::kDropFileMissing, platform::kRaisedByDoor,
                  s.DropFilePath + " is an earlier visit's (" + nodeText +
                      "): the host writes this visit's drop file elsewhere");
     case DropFileAge::kOlderThanLastVisit:
-      EndAtStage(3, platform::kRaisedByDoor,
+      EndAtStage(ErrorStage::kDropFileMissing, platform::kRaisedByDoor,
                  s.DropFilePath + " is older than the last visit on " + nodeText +
                      ": the host writes this visit's drop file elsewhere");
   }
@@ -231,17 +231,17 @@ void ParaInitialize() {
   // read. They run only on the local console, never on a caller's line.
   if (words.Setup || words.Edit) {
     if (words.CallerOnStandardIo()) {
-      EndAtStage(1, platform::kRaisedByDoor,
+      EndAtStage(ErrorStage::kCommandLine, platform::kRaisedByDoor,
                  std::string(words.Setup ? "SETUP" : "EDIT") +
                      " on a caller's line: the companion programs run on the local console only");
     }
     s.LocalMode = true;
-    s.ErrorStage = 1;
+    s.ErrorStage = ErrorStage::kCommandLine;
     RunCompanion(words.Setup ? "SETUP" : "EDIT");
   }
-  if (words.Help) EndAtStage(1);
+  if (words.Help) EndAtStage(ErrorStage::kCommandLine);
   if (!words.BadDrop.empty()) {
-    EndAtStage(1, platform::kRaisedByDoor,
+    EndAtStage(ErrorStage::kCommandLine, platform::kRaisedByDoor,
                words.BadDrop + " names no drop file: DROP=path takes the drop file, or the directory the host writes "
                                "it to");
   }
@@ -249,9 +249,9 @@ void ParaInitialize() {
     // A node number the BBS got wrong must not become another node's: the
     // door would read that node's drop file and play as its caller.
     // The failure report names the word as the cause.
-    EndAtStage(1, platform::kRaisedByDoor,
-               words.BadNode + " names no node: NODE=n takes a node number from 1 to " +
-                   std::to_string(kNodeTableRecords));
+    EndAtStage(
+        ErrorStage::kCommandLine, platform::kRaisedByDoor,
+        words.BadNode + " names no node: NODE=n takes a node number from 1 to " + std::to_string(kNodeTableRecords));
   }
 
   std::string configPath = ConfigFileName(s.GameFileName);
@@ -261,13 +261,14 @@ void ParaInitialize() {
     // Only a sysop who plays locally gets the setup program for a missing
     // configuration; a caller's session cannot start without one.
     if (!words.Local) {
-      EndAtStage(2, platform::kFileNotFound, configPath + " not found; a caller's session cannot start without it");
+      EndAtStage(ErrorStage::kConfiguration, platform::kFileNotFound,
+                 configPath + " not found; a caller's session cannot start without it");
     }
     s.LocalMode = true;
-    s.ErrorStage = 1;
+    s.ErrorStage = ErrorStage::kCommandLine;
     RunCompanion("SETUP");
   }
-  s.ErrorStage = 2;
+  s.ErrorStage = ErrorStage::kConfiguration;
   s.Config = Guarded([&] {
     std::string text = platform::ReadWholeFile(files, configPath, platform::Share::kNone);
     try {
@@ -280,7 +281,7 @@ void ParaInitialize() {
       throw platform::RunTimeError(e.number(), configPath + ": " + e.what());
     }
   });
-  s.ErrorStage = 0;
+  s.ErrorStage = ErrorStage::kNone;
   s.MultiNodeOn = s.Config.MultiNode == "Y";
   s.LocalMode = words.Local;
 
@@ -307,7 +308,7 @@ void ParaInitialize() {
     if (!s.AliasChoice && !ConfigLineFault(2, s.Config.SysopName).empty()) {
       // A player without a name could not be told from any other: the
       // configuration lacks the sysop's name.
-      EndAtStage(2, platform::kRaisedByDoor,
+      EndAtStage(ErrorStage::kConfiguration, platform::kRaisedByDoor,
                  "configuration line 2 (the sysop's name) in " + ConfigFileName(s.GameFileName) +
                      " is empty: a local session needs it as the player's name");
     }
@@ -321,27 +322,33 @@ void ParaInitialize() {
   // drop file, a name of no kind the door reads its configuration's error.
   const bool dropFileNamed = ConfigLineFault(6, s.Config.DropFileName).empty();
   if (!dropFileNamed && s.Config.DropFileName.empty()) {
-    EndAtStage(3, platform::kFileNotFound, "no drop file named on configuration line 6");
+    EndAtStage(ErrorStage::kDropFileMissing, platform::kFileNotFound, "no drop file named on configuration line 6");
   }
   if (!files.Exists(s.DropFilePath)) {
-    if (files.IsDirectory(s.DropFilePath)) EndAtStage(3, platform::kAccessDenied, s.DropFilePath + " is a directory");
-    EndAtStage(3, platform::kFileNotFound, s.DropFilePath + " not found");
+    if (files.IsDirectory(s.DropFilePath)) {
+      EndAtStage(ErrorStage::kDropFileMissing, platform::kAccessDenied, s.DropFilePath + " is a directory");
+    }
+    EndAtStage(ErrorStage::kDropFileMissing, platform::kFileNotFound, s.DropFilePath + " not found");
   }
 
-  s.ErrorStage = 4;
+  s.ErrorStage = ErrorStage::kDropFileUnusable;
   std::vector<std::string> lines =
       Guarded([&] { return ReadDropFileLines(files, s.DropFilePath, SharedMode()); });
   if (lines.size() > kMaxDropFileLines) {
-    EndAtStage(4, platform::kRaisedByDoor,
+    EndAtStage(ErrorStage::kDropFileUnusable, platform::kRaisedByDoor,
                s.DropFilePath + ": " + std::to_string(lines.size()) + " lines, more than a drop file has");
   }
 
   DropFileKind kind = DropFileKindOf(s.Config.DropFileName);
   if (!dropFileNamed) {
-    EndAtStage(10, platform::kRaisedByDoor, "configuration line 6 names no known drop file: " + s.Config.DropFileName);
+    EndAtStage(ErrorStage::kUnknownDropFile, platform::kRaisedByDoor,
+               "configuration line 6 names no known drop file: " + s.Config.DropFileName);
   }
   std::optional<DropFileInfo> info = InterpretDropFile(kind, lines, s.AliasChoice);
-  if (!info) EndAtStage(4, platform::kRaisedByDoor, s.DropFilePath + ": not a " + s.Config.DropFileName + " drop file");
+  if (!info) {
+    EndAtStage(ErrorStage::kDropFileUnusable, platform::kRaisedByDoor,
+               s.DropFilePath + ": not a " + s.Config.DropFileName + " drop file");
+  }
 
   s.Door32CommType = info->Door32CommType;
   s.Door32Handle = info->Door32Handle;
@@ -489,6 +496,6 @@ void StartUp() {
     GetKey(kAnyKey);
   }
 
-  s.ErrorStage = 0;
+  s.ErrorStage = ErrorStage::kNone;
   if (s.SplitWipe) ScrollBox();
 }

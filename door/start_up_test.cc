@@ -292,7 +292,7 @@ TEST_F(StartUpTest, CompanionProgramsRunOnlyOnTheLocalConsole) {
     if (*c.exec) {
       EXPECT_EQ(status, 1) << command;
       EXPECT_TRUE(Session.LocalMode) << command;
-      EXPECT_EQ(Session.ErrorStage, 1) << command;
+      EXPECT_EQ(Session.ErrorStage, ErrorStage::kCommandLine) << command;
     } else {
       // Every screen but the command line's help is a failure.
       EXPECT_EQ(status, c.report == 0 ? 0 : 1) << command;
@@ -534,7 +534,7 @@ TEST_F(StartUpTest, EveryStartUpFailureIsShownReportedLoggedAndEndsWithStatusOne
     close(stdio[0]);
     close(stdio[1]);
     SetCallerStdio(0, 1);
-    EXPECT_EQ(Session.ErrorStage, c.stage);
+    EXPECT_EQ(Session.ErrorStage, static_cast<ErrorStage>(c.stage));
     EXPECT_EQ(Row(1), c.shown);
     std::string report = fake.files.Get("QUINTARA.ERR");
     if (c.number == 0) {
@@ -600,7 +600,7 @@ TEST_F(StartUpTest, TheDoorStartsWithEveryConfigurationTheSetupProgramSaves) {
     fake.system.command_line = "";
     Run(ParaInitialize);
     if (platform::Link* link = OpenedLink()) link->Close();
-    const int stage = Session.ErrorStage;
+    const int stage = static_cast<int>(Session.ErrorStage);
     // Stage 8 is the link; 4 a drop file of another kind than this one.
     const bool visitStarts = stage == 0 || stage == 4 || stage == 8;
 
@@ -964,7 +964,7 @@ TEST_F(StartUpTest, DropWordNamesTheDropFileAheadOfTheNodeTable) {
       EXPECT_EQ(Session.DropFilePath, c.path);
     }
     if (!*c.user) {
-      EXPECT_EQ(Session.ErrorStage, c.stage);
+      EXPECT_EQ(Session.ErrorStage, static_cast<ErrorStage>(c.stage));
       std::string report = fake.files.Get("QUINTARA.ERR");
       std::string cause = c.stage == 3 ? std::string(c.path) + " not found" : "names no drop file: DROP=path takes";
       EXPECT_NE(report.find(cause), std::string::npos) << report;
@@ -1218,7 +1218,7 @@ TEST_F(StartUpTest, NodeNumberFromTheCommandLineTheVariableOrNodeOne) {
     std::string report = fake.files.Has("QUINTARA.ERR") ? fake.files.Get("QUINTARA.ERR") : "";
     if (c.status == 1) {
       // Refused: the failure report gives the word as the start-up's cause.
-      EXPECT_EQ(Session.ErrorStage, 1) << why;
+      EXPECT_EQ(Session.ErrorStage, ErrorStage::kCommandLine) << why;
       EXPECT_EQ(Row(1), "SCREEN 10") << why;
       EXPECT_EQ(std::count(report.begin(), report.end(), '\n'), 3) << why << "\n" << report;
       EXPECT_EQ(report.rfind("Quintarra ERROR 255 on 06-15-2026 at 14:07:00\r\nLast Precedure Was: ParaInitialize\r\n"
@@ -1319,7 +1319,7 @@ TEST_F(StartUpTest, DorInfoFileUnderTheNodesOwnName) {
       EXPECT_EQ(Session.UserName, "FROM " + Upper(c.read)) << why;
     } else {
       EXPECT_EQ(Run(ParaInitialize), 1) << why;  // a start-up failure
-      EXPECT_EQ(Session.ErrorStage, 3) << why;
+      EXPECT_EQ(Session.ErrorStage, ErrorStage::kDropFileMissing) << why;
       EXPECT_EQ(Row(1), "SCREEN 15") << why;
     }
   }
@@ -1354,7 +1354,7 @@ TEST_F(StartUpTest, SetTimesAroundMidnight) {
     EXPECT_EQ(Session.TimeAdjust, c.timeAdjust) << c.why;
     EXPECT_EQ(Session.EndTime, c.endTime) << c.why;
     EXPECT_EQ(Session.StartTime, c.startTime) << c.why;
-    EXPECT_EQ(Session.ErrorStage, 8) << c.why;
+    EXPECT_EQ(Session.ErrorStage, ErrorStage::kTimeAndLink) << c.why;
     EXPECT_EQ(Session.CurrentProc, "SetTimes") << c.why;
   }
 }
@@ -1525,7 +1525,7 @@ TEST_F(StartUpTest, LocalStartOnAColourConsole) {
   EXPECT_EQ(s.LocalDisplay, 1);
   EXPECT_FALSE(s.DesqviewPresent);
   EXPECT_EQ(s.SessionStage, 1);
-  EXPECT_EQ(s.ErrorStage, 0);
+  EXPECT_EQ(s.ErrorStage, ErrorStage::kNone);
   EXPECT_EQ(s.SecondsLeft, 5935);
   EXPECT_EQ(s.LocalErase, "\x1d \x1d");
   EXPECT_EQ(s.RemoteErase, "\b \b");
@@ -1567,7 +1567,7 @@ TEST_F(StartUpTest, ColourQuestionOnAMonochromeConsole) {
       std::string log = fake.files.Get("QUINTARA.LOG");
       EXPECT_NE(log.find("OUT: 14:07 None ANSI - Aborted Game\r\n"), std::string::npos) << log;
     } else {
-      EXPECT_EQ(Session.ErrorStage, 0);
+      EXPECT_EQ(Session.ErrorStage, ErrorStage::kNone);
       EXPECT_FALSE(ScreenHas("Press Any Key"));
     }
   }
@@ -1602,7 +1602,7 @@ TEST_F(StartUpTest, TimeAdjustmentQuestionBeforeMidnight) {
     } else {
       // No press-any-key prompt after the question.
       EXPECT_FALSE(ScreenHas("Press Any Key")) << c.keys;
-      EXPECT_EQ(Session.ErrorStage, 0);
+      EXPECT_EQ(Session.ErrorStage, ErrorStage::kNone);
     }
   }
 }

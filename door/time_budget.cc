@@ -55,7 +55,7 @@ int32_t RoundSecond(double value) { return static_cast<int32_t>(std::nearbyint(v
 void SetTimes(int minutes) {
   DoorSession& s = Session;
   ProcScope proc("SetTimes");
-  s.ErrorStage = 8;
+  s.ErrorStage = ErrorStage::kTimeAndLink;
   if (minutes > kMaxSessionMinutes) minutes = kMaxSessionMinutes;
   if (minutes < 0) minutes = 0;
   s.SecondsLeft = minutes * 60 - 5;
