@@ -12,6 +12,7 @@
 #include "platform/env.h"
 #include "platform/keyboard.h"
 #include "platform/text_screen.h"
+#include "screens/screen_names.h"
 
 namespace {
 
@@ -88,7 +89,7 @@ void ChatMode() {
 
   SavedCells covered = SaveCells(6, 17, 16, 64);
 
-  DisplayScreen(22, false);
+  DisplayScreen(screens::kChatWindow, false);
   DisplayAt("", 12, 20, 11, 0, 0);
   ChatArea sysop{7, 10, 20, 14, "[1;33m", 7, 20};
   ChatArea caller{12, 15, 19, 11, "[1;36m", 12, 20};

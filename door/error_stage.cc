@@ -2,6 +2,8 @@
 
 #include <ostream>
 
+#include "screens/screen_names.h"
+
 namespace {
 
 struct ErrorStageEntry {
@@ -11,12 +13,12 @@ struct ErrorStageEntry {
 };
 
 constexpr ErrorStageEntry kErrorStages[] = {
-    {ErrorStage::kCommandLine, 10, "Command Line"},
-    {ErrorStage::kConfiguration, 13, "Configuration File"},
-    {ErrorStage::kDropFileMissing, 15, "Drop File Missing"},
-    {ErrorStage::kDropFileUnusable, 16, "Drop File Unusable"},
-    {ErrorStage::kTimeAndLink, 17, "Time Setting And Link"},
-    {ErrorStage::kUnknownDropFile, 11, "Unknown Drop File Kind"},
+    {ErrorStage::kCommandLine, screens::kCommandLineHelp, "Command Line"},
+    {ErrorStage::kConfiguration, screens::kConfigurationBad, "Configuration File"},
+    {ErrorStage::kDropFileMissing, screens::kDropFileMissing, "Drop File Missing"},
+    {ErrorStage::kDropFileUnusable, screens::kDropFileBad, "Drop File Unusable"},
+    {ErrorStage::kTimeAndLink, screens::kStartUpFailed, "Time Setting And Link"},
+    {ErrorStage::kUnknownDropFile, screens::kUnknownDropFile, "Unknown Drop File Kind"},
 };
 
 const ErrorStageEntry* Find(ErrorStage stage) {

@@ -26,6 +26,7 @@
 #include "platform/run_time_error.h"
 #include "platform/system.h"
 #include "platform/text_screen.h"
+#include "screens/screen_names.h"
 
 namespace {
 
@@ -472,16 +473,16 @@ void StartUp() {
   s.LogInLine = "IN: " + s.UserName + " " + now + " " + env.clock->Date() + " " + s.ConnectSpeed + " " +
                 (s.ColorMode == 1 ? "Color" : "Mono");
 
-  DisplayScreen(1, true);
+  DisplayScreen(screens::kOpeningScreen, true);
 
   if (s.TimeAdjust > 0) {
-    DisplayScreen(3, false);
+    DisplayScreen(screens::kTimeAdjustment, false);
     if (AskLetter("YN") == 'N') {
       EndVisit(ExitReason::kRefusedTimeAdjustment);
     }
   }
   if (s.ColorMode != 1) {
-    DisplayScreen(9, false);
+    DisplayScreen(screens::kColourQuestion, false);
     char answer = AskLetter("CMA");
     if (answer == 'A') {
       EndVisit(ExitReason::kNoAnsi);

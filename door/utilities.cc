@@ -5,6 +5,7 @@
 #include "door/output.h"
 #include "platform/clock.h"
 #include "platform/env.h"
+#include "screens/screen_names.h"
 
 namespace {
 
@@ -93,16 +94,16 @@ std::string FormatRank(int rank, int lead, int trail) {
 void ViewHelp(int count, int first) {
   ProcScope proc("ViewHelp");
   Session.ShowTimeFields = false;
-  DisplayScreen(18, true);
+  DisplayScreen(screens::kHelpFrame, true);
   for (int page = 0; page < count; ++page) {
     DisplayScreen(first + page, false);
     if (page == count - 1) break;
-    DisplayScreen(19, false);
+    DisplayScreen(screens::kHelpPagePrompt, false);
     if (Upper(GetKey(kLettersDigits)) == "A") return;
     ClearLine(4, 1, 21);
     ClearLine(23, 1, 23);
   }
-  DisplayScreen(20, false);
+  DisplayScreen(screens::kHelpClosingPrompt, false);
   GetKey(kLettersDigits);
   ClearLine(23, 26, 23);
 }

@@ -4,6 +4,7 @@
 #include "door/output.h"
 #include "platform/env.h"
 #include "platform/text_screen.h"
+#include "screens/screen_names.h"
 
 namespace {
 
@@ -13,10 +14,10 @@ void ShowEnd(ExitReason reason) {
   switch (reason) {
     case ExitReason::kCarrierDropped:
       platform::env().screen->SetWindow(1, 25);
-      DisplayScreen(21, true);
+      DisplayScreen(screens::kCarrierLost, true);
       return;
     case ExitReason::kTimeLimit:
-      DisplayScreen(23, true);
+      DisplayScreen(screens::kTimeLimitReached, true);
       return;
     case ExitReason::kIdleTimeOut:
       Session.DisplayText.clear();

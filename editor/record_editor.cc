@@ -20,6 +20,7 @@
 #include "platform/files.h"
 #include "platform/run_time_error.h"
 #include "platform/text_screen.h"
+#include "screens/screen_names.h"
 
 namespace {
 
@@ -34,10 +35,10 @@ const std::string kDataFile = PlayerFileName(kGameFileName);
 const std::string kBackupFile = PlayerBackupFileName(kGameFileName);
 
 // Screens of the library.
-constexpr int kDeletePrompt = 56;
-constexpr int kListScreen = 57;
-constexpr int kFormScreen = 58;
-constexpr int kSavePrompt = 59;
+constexpr int kDeletePrompt = screens::kDeletePrompt;
+constexpr int kListScreen = screens::kPlayerList;
+constexpr int kFormScreen = screens::kRecordForm;
+constexpr int kSavePrompt = screens::kSaveOrAbandon;
 
 // The list: ten names on rows 8 to 17.
 constexpr int kListTop = 8, kListBottom = 17, kListRows = 10;

@@ -23,6 +23,7 @@
 #include "league/league_text.h"
 #include "platform/env.h"
 #include "platform/files.h"
+#include "screens/screen_names.h"
 
 namespace {
 
@@ -91,7 +92,7 @@ int ExtraDaysTakenToday() {
 FlowStep ContinueHand() {
   Game.HandWon = false;
   ClearMessageBox();
-  DisplayScreen(28, false);
+  DisplayScreen(screens::kBoardOverlay, false);
   return FlowStep::kPlay;
 }
 
@@ -195,8 +196,8 @@ void RunGame(FlowStep step) {
 void MainMenu() {
   const bool network = NetworkConfigured();
   for (;;) {
-    std::string pending = ShowMenuScreen(25, network ? kMainMenuNetKeys : kMainMenuKeys);
-    if (network) DisplayScreen(97, false);
+    std::string pending = ShowMenuScreen(screens::kMainMenu, network ? kMainMenuNetKeys : kMainMenuKeys);
+    if (network) DisplayScreen(screens::kMainMenuNetwork, false);
     bool showAgain = false;
     while (!showAgain) {
       std::string key = MenuKey(pending);
@@ -205,7 +206,7 @@ void MainMenu() {
         return;
       }
       if (key == "6") {
-        ViewHelp(8, 87);
+        ViewHelp(8, screens::kHelp1TheGame);
         showAgain = true;
       } else if (key == "7") {
         ConfirmQuit();
@@ -220,7 +221,7 @@ void MainMenu() {
 }
 
 void ConfirmQuit() {
-  DisplayScreen(45, false);
+  DisplayScreen(screens::kQuitQuestion, false);
   for (;;) {
     std::string key = Upper(GetKey(kLetters));
     if (key == "Y") {
@@ -228,7 +229,7 @@ void ConfirmQuit() {
       EndVisit(ExitReason::kQuitBeforePlaying);
     }
     if (key == "N") {
-      DisplayScreen(44, false);
+      DisplayScreen(screens::kMenuPrompt, false);
       return;
     }
   }
@@ -238,8 +239,8 @@ void StandingsMenu() {
   SavePlayer();
   const bool network = NetworkConfigured();
   for (;;) {
-    std::string pending = ShowMenuScreen(41, network ? kStandingsNetKeys : kStandingsKeys);
-    if (network) DisplayScreen(98, false);
+    std::string pending = ShowMenuScreen(screens::kStandingsMenu, network ? kStandingsNetKeys : kStandingsKeys);
+    if (network) DisplayScreen(screens::kStandingsNetwork, false);
     bool showAgain = false;
     while (!showAgain) {
       std::string key = MenuKey(pending);
@@ -250,7 +251,7 @@ void StandingsMenu() {
 }
 
 void ShowGamePanel() {
-  DisplayScreen(27, true);
+  DisplayScreen(screens::kGamePanel, true);
   DisplayAt(Cut(Session.UserName, 23), 2, 11, 14, 0);
   RefreshGamePanel();
 }
@@ -290,7 +291,7 @@ void StartHand() {
   }
   ShowHandCounts();
   DealFirstCards();
-  DisplayScreen(28, false);
+  DisplayScreen(screens::kBoardOverlay, false);
   ShowFreeCardLabel();
   Game.RedrawOnly = false;
   OnLineUpDate(League.Player, League.Online);
@@ -302,7 +303,7 @@ FlowStep BetweenHands() {
   size_t d = PlayDayIndex();
   if (player.HandsPlayed[d] < player.HandsAllowed[d]) {
     DisplayAt(std::to_string(player.HandsAllowed[d] - player.HandsPlayed[d]), 17, 11, 15, 0);
-    DisplayScreen(Game.HandWon ? 33 : 34, false);
+    DisplayScreen(Game.HandWon ? screens::kWonHandsLeft : screens::kLostHandsLeft, false);
     for (;;) {
       std::string key = Upper(GetKey(kLettersDigits));
       if (key == "P") {
@@ -324,7 +325,7 @@ FlowStep BetweenHands() {
       if (key == "C" && !Game.HandWon) return ContinueHand();
     }
   }
-  DisplayScreen(Game.HandWon ? 36 : 35, false);
+  DisplayScreen(Game.HandWon ? screens::kWonNoHands : screens::kLostNoHands, false);
   for (;;) {
     std::string key = Upper(GetKey(kLettersDigits));
     if (key == "Q") {
@@ -349,7 +350,7 @@ FlowStep MakeUpOffer() {
   if (ExtraDaysTakenToday() >= ExtraDaysPerDay()) return FlowStep::kLeave;
   if (Game.MakeUpMode == 0) {
     ClearMessageBox();
-    DisplayScreen(29, false);
+    DisplayScreen(screens::kMakeUpDay, false);
     for (;;) {
       std::string key = Upper(GetKey(kLettersDigits));
       if (key == "Y") break;
@@ -393,7 +394,7 @@ FlowStep MakeUpOffer() {
 void LeaveGame() {
   Session.ShowTimeFields = false;
   ClearMessageBox();
-  DisplayScreen(37, false);
+  DisplayScreen(screens::kStandingsFirst, false);
   for (;;) {
     std::string key = Upper(GetKey(kLettersDigits));
     if (key == "Y") {

@@ -10,6 +10,7 @@
 #include "game/game_state.h"
 #include "game/hands_file.h"
 #include "league/league.h"
+#include "screens/screen_names.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ void MilestoneAt(int discards) {
   PlayerRec& player = League.Player;
   if (discards == 13 || discards == 26 || discards == 39) {
     int step = discards / 13;
-    DisplayScreen(46 + step, false);
+    DisplayScreen(screens::kHandWonFreeHand + step, false);
     AddScore(1000 * step);
     ShowScores();
     TimeDelay(4, true);
@@ -47,7 +48,7 @@ void MilestoneAt(int discards) {
     return;
   }
   if (discards != 45) return;
-  DisplayScreen(50, false);
+  DisplayScreen(screens::k45Discards, false);
   size_t d = PlayDayIndex();
   if (player.HandsAllowed[d] < kHandsPerDay) {
     ++player.FreeHands;
@@ -149,7 +150,7 @@ void ShowWhoIsOnline() {
   OnLineDisplay(League.Online);
   ClearBoardArea();
   DealFirstCards();
-  DisplayScreen(28, false);
+  DisplayScreen(screens::kBoardOverlay, false);
   Game.RedrawOnly = false;
   DrawCursor();
 }
@@ -179,7 +180,7 @@ PlayExit PlayLoop() {
       Session.ShowTimeFields = false;
       return PlayExit::kRedrawPanel;
     } else if (key == "H") {
-      ViewHelp(8, 87);
+      ViewHelp(8, screens::kHelp1TheGame);
       Game.RedrawOnly = true;
       return PlayExit::kRedrawPanel;
     } else if (key == "S") {
@@ -202,7 +203,7 @@ void EndHand() {
   AddScore(5000);
   size_t d = PlayDayIndex();
   if (player.HandsAllowed[d] < kHandsPerDay) {
-    DisplayScreen(46, false);
+    DisplayScreen(screens::kHandWonFreeHand, false);
     ++player.HandsAllowed[d];
     ++player.Wins;
     ++player.FreeHands;
@@ -210,7 +211,7 @@ void EndHand() {
     DisplayAt(std::to_string(player.FreeHands), 7, 29, -1, -1);
     ShowHandCounts();
   } else {
-    DisplayScreen(60, false);
+    DisplayScreen(screens::kHandWonNoFree, false);
   }
   ShowScores();
   TimeDelay(3, true);

@@ -53,6 +53,7 @@
 #include "league/month_hands.h"
 #include "platform/coding.h"
 #include "platform/env.h"
+#include "screens/screen_names.h"
 
 using platform::Access;
 using platform::File;
@@ -137,7 +138,7 @@ struct RollOverHold {
 // The screen that asks the caller to wait goes out before the work it
 // stands for, which waits for nothing until it is done.
 void ShowWaitingScreen() {
-  DisplayScreen(40, true);
+  DisplayScreen(screens::kPleaseWait, true);
   ShowNow();
 }
 

@@ -11,6 +11,7 @@
 #include "door/utilities.h"
 #include "door/visit_end.h"
 #include "league/league.h"
+#include "screens/screen_names.h"
 
 namespace {
 
@@ -66,7 +67,7 @@ int CheckPlayOptions() {
     if (League.MissedDays > 0) return 1;
     if (League.AheadDays > 0 && League.Today >= League.Settings.PlayAheadDay) return 2;
   }
-  DisplayScreen(39, true);
+  DisplayScreen(screens::kPlayedToday, true);
   TimeDelay(5, true);
   EndVisit(ExitReason::kAlreadyPlayedToday);
 }
@@ -84,7 +85,7 @@ int ShowMakeUpDays(bool aheadAllowed, int extraDays, int today, PlayerRec& playe
   }
 
   const int month = TodayMonth();
-  DisplayScreen(30, false);
+  DisplayScreen(screens::kMakeUpCalendar, false);
   DisplayAt("Month Of " + MonthName(month), 7, MonthTitleColumn(month), 14, 0);
   DisplayAt(TwoDigits(extraDays), 18, 45, 14, 0);
 
@@ -106,7 +107,7 @@ int ShowMakeUpDays(bool aheadAllowed, int extraDays, int today, PlayerRec& playe
     }
   }
 
-  DisplayScreen(31, false);
+  DisplayScreen(screens::kMakeUpADay, false);
   std::string answer;
   do {
     answer = Upper(GetKey(kLetters));
@@ -114,7 +115,7 @@ int ShowMakeUpDays(bool aheadAllowed, int extraDays, int today, PlayerRec& playe
   DisplayAt(std::string(31, ' '), 22, 44, -1, -1);
   if (answer == "N") return 0;
 
-  DisplayScreen(32, false);
+  DisplayScreen(screens::kMakeUpDayPrompt, false);
   const int highest = aheadAllowed ? days : today;
   for (;;) {
     Session.DisplayText.clear();

@@ -12,6 +12,7 @@
 #include "league/league_file_access.h"
 #include "league/league_file_names.h"
 #include "league/league_text.h"
+#include "screens/screen_names.h"
 
 using platform::Access;
 using platform::File;
@@ -143,7 +144,7 @@ void OnLineDisplay(OnlineRec& slot) {
   }
   DisplayHere("", -1, 0);
   ClearLine(6, 38, 22);
-  DisplayScreen(95, false);
+  DisplayScreen(screens::kWhoIsOnline, false);
   for (int n = 1; n <= kOnlineSlots; ++n) {
     int row = 7 + (n - 1) % 13 + 1;
     slot = DecodeOnline(Guarded([&] { return platform::ReadRecord(*file, static_cast<uint64_t>(n), kOnlineRecSize); }));

@@ -25,6 +25,7 @@
 #include "platform/coding.h"
 #include "platform/env.h"
 #include "platform/files.h"
+#include "screens/screen_names.h"
 
 using platform::File;
 
@@ -58,7 +59,7 @@ bool ShowPages(size_t count, int perPage, int firstRow, int clearFrom, const std
     show(i, firstRow + position);
     bool pageFull = position == perPage;
     if (pageFull && i + 1 < count) {
-      DisplayScreen(19, false);
+      DisplayScreen(screens::kHelpPagePrompt, false);
       if (Upper(GetKey(kAnyKey)) == "A") return false;
       DisplayAt(std::string(28, ' '), 23, 26, -1, -1);
       ClearLine(clearFrom, 1, 21);
@@ -68,7 +69,7 @@ bool ShowPages(size_t count, int perPage, int firstRow, int clearFrom, const std
 }
 
 void EndOfList(int blankCol, int blankWidth) {
-  DisplayScreen(55, false);
+  DisplayScreen(screens::kEndOfList, false);
   GetKey(kAnyKey);
   DisplayAt(std::string(static_cast<size_t>(blankWidth), ' '), 23, blankCol, -1, -1);
 }
@@ -91,7 +92,7 @@ int TitleColumn(int offset) { return std::max(1, offset); }
 
 void ShowChampions() {
   ProcScope proc("ShowChampions");
-  DisplayScreen(26, true);
+  DisplayScreen(screens::kStandings, true);
   const ChampRec& champs = League.Champs;
   ShowChampionLine(3, "All Time Champion ", champs.AllTimeName, champs.AllTimeScore);
   ShowChampionLine(5, "Last Months Champion ", champs.LastMonthName, champs.LastMonthScore);
@@ -124,13 +125,13 @@ void ShowChampions() {
 
 bool ShowScoreCard() {
   ProcScope proc("ShowScoreCard");
-  DisplayScreen(43, false);
+  DisplayScreen(screens::kScoreCardDay, false);
   int todayDay = TodayDay();
   Session.DisplayText = todayDay < 10 ? " " + std::to_string(todayDay) : std::to_string(todayDay);
   KeyBrd(13, 49, 15, 0, 2, kDigits, 1);
   const int64_t day = NumericValueRounded(Session.LastKey);
   if (day < 1 || day > DaysInMonth() || day > 31) {
-    DisplayScreen(42, false);
+    DisplayScreen(screens::kScoreCardBadDay, false);
     return false;
   }
   ClearScreen();
@@ -140,7 +141,7 @@ bool ShowScoreCard() {
   DisplayHere(dayText, 14, -1);
   DisplayHere(" Score Card ", 15, -1);
   DisplayHere("*", 12, -1);
-  DisplayScreen(51, false);
+  DisplayScreen(screens::kScoreCardHeads, false);
 
   std::unique_ptr<File> file = OpenLeagueReader(PlayerFileName());
   std::vector<RankRow> rows;
@@ -171,7 +172,7 @@ void ShowMonthlyChamps() {
   DisplayHere("For ", 15, -1);
   DisplayHere(month, 14, -1);
   DisplayHere(" *", 12, -1);
-  DisplayScreen(52, false);
+  DisplayScreen(screens::kMonthlyChampsHeads, false);
   const int lastDay = DaysInMonth();
   const ChampRec& champs = League.Champs;
   for (int day = 1; day <= 31; ++day) {
@@ -185,7 +186,7 @@ void ShowMonthlyChamps() {
     DisplayHere(Field(champs.DayChampName[static_cast<size_t>(day)], 20), 14, -1);
     DisplayHere(FitRight(ScoreText(champs.DayChampScore[static_cast<size_t>(day)]), 10), 7, -1);
   }
-  DisplayScreen(55, false);
+  DisplayScreen(screens::kEndOfList, false);
   GetKey(kAnyKey);
 }
 
@@ -211,7 +212,7 @@ void ShowMonthlySummary() {
   DisplayHere("Monthly Summary For ", 14, -1);
   DisplayHere(month, 15, -1);
   DisplayHere(" *", 12, -1);
-  DisplayScreen(53, false);
+  DisplayScreen(screens::kSummaryHeads, false);
 
   std::vector<RankRow> rows = RankFile(*file, kSummaryRecSize, [](uint64_t, std::string_view bytes) {
     SummaryRec s = DecodeSummary(bytes);
@@ -250,7 +251,7 @@ std::string NetworkPartText(const NetStandings& table) {
 
 void ShowNetworkStandings() {
   ProcScope proc("ShowNetworkStandings");
-  DisplayScreen(96, true);
+  DisplayScreen(screens::kNetworkStandings, true);
   platform::FileSystem& files = *platform::env().files;
   std::optional<NetStandings> table;
   std::unique_ptr<File> file = OpenLeagueReader(kNetStandingsFileName);
@@ -265,7 +266,7 @@ void ShowNetworkStandings() {
     table = DecodeStandings(text, error);
   }
   if (!table) {
-    DisplayScreen(99, false);
+    DisplayScreen(screens::kNoNetworkTable, false);
     GetKey(kAnyKey);
     return;
   }
@@ -293,7 +294,7 @@ void ShowNetworkStandings() {
   }
   ShowChampionLine(5, "Last Months Local Champion ", League.Champs.LastMonthName, League.Champs.LastMonthScore);
   std::optional<MonthMark> mark = MonthMarkFor(files, NetMonth{TodayYear(), TodayMonth()});
-  if (mark && !mark->network) DisplayScreen(100, false);
+  if (mark && !mark->network) DisplayScreen(screens::kLocalMonthNotice, false);
   const std::string part = NetworkPartText(*table);
   DisplayAt(part, 7, std::max(1, 40 - static_cast<int>(part.size()) / 2), 7, -1);
 

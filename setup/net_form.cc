@@ -13,14 +13,15 @@
 #include "platform/files.h"
 #include "platform/run_time_error.h"
 #include "platform/text_screen.h"
+#include "screens/screen_names.h"
 
 namespace {
 
 // Screens of the library.
-constexpr int kNetFormScreen = 101;    // + field: the field's help (102 to 111)
-constexpr int kMemberFrame = 112;
-constexpr int kMemberHelp = 113;       // + 1 the address's help, + 2 the password's
-constexpr int kNetSavePrompt = 116;
+constexpr int kNetFormScreen = screens::kNetworkForm;  // + field: the field's help (102 to 111)
+constexpr int kMemberFrame = screens::kMemberList;
+constexpr int kMemberHelp = screens::kHelpNet113;  // + 1 the address's help, + 2 the password's
+constexpr int kNetSavePrompt = screens::kNetSavePrompt;
 
 constexpr int kFieldCol = 28;
 constexpr int kEditAttr = 31;

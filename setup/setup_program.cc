@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/run_time_error.h"
 #include "platform/text_screen.h"
+#include "screens/screen_names.h"
 #include "setup/net_form.h"
 
 namespace {
@@ -22,15 +23,15 @@ using platform::RunTimeError;
 using platform::Share;
 
 // Screens of the library.
-constexpr int kFormScreen = 61;         // + field: the field's help
-constexpr int kCreateTableBox = 76;
-constexpr int kDorinfoBox = 77;
-constexpr int kNodeFrame = 78;
-constexpr int kNodeListHelp = 79;       // + entry field: its help
-constexpr int kClosingScreen = 83;
-constexpr int kBadDirectoryBox = 84;
-constexpr int kSavePromptScreen = 85;
-constexpr int kWritingScreen = 86;
+constexpr int kFormScreen = screens::kSetupForm;  // + field: the field's help
+constexpr int kCreateTableBox = screens::kCreateNodeTable;
+constexpr int kDorinfoBox = screens::kDORINFONote;
+constexpr int kNodeFrame = screens::kNodeTableFrame;
+constexpr int kNodeListHelp = screens::kHelpNodeList;  // + entry field: its help
+constexpr int kClosingScreen = screens::kSetupDone;
+constexpr int kBadDirectoryBox = screens::kBadNodeDirectory;
+constexpr int kSavePromptScreen = screens::kSavePrompt;
+constexpr int kWritingScreen = screens::kWriting;
 
 // F3: the network settings' form.
 constexpr int kNetworkFormKey = -61;

@@ -11,16 +11,18 @@ set -eu
 source_dir=$1
 
 # The folders a folder's files may include besides their own; "*" for any.
+# screens/ holds no code: its one header, the screens' names, is made from
+# the screen sources at build time.
 may_use() {
   case $1 in
     platform) echo "" ;;
     formats) echo "platform" ;;
-    door) echo "formats platform" ;;
-    league) echo "door net formats platform" ;;
-    game) echo "league door net formats platform" ;;
+    door) echo "screens formats platform" ;;
+    league) echo "door net screens formats platform" ;;
+    game) echo "league door net screens formats platform" ;;
     console) echo "formats platform" ;;
-    setup) echo "console net formats platform" ;;
-    editor) echo "console formats platform" ;;
+    setup) echo "console net screens formats platform" ;;
+    editor) echo "console screens formats platform" ;;
     net) echo "formats platform" ;;
     web) echo "net formats platform" ;;
     tools) echo "console formats platform" ;;

@@ -291,6 +291,54 @@ std::string BuildLibrary(const std::map<int, CompiledScreen>& screens) {
   return index + data;
 }
 
+namespace {
+
+std::string SourceName(int number) {
+  char name[16];
+  std::snprintf(name, sizeof name, "%03d.scr", number);
+  return name;
+}
+
+bool IsWordChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
+
+}  // namespace
+
+std::string ScreenIdentifier(std::string_view indexName) {
+  std::string words;
+  bool wordStart = true;
+  for (char c : indexName) {
+    if (!IsWordChar(c)) {
+      wordStart = true;
+      continue;
+    }
+    if (wordStart && c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    words += c;
+    wordStart = false;
+  }
+  return words.empty() ? words : "k" + words;
+}
+
+std::string ScreenNamesHeader(const std::map<int, CompiledScreen>& screens) {
+  std::map<std::string, int> named;
+  std::string body;
+  for (const auto& [number, screen] : screens) {
+    const std::string name = ScreenIdentifier(screen.name);
+    if (name.empty()) {
+      throw CompileError(SourceName(number) + ":1: the index name has no letter or digit to name the screen by");
+    }
+    auto [it, added] = named.emplace(name, number);
+    if (!added) {
+      throw CompileError(SourceName(number) + ":1: the index name gives the name " + name + " of " +
+                         SourceName(it->second) + " too");
+    }
+    body += "inline constexpr int " + name + " = " + std::to_string(number) + ";\n";
+  }
+  return "// Made by slbc from the screen sources (screens/NNN.scr): the number of\n"
+         "// each screen under a name made of its index name.\n"
+         "#pragma once\n\nnamespace screens {\n\n" +
+         body + "\n}  // namespace screens\n";
+}
+
 IntroFiles CompileIntro(const std::string& fileName, std::string_view source) {
   std::vector<std::string_view> lines = SplitLines(source);
   IntroFiles files;

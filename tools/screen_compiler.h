@@ -33,6 +33,16 @@ CompiledScreen CompileScreen(const std::string& fileName, std::string_view sourc
 // zero length), then the screens' data in number order.
 std::string BuildLibrary(const std::map<int, CompiledScreen>& screens);
 
+// The name a screen goes by in the programs' code: "k" and the letters and
+// digits of its index name, each word begun with a capital ("Make-up day?"
+// gives kMakeUpDay). Empty when the name has no letter or digit.
+std::string ScreenIdentifier(std::string_view indexName);
+
+// The C++ header that names every screen: "inline constexpr int kName = N;"
+// in namespace screens, in number order. A name without letters or digits,
+// or two screens of one name, is a CompileError naming the file.
+std::string ScreenNamesHeader(const std::map<int, CompiledScreen>& screens);
+
 struct IntroFiles {
   std::string ans;  // CP437 with ANSI sequences, CR LF, Ctrl-Z at the end
   std::string asc;  // the same without colour

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -154,6 +155,52 @@ TEST(BuildLibrary, IndexCoversEveryNumberUpToTheHighest) {
   EXPECT_EQ(BuildLibrary({}), "");
 }
 
+TEST(ScreenIdentifier, WordsOfTheIndexNameEachBegunWithACapital) {
+  const struct {
+    const char* indexName;
+    const char* identifier;
+  } cases[] = {
+      {"Main menu", "kMainMenu"},
+      {"Make-up day?", "kMakeUpDay"},
+      {"Make up a day?", "kMakeUpADay"},
+      {"13 discards", "k13Discards"},
+      {"DORINFO note", "kDORINFONote"},
+      {"Won, hands left", "kWonHandsLeft"},
+      {"Help 7 hands, champs", "kHelp7HandsChamps"},
+      {"\xCD\xCD x", "kX"},
+      {"?!", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ScreenIdentifier(c.indexName), c.identifier) << c.indexName;
+}
+
+TEST(ScreenNamesHeader, NamesEveryScreenOnceInNumberOrder) {
+  std::map<int, CompiledScreen> screens = {{25, {"Main menu", "x"}}, {3, {"Time adjustment", "x"}}};
+  const std::string header = ScreenNamesHeader(screens);
+  const size_t three = header.find("inline constexpr int kTimeAdjustment = 3;\n");
+  const size_t menu = header.find("inline constexpr int kMainMenu = 25;\n");
+  ASSERT_NE(three, std::string::npos) << header;
+  ASSERT_NE(menu, std::string::npos) << header;
+  EXPECT_LT(three, menu);
+  EXPECT_NE(header.find("namespace screens {"), std::string::npos);
+
+  const struct {
+    std::map<int, CompiledScreen> screens;
+    const char* message;
+  } faults[] = {
+      {{{29, {"Make-up day?", "x"}}, {129, {"Make up day", "x"}}},
+       "129.scr:1: the index name gives the name kMakeUpDay of 029.scr too"},
+      {{{7, {"--", "x"}}}, "007.scr:1: the index name has no letter or digit"},
+  };
+  for (const auto& f : faults) {
+    try {
+      ScreenNamesHeader(f.screens);
+      ADD_FAILURE() << f.message << ": no error";
+    } catch (const CompileError& e) {
+      EXPECT_NE(std::string(e.what()).find(f.message), std::string::npos) << e.what();
+    }
+  }
+}
+
 TEST(CompileIntro, LinesJoinWithCrLfAndEndWithCtrlZ) {
   const std::string source =
       "{# title art}\n"
@@ -256,6 +303,36 @@ TEST_F(SlbcProgram, ReportsEveryBadFileAndWritesNothing) {
   EXPECT_NE(errors.find("3 errors; nothing written"), std::string::npos) << errors;
   EXPECT_FALSE(std::filesystem::exists(dir_ / "out" / "QUINTARA.SLB"));
   EXPECT_FALSE(std::filesystem::exists(dir_ / "out" / "QUINTARA.ANS"));
+}
+
+TEST_F(SlbcProgram, NamesTheScreensInAHeaderWrittenOnlyWhenItChanges) {
+  Write("002.scr", "name: Two\n{P 1 1}Hi");
+  const std::filesystem::path header = dir_ / "gen" / "screens" / "screen_names.h";
+  auto names = [&] {
+    std::string cmd = std::string(QUINTARA_BIN_DIR) + "/slbc --names " + (dir_ / "src").string() + " " +
+                      header.string() + " 2>" + (dir_ / "err.txt").string();
+    return std::system(cmd.c_str());
+  };
+  ASSERT_EQ(names(), 0);
+  std::ifstream in(header);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_NE(text.str().find("inline constexpr int kTwo = 2;"), std::string::npos) << text.str();
+
+  // The same names again: the header is left as it was.
+  const auto written = std::filesystem::last_write_time(header);
+  std::filesystem::last_write_time(header, written - std::chrono::hours(1));
+  Write("002.scr", "name: Two\n{P 1 1}Hello");
+  ASSERT_EQ(names(), 0);
+  EXPECT_EQ(std::filesystem::last_write_time(header), written - std::chrono::hours(1));
+
+  Write("003.scr", "name: two\n{P 1 1}x");
+  EXPECT_NE(names(), 0);
+  std::ifstream err(dir_ / "err.txt");
+  std::stringstream errors;
+  errors << err.rdbuf();
+  EXPECT_NE(errors.str().find("003.scr:1: the index name gives the name kTwo of 002.scr too"), std::string::npos)
+      << errors.str();
 }
 
 TEST_F(SlbcProgram, MissingIntroSourceIsAnError) {

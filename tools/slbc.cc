@@ -1,15 +1,20 @@
 // slbc: compiles the screen sources of a directory (NNN.scr and
-// intro.ans.src) into QUINTARA.SLB, QUINTARA.ANS and QUINTARA.ASC.
+// intro.ans.src) into QUINTARA.SLB, QUINTARA.ANS and QUINTARA.ASC, or, with
+// --names, writes the C++ header that names the screens for the programs.
 //
 //   slbc <screens directory> <output directory>
+//   slbc --names <screens directory> <header>
 //
 // Every malformed source is reported as "file:line: problem" on standard
-// error; then nothing is written and the exit status is 1.
+// error; then nothing is written and the exit status is 1. The header is
+// written only when its text changes, so that editing a screen's text does
+// not rebuild the programs.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -50,17 +55,11 @@ bool WriteFile(const fs::path& path, const std::string& content) {
   return !ec;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::cerr << "usage: slbc <screens directory> <output directory>\n";
-    return 2;
-  }
-  const fs::path sourceDir = argv[1];
-  const fs::path outputDir = argv[2];
-  std::vector<std::string> errors;
-
+// Compiles every NNN.scr of `sourceDir`, adding each problem to `errors`;
+// nothing when the directory cannot be read (said on standard error).
+std::optional<std::map<int, slbc::CompiledScreen>> CompileSources(const fs::path& sourceDir,
+                                                                  std::vector<std::string>& errors) {
+  std::map<int, slbc::CompiledScreen> screens;
   std::vector<fs::path> sources;
   std::error_code ec;
   for (const auto& entry : fs::directory_iterator(sourceDir, ec)) {
@@ -68,11 +67,10 @@ int main(int argc, char** argv) {
   }
   if (ec) {
     std::cerr << "slbc: cannot read the directory " << sourceDir.string() << ": " << ec.message() << "\n";
-    return 1;
+    return std::nullopt;
   }
   std::sort(sources.begin(), sources.end());
 
-  std::map<int, slbc::CompiledScreen> screens;
   for (const fs::path& path : sources) {
     const std::string fileName = path.filename().string();
     int number = slbc::ScreenNumberOf(fileName);
@@ -92,6 +90,54 @@ int main(int argc, char** argv) {
     }
   }
   if (screens.empty() && errors.empty()) errors.push_back(sourceDir.string() + ": no screen sources (NNN.scr)");
+  return screens;
+}
+
+int ReportErrors(const std::vector<std::string>& errors) {
+  for (const std::string& error : errors) std::cerr << error << "\n";
+  std::cerr << "slbc: " << errors.size() << (errors.size() == 1 ? " error" : " errors") << "; nothing written\n";
+  return 1;
+}
+
+int WriteNames(const fs::path& sourceDir, const fs::path& header) {
+  std::vector<std::string> errors;
+  std::optional<std::map<int, slbc::CompiledScreen>> screens = CompileSources(sourceDir, errors);
+  if (!screens) return 1;
+  std::string text;
+  if (errors.empty()) {
+    try {
+      text = slbc::ScreenNamesHeader(*screens);
+    } catch (const slbc::CompileError& e) {
+      errors.push_back(e.what());
+    }
+  }
+  if (!errors.empty()) return ReportErrors(errors);
+  std::string old;
+  if (ReadFile(header, old) && old == text) return 0;
+  std::error_code ec;
+  if (header.has_parent_path()) fs::create_directories(header.parent_path(), ec);
+  if (!WriteFile(header, text)) {
+    std::cerr << "slbc: cannot write " << header.string() << "\n";
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc == 4 && std::string(argv[1]) == "--names") return WriteNames(argv[2], argv[3]);
+  if (argc != 3) {
+    std::cerr << "usage: slbc <screens directory> <output directory>\n"
+                 "       slbc --names <screens directory> <header>\n";
+    return 2;
+  }
+  const fs::path sourceDir = argv[1];
+  const fs::path outputDir = argv[2];
+  std::vector<std::string> errors;
+  std::optional<std::map<int, slbc::CompiledScreen>> compiled = CompileSources(sourceDir, errors);
+  if (!compiled) return 1;
+  const std::map<int, slbc::CompiledScreen>& screens = *compiled;
 
   slbc::IntroFiles intro;
   std::string introText;
@@ -105,13 +151,9 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (!errors.empty()) {
-    for (const std::string& error : errors) std::cerr << error << "\n";
-    std::cerr << "slbc: " << errors.size() << (errors.size() == 1 ? " error" : " errors")
-              << "; nothing written\n";
-    return 1;
-  }
+  if (!errors.empty()) return ReportErrors(errors);
 
+  std::error_code ec;
   fs::create_directories(outputDir, ec);
   const std::pair<std::string, const std::string*> outputs[] = {
       {ScreenLibraryFileName(kGameFileName), nullptr},
