@@ -17,6 +17,7 @@
 
 #include "platform/clock.h"
 #include "platform/run_time_error.h"
+#include "platform/waiter.h"
 
 namespace platform {
 
@@ -370,34 +371,49 @@ std::string RandomSuffix() {
   return suffix;
 }
 
+// How a refused lock is retried: for `ms`, a short pause at a time, taken
+// through the program's waiter when it has one (so that what the program
+// has drawn goes out before it waits, as before any wait).
+struct LockRetry {
+  int ms;
+  Waiter* waiter;
+  void Pause() const {
+    if (waiter != nullptr) {
+      waiter->Sleep(0.005);
+    } else {
+      ::poll(nullptr, 0, 5);
+    }
+  }
+};
+
 // Takes a lock of `type` on the whole file; other nodes' exclusive sections
 // are short, so a refusal is retried quietly for a moment before it becomes
 // the sharing refusal.
-void LockWhole(int fd, short type, const std::string& path, int retryMs) {
+void LockWhole(int fd, short type, const std::string& path, const LockRetry& retry) {
   SystemClock clock;
-  Deadline deadline(clock, retryMs / 1000.0);
+  Deadline deadline(clock, retry.ms / 1000.0);
   for (;;) {
     int err = TryLock(fd, type, 0, 0);
     if (err == 0) return;
     if (!IsRefusal(err)) Fail(err, path, "lock");
     if (deadline.Passed()) Refused(path);
-    ::poll(nullptr, 0, 5);
+    retry.Pause();
   }
 }
 
-void WaitWhileHeldExclusively(int fd, const std::string& path, int retryMs) {
+void WaitWhileHeldExclusively(int fd, const std::string& path, const LockRetry& retry) {
   SystemClock clock;
-  Deadline deadline(clock, retryMs / 1000.0);
+  Deadline deadline(clock, retry.ms / 1000.0);
   while (HeldExclusively(fd)) {
     if (deadline.Passed()) Refused(path);
-    ::poll(nullptr, 0, 5);
+    retry.Pause();
   }
 }
 
 class PosixFile : public File {
  public:
-  PosixFile(int fd, std::string path, Access access, Share share, int retryMs)
-      : fd_(fd), path_(std::move(path)), access_(access), share_(share), retry_ms_(retryMs) {}
+  PosixFile(int fd, std::string path, Access access, Share share, LockRetry retry)
+      : fd_(fd), path_(std::move(path)), access_(access), share_(share), retry_(retry) {}
   ~PosixFile() override { ::close(fd_); }
   PosixFile(const PosixFile&) = delete;
   PosixFile& operator=(const PosixFile&) = delete;
@@ -494,13 +510,13 @@ class PosixFile : public File {
 
   void LockWithRetry(short type, uint64_t start, uint64_t length) {
     SystemClock clock;
-    Deadline deadline(clock, retry_ms_ / 1000.0);
+    Deadline deadline(clock, retry_.ms / 1000.0);
     for (;;) {
       int err = TryLock(fd_, type, start, length);
       if (err == 0) return;
       if (!IsRefusal(err)) Fail(err, path_, "lock");
       if (deadline.Passed()) Refused(path_);
-      ::poll(nullptr, 0, 5);
+      retry_.Pause();
     }
   }
 
@@ -543,7 +559,7 @@ class PosixFile : public File {
   std::string path_;
   Access access_;
   Share share_;
-  int retry_ms_;
+  LockRetry retry_;
 };
 
 }  // namespace
@@ -574,7 +590,7 @@ std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, Access acce
       exclusive_type = F_RDLCK;
     }
     if (fd < 0) Fail(errno, path, "open");
-    auto file = std::make_unique<PosixFile>(fd, path, access, share, lock_retry_ms_);
+    auto file = std::make_unique<PosixFile>(fd, path, access, share, LockRetry{lock_retry_ms_, waiter_});
     struct stat st {};
     if (::fstat(fd, &st) != 0) Fail(errno, path, "stat");
     if (S_ISDIR(st.st_mode)) throw RunTimeError(kAccessDenied, path + ": is a directory");
@@ -583,7 +599,7 @@ std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, Access acce
     int status = ::fcntl(fd, F_GETFL);
     if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
     if (share == Share::kExclusive) {
-      LockWhole(fd, exclusive_type, path, lock_retry_ms_);
+      LockWhole(fd, exclusive_type, path, LockRetry{lock_retry_ms_, waiter_});
       struct stat named {};
       bool same = ::stat(path.c_str(), &named) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino;
       if (!same) {
@@ -591,7 +607,7 @@ std::unique_ptr<File> PosixFileSystem::Open(const std::string& path, Access acce
         continue;
       }
     } else if (share == Share::kShared) {
-      WaitWhileHeldExclusively(fd, path, lock_retry_ms_);
+      WaitWhileHeldExclusively(fd, path, LockRetry{lock_retry_ms_, waiter_});
     }
     return file;
   }
@@ -626,7 +642,7 @@ std::unique_ptr<File> PosixFileSystem::OpenForWriting(const std::string& path, A
     // at again.
     if (fd < 0 && (errno == EEXIST || errno == ELOOP) && round < 100) continue;
     if (fd < 0) Fail(errno, path, "open");
-    auto file = std::make_unique<PosixFile>(fd, path, access, share, lock_retry_ms_);
+    auto file = std::make_unique<PosixFile>(fd, path, access, share, LockRetry{lock_retry_ms_, waiter_});
     if (created) GiveAttributes(fd, NewFileAttributesAt(place), path);
 
     struct stat st {};
@@ -642,7 +658,7 @@ std::unique_ptr<File> PosixFileSystem::OpenForWriting(const std::string& path, A
     if (status >= 0) ::fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
 
     if (share == Share::kExclusive) {
-      LockWhole(fd, F_WRLCK, path, lock_retry_ms_);
+      LockWhole(fd, F_WRLCK, path, LockRetry{lock_retry_ms_, waiter_});
       struct stat named {};
       bool same = ::fstatat(place.dir.get(), place.leaf.c_str(), &named, AT_SYMLINK_NOFOLLOW) == 0 &&
                   named.st_dev == st.st_dev && named.st_ino == st.st_ino;
@@ -651,7 +667,7 @@ std::unique_ptr<File> PosixFileSystem::OpenForWriting(const std::string& path, A
         continue;
       }
     } else if (share == Share::kShared) {
-      WaitWhileHeldExclusively(fd, path, lock_retry_ms_);
+      WaitWhileHeldExclusively(fd, path, LockRetry{lock_retry_ms_, waiter_});
     }
     if (access == Access::kWrite && regular) file->Truncate(0);
     return file;
@@ -771,7 +787,7 @@ TemporaryFile PosixFileSystem::CreateTemporary(const std::string& beside) {
   }
   TemporaryFile temp;
   temp.path = Joined(place.dirName, name);
-  temp.file = std::make_unique<PosixFile>(fd, temp.path, Access::kReadWrite, Share::kNone, lock_retry_ms_);
+  temp.file = std::make_unique<PosixFile>(fd, temp.path, Access::kReadWrite, Share::kNone, LockRetry{lock_retry_ms_, waiter_});
   try {
     // Held while it is written, so that nobody takes it for abandoned.
     (void)TryLock(fd, F_WRLCK, 0, 0);

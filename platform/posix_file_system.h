@@ -35,10 +35,17 @@
 
 namespace platform {
 
+class Waiter;
+
 class PosixFileSystem : public FileSystem {
  public:
   // lockRetryMs: how long a refused per-operation lock is retried.
   explicit PosixFileSystem(int lockRetryMs = 200) : lock_retry_ms_(lockRetryMs) {}
+
+  // The pauses between the tries of a refused lock are the waiter's sleeps
+  // (so what the program has drawn goes out first, as before any wait);
+  // without one they are plain pauses. Files opened before keep theirs.
+  void SetWaiter(Waiter* waiter) { waiter_ = waiter; }
 
   std::unique_ptr<File> Open(const std::string& path, Access access, Share share) override;
   // True for anything but a directory.
@@ -65,6 +72,7 @@ class PosixFileSystem : public FileSystem {
  private:
   std::unique_ptr<File> OpenForWriting(const std::string& path, Access access, Share share);
   int lock_retry_ms_;
+  Waiter* waiter_ = nullptr;
 };
 
 }  // namespace platform

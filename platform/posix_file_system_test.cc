@@ -13,10 +13,15 @@
 #include <fstream>
 #include <functional>
 #include <set>
+#include <memory>
 #include <sstream>
+#include <string>
+#include <string_view>
 
+#include "platform/link.h"
 #include "platform/run_time_error.h"
 #include "platform/test_error_of.h"
+#include "platform/waiter.h"
 
 namespace platform {
 namespace {
@@ -134,6 +139,71 @@ TEST_F(PosixFileSystemTest, RefusedOperationLockIsRetriedQuietly) {
   child.Start(P("QUINTARA.DAT"), Access::kReadWrite, Share::kExclusive, 50);
   child.Release();
   EXPECT_EQ(reader->ReadAt(0, 6), "record");
+}
+
+// A waiter that keeps count of the pauses it is asked for, and a link that
+// keeps what it is given until it is flushed.
+class CountingWaiter : public Waiter {
+ public:
+  explicit CountingWaiter(Link* const* link) : Waiter(link, nullptr) {}
+  int sleeps = 0;
+
+ protected:
+  void WaitForInput(double seconds) override { SleepThrough(seconds); }
+  void SleepThrough(double seconds) override {
+    ++sleeps;
+    ::poll(nullptr, 0, static_cast<int>(seconds * 1000.0 + 1.0));
+  }
+};
+class KeepingLink : public NullLink {
+ public:
+  void Gather(std::string_view text) override { kept.append(text); }
+  bool Flush() override {
+    written += kept;
+    kept.clear();
+    return true;
+  }
+  std::string kept, written;
+};
+
+// Each way a refused lock is waited for pauses through the program's
+// waiter, which sends what the program has drawn before it waits.
+TEST_F(PosixFileSystemTest, RefusedLocksAreWaitedForThroughTheProgramsWaiter) {
+  struct Case {
+    const char* name;
+    // The wait; none: an operation on a shared handle opened before.
+    std::function<void(PosixFileSystem&, const std::string&)> wait;
+  };
+  const Case cases[] = {
+      {"an exclusive open",
+       [](PosixFileSystem& fs, const std::string& path) { fs.Open(path, Access::kReadWrite, Share::kExclusive); }},
+      {"a shared open", [](PosixFileSystem& fs, const std::string& path) { fs.Open(path, Access::kRead, Share::kShared); }},
+      {"an operation on a shared handle", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Put("QUINTARA.DAT", "record");
+    KeepingLink link;
+    Link* current = &link;
+    CountingWaiter waiter(&current);
+    PosixFileSystem fs(5000);
+    fs.SetWaiter(&waiter);
+    std::unique_ptr<File> reader;
+    if (!c.wait) reader = fs.Open(P("QUINTARA.DAT"), Access::kRead, Share::kShared);
+    Child child;
+    // The child lets go 50 ms after it is told to.
+    child.Start(P("QUINTARA.DAT"), Access::kReadWrite, Share::kExclusive, 50);
+    child.Release();
+    link.Gather("Saving your game");
+    if (c.wait) {
+      c.wait(fs, P("QUINTARA.DAT"));
+    } else {
+      EXPECT_EQ(reader->ReadAt(0, 6), "record");
+    }
+    EXPECT_GT(waiter.sleeps, 0);
+    EXPECT_EQ(link.written, "Saving your game");
+    EXPECT_EQ(link.kept, "");
+  }
 }
 
 TEST_F(PosixFileSystemTest, ErrnoMapping) {

@@ -14,6 +14,7 @@ RealEnv::RealEnv(int argc, char** argv, RealEnvOptions options) : options_(optio
   env_.clock = &clock_;
   env_.waiter = &waiter_;
   env_.files = &files_;
+  files_.SetWaiter(&waiter_);
   env_.system = &system_;
   env_.renderer = nullptr;
 
