@@ -5,6 +5,7 @@
 
 #include "formats/hands_record.h"
 #include "league/league_fixture.h"
+#include "league/league_network.h"
 #include "net/net_spool.h"
 #include "net/network.h"
 #include "net/packet.h"
@@ -139,6 +140,45 @@ TEST_F(NetworkDoor, ANewDayAndTheMonthsCloseSendTheSheet) {
   EXPECT_FALSE(july->network);
   // June's mark is kept: a late sheet of June still counts.
   EXPECT_TRUE(MonthMarkFor(env.files, NetMonth{2026, 6}));
+}
+
+// A QUINTARA.NET that does not read is told in QUINTARA.ERR by the first
+// visit of each day that looks at the network (the menus look at it on every
+// visit), once a day, and again the same day only for another fault.
+TEST_F(NetworkDoor, SettingsThatDoNotReadAreNotedOnceADay) {
+  const std::string roleBoss = "Network QNET\r\nRole boss\r\n";
+  const std::string noNetwork = "Network QNET\r\nAddress 1:1/2\r\nBBS B\r\nRole member\r\nHub 1:1/1 pw\r\n";
+  struct Visit {
+    const char* date;
+    const std::string* settings;  // nullptr: no QUINTARA.NET
+    int notes;                    // notes in QUINTARA.ERR after it
+  };
+  const Visit visits[] = {
+      {"06-15-2026", &roleBoss, 1},   // the day's first visit
+      {"06-15-2026", &roleBoss, 1},   // the same day, the same fault
+      {"06-15-2026", &noNetwork, 2},  // another fault
+      {"06-15-2026", &noNetwork, 2},
+      {"06-16-2026", &noNetwork, 3},  // the next day
+      {"06-16-2026", &noNetwork, 3},
+      {"06-17-2026", nullptr, 3},     // no network: nothing to say
+  };
+  int n = 0;
+  for (const Visit& v : visits) {
+    ++n;
+    env.clock.Set(v.date, 9 * 3600.0 + n * 60);
+    if (v.settings) {
+      env.files.Put("QUINTARA.NET", *v.settings);
+    } else if (env.files.Has("QUINTARA.NET")) {
+      env.files.Remove("QUINTARA.NET");
+    }
+    EXPECT_FALSE(NetworkConfigured()) << n;
+    const std::string err = env.files.Get("QUINTARA.ERR");
+    int notes = 0;
+    for (size_t at = err.find("the network is off"); at != std::string::npos; at = err.find("the network is off", at + 1)) ++notes;
+    EXPECT_EQ(notes, v.notes) << "visit " << n << "\n" << err;
+  }
+  EXPECT_THAT(env.files.Get("QUINTARA.ERR"), HasSubstr("NOTE on 06-16-2026 at 09:05:00: the network is off for this visit: QUINTARA.NET: no \"outbound\" setting"));
+  for (const std::string& name : NetworkFiles()) ADD_FAILURE() << "a network file: " << name;
 }
 
 }  // namespace

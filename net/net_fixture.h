@@ -142,4 +142,89 @@ class NetWorld {
   std::map<std::string, std::unique_ptr<Board>> boards_;
 };
 
+// A stop of the program (a reboot, binkd's exec killed) at the n-th write:
+// that write and every one after it throw Stopped, which no code of the
+// network catches, over the file system of a board.
+struct Stopped {};
+
+class StoppingFileSystem : public platform::FileSystem {
+ public:
+  StoppingFileSystem(platform::FileSystem& inner, int stopAt) : inner_(inner), left_(stopAt) {}
+  bool stopped() const { return stopped_; }
+  // Writes made before the stop.
+  int writes() const { return writes_; }
+
+  std::unique_ptr<platform::File> Open(const std::string& path, platform::Access access, platform::Share share) override {
+    return std::make_unique<StoppingFile>(*this, inner_.Open(path, access, share));
+  }
+  bool Exists(const std::string& path) override { return inner_.Exists(path); }
+  bool IsDirectory(const std::string& path) override { return inner_.IsDirectory(path); }
+  void Rename(const std::string& from, const std::string& to) override {
+    Write();
+    inner_.Rename(from, to);
+  }
+  void Remove(const std::string& path) override {
+    Write();
+    inner_.Remove(path);
+  }
+  std::string FollowLinks(const std::string& path) override { return inner_.FollowLinks(path); }
+  std::optional<platform::FileAttributes> Attributes(const std::string& path) override { return inner_.Attributes(path); }
+  std::vector<std::string> ListFiles(const std::string& dir) override { return inner_.ListFiles(dir); }
+  std::vector<std::string> ListEntries(const std::string& dir) override { return inner_.ListEntries(dir); }
+  void MakeDirectory(const std::string& path) override {
+    Write();
+    inner_.MakeDirectory(path);
+  }
+  bool CreateNew(const std::string& path, std::string_view content) override {
+    Write();
+    return inner_.CreateNew(path, content);
+  }
+  platform::TemporaryFile CreateTemporary(const std::string& beside) override {
+    Write();
+    platform::TemporaryFile temp = inner_.CreateTemporary(beside);
+    temp.file = std::make_unique<StoppingFile>(*this, std::move(temp.file));
+    return temp;
+  }
+  std::string CurrentDirectory() override { return inner_.CurrentDirectory(); }
+
+ private:
+  class StoppingFile : public platform::File {
+   public:
+    StoppingFile(StoppingFileSystem& fs, std::unique_ptr<platform::File> inner) : fs_(fs), inner_(std::move(inner)) {}
+    uint64_t Size() override { return inner_->Size(); }
+    std::string ReadAt(uint64_t offset, size_t n) override { return inner_->ReadAt(offset, n); }
+    void WriteAt(uint64_t offset, std::string_view data) override {
+      fs_.Write();
+      inner_->WriteAt(offset, data);
+    }
+    void Append(std::string_view data) override {
+      fs_.Write();
+      inner_->Append(data);
+    }
+    void Truncate(uint64_t size) override {
+      fs_.Write();
+      inner_->Truncate(size);
+    }
+    void Sync() override { inner_->Sync(); }
+    bool SetAttributes(const platform::FileAttributes& attributes) override { return inner_->SetAttributes(attributes); }
+
+   private:
+    StoppingFileSystem& fs_;
+    std::unique_ptr<platform::File> inner_;
+  };
+
+  void Write() {
+    if (stopped_ || --left_ <= 0) {
+      stopped_ = true;
+      throw Stopped{};
+    }
+    ++writes_;
+  }
+
+  platform::FileSystem& inner_;
+  int left_;
+  bool stopped_ = false;
+  int writes_ = 0;
+};
+
 }  // namespace net_test

@@ -60,23 +60,44 @@ std::string NetNow(platform::Clock& clock) {
 
 void NetLog(platform::FileSystem& files, platform::Clock& clock, const std::string& text) {
   std::unique_ptr<platform::File> log = files.Open(net_path::kLog, platform::Access::kAppend, platform::Share::kNone);
+  if (log->Size() >= kMaxNetLogBytes) {
+    log.reset();
+    files.Rename(net_path::kLog, net_path::kOldLog);
+    log = files.Open(net_path::kLog, platform::Access::kAppend, platform::Share::kNone);
+  }
   log->Append(NetNow(clock) + " " + text + "\r\n");
 }
 
+std::string NetStateSequenceLine(uint64_t sequence) { return "Sequence: " + std::to_string(sequence) + "\r\n"; }
+
+std::string NetStateSeenLine(const NetStateKey& key, const NetState::Seen& seen) {
+  const auto& [kind, from, month] = key;
+  return std::string("Seen: ") + PacketKindName(kind) + "\t" + FtnAddressText(from) + "\t" + MonthField(month) + "\t" +
+         std::to_string(seen.sequence) + "\t" + seen.when + "\t" + seen.note + "\r\n";
+}
+
+std::string NetStateSentLine(const NetStateKey& key, const std::string& digest) {
+  const auto& [kind, to, month] = key;
+  return std::string("Sent: ") + PacketKindName(kind) + "\t" + FtnAddressText(to) + "\t" + MonthField(month) + "\t" +
+         (digest.empty() ? "-" : digest) + "\r\n";
+}
+
+std::string NetStateNoteLine(const FtnAddress& from, const std::string& note) {
+  return "Note: " + FtnAddressText(from) + "\t" + note + "\r\n";
+}
+
+void JournalNetState(platform::FileSystem& files, const std::string& lines) {
+  std::unique_ptr<platform::File> state = files.Open(net_path::kState, platform::Access::kAppend, platform::Share::kNone);
+  state->Append(lines);
+}
+
 std::string EncodeNetState(const NetState& s) {
-  std::string out = "Sequence: " + std::to_string(s.sequence) + "\r\n";
-  for (const auto& [key, seen] : s.seen) {
-    const auto& [kind, from, month] = key;
-    out += std::string("Seen: ") + PacketKindName(kind) + "\t" + FtnAddressText(from) + "\t" + MonthField(month) + "\t" +
-           std::to_string(seen.sequence) + "\t" + seen.when + "\t" + seen.note + "\r\n";
-  }
-  for (const auto& [key, digest] : s.sent) {
-    const auto& [kind, to, month] = key;
-    out += std::string("Sent: ") + PacketKindName(kind) + "\t" + FtnAddressText(to) + "\t" + MonthField(month) + "\t" +
-           digest + "\r\n";
-  }
+  std::string out = NetStateSequenceLine(s.sequence);
+  for (const auto& [key, seen] : s.seen) out += NetStateSeenLine(key, seen);
+  for (const auto& [key, digest] : s.sent) out += NetStateSentLine(key, digest);
   if (!s.merged.empty()) out += "Merged: " + s.merged + "\r\n";
-  for (const auto& [from, note] : s.notes) out += "Note: " + FtnAddressText(from) + "\t" + note + "\r\n";
+  for (const auto& [from, note] : s.notes) out += NetStateNoteLine(from, note);
+  if (!s.quiet.empty()) out += "Quiet: " + s.quiet + "\r\n";
   return out;
 }
 
@@ -84,7 +105,12 @@ NetState DecodeNetState(std::string_view text) {
   NetState s;
   ForEachNetLine(text, [&](int, std::string_view line) {
     if (std::optional<std::string_view> v = NetValue(line, "Sequence")) {
-      if (std::optional<int64_t> n = NetNumber(*v, 0, INT64_MAX)) s.sequence = static_cast<uint64_t>(*n);
+      // The highest stands: a line torn short never numbers back.
+      if (std::optional<int64_t> n = NetNumber(*v, 0, INT64_MAX)) s.sequence = std::max(s.sequence, static_cast<uint64_t>(*n));
+      return true;
+    }
+    if (std::optional<std::string_view> v = NetValue(line, "Quiet")) {
+      s.quiet = std::string(*v);
       return true;
     }
     if (std::optional<std::string_view> v = NetValue(line, "Merged")) {
@@ -110,6 +136,8 @@ NetState DecodeNetState(std::string_view text) {
     if (seen) {
       std::optional<uint64_t> seq = NetSequence((*f)[3]);
       if (seq) s.seen[key] = NetState::Seen{*seq, std::string((*f)[4]), std::string((*f)[5])};
+    } else if ((*f)[3] == "-" || (*f)[3].empty()) {
+      s.sent.erase(key);
     } else {
       s.sent[key] = std::string((*f)[3]);
     }

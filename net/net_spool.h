@@ -6,7 +6,10 @@
 //   network/state          sequence numbers, the newest packet seen from
 //                          each board, what was sent to whom
 //   network/log            one line for every packet taken, set aside or
-//                          sent, and every refusal with its reason
+//                          sent, and every refusal with its reason; once
+//                          it reaches kMaxNetLogBytes it becomes
+//                          network/log.old (replacing the one before) and
+//                          a new one begins
 //   network/hands/         the network's hands, one file per month
 //                          (2026-06.hnd, the hands file's own bytes)
 //   network/sheets/        the hub's newest score sheet of each board and
@@ -50,6 +53,8 @@ constexpr const char* kSpool = "network";
 constexpr const char* kLock = "network/lock";
 constexpr const char* kState = "network/state";
 constexpr const char* kLog = "network/log";
+constexpr const char* kOldLog = "network/log.old";
+constexpr const char* kSettingsNoted = "network/settings-noted";
 constexpr const char* kHands = "network/hands";
 constexpr const char* kSheets = "network/sheets";
 constexpr const char* kOut = "network/out";
@@ -83,8 +88,14 @@ class NetLock {
   std::unique_ptr<platform::File> file_;
 };
 
+// The size at which the log is set aside as network/log.old: the log and
+// the one before it keep the newest 2 MB at most.
+constexpr uint64_t kMaxNetLogBytes = 1 << 20;
+
 // One line for the log: the clock's date and time, then the text.
 void NetLog(platform::FileSystem& files, platform::Clock& clock, const std::string& text);
+
+using NetStateKey = std::tuple<PacketKind, FtnAddress, std::string>;
 
 // What the network remembers between runs.
 struct NetState {
@@ -105,10 +116,23 @@ struct NetState {
   // The last word of each board that refused a packet of this board's as
   // old: its time and what was done.
   std::map<FtnAddress, std::string> notes;
+  // The last "no score sheet" said, with its month: said once a month.
+  std::string quiet;
   bool operator==(const NetState&) const = default;
 };
 
 std::string EncodeNetState(const NetState& state);
+// Lines of the state's file, as EncodeNetState writes them; a later line
+// stands for the same entry over an earlier one (the sequence: the highest
+// stands), and a sent digest "" is one forgotten.
+std::string NetStateSequenceLine(uint64_t sequence);
+std::string NetStateSeenLine(const NetStateKey& key, const NetState::Seen& seen);
+std::string NetStateSentLine(const NetStateKey& key, const std::string& digest);
+std::string NetStateNoteLine(const FtnAddress& from, const std::string& note);
+// Adds lines to the state's file in one write: what a toss takes is kept
+// as it is taken, so a toss stopped half-way neither takes a file again nor
+// loses one it took.
+void JournalNetState(platform::FileSystem& files, const std::string& lines);
 // Lines that do not read are dropped (the file is ours; a damaged line
 // costs at most a packet sent again).
 NetState DecodeNetState(std::string_view text);

@@ -12,6 +12,7 @@
 #include "net/outbound.h"
 #include "net/sha256.h"
 #include "platform/clock.h"
+#include "platform/coding.h"
 #include "platform/files.h"
 #include "platform/run_time_error.h"
 
@@ -54,6 +55,10 @@ std::string Joined(const std::string& dir, const std::string& name) {
 }
 
 std::string Quoted(std::string_view text, size_t width = 40) { return "\"" + CleanNetName(text, width) + "\""; }
+
+// A name from binkd's inbound as it is shown and kept: outside text, its
+// control codes blanked by the one rule of every outside text.
+std::string Shown(std::string_view name) { return platform::BlankControls(name); }
 
 // Copies a file in pieces (a refused file may be as large as anything binkd
 // took), for a move between file systems.
@@ -101,10 +106,17 @@ NetMonth Network::ThisMonth() const {
   return month ? *month : NetMonth{2000, 1};
 }
 
-void Network::Say(NetReport& report, const std::string& line) {
+void Network::Tell(NetReport& report, const std::string& line) {
   report.lines.push_back(line);
-  NetLog(files_, clock_, line);
+  if (reporter_) reporter_(line);
 }
+
+void Network::Say(NetReport& report, const std::string& line) {
+  NetLog(files_, clock_, line);
+  Tell(report, line);
+}
+
+void Network::Journal(const std::string& lines) { JournalNetState(files_, lines); }
 
 std::string Network::OutDirectory(const FtnAddress& to) const {
   return Joined(Joined(gameDir_, net_path::kOut), FtnAddressFileKey(to));
@@ -209,35 +221,52 @@ NetReport Network::Toss() {
   LoadNames();
   handsDigests_.clear();
   NetReport report;
-  std::vector<std::string> names;
+  std::vector<std::string> files;
   try {
-    names = files_.ListFiles(settings_.inbound);
+    files = files_.ListFiles(settings_.inbound);
   } catch (const RunTimeError& e) {
     Say(report, "the inbound " + settings_.inbound + " cannot be read: " + e.what());
     return report;
   }
   bool merge = false;
-  for (const std::string& name : names) {
+  for (const std::string& name : files_.ListEntries(settings_.inbound)) {
     if (!IsPacketName(name)) continue;
+    if (!std::binary_search(files.begin(), files.end(), name)) {
+      // Never opened: a FIFO would hold the toss, a link could read any
+      // file. binkd leaves only files.
+      ++report.left;
+      Say(report, "left in the inbound: " + Shown(name) + " is " + WhatIsIt(Joined(settings_.inbound, name)) +
+                      ", not a file binkd received");
+      continue;
+    }
     try {
       TossFile(name, report, merge);
     } catch (const RunTimeError& e) {
       // Left where it is for the next run: a file binkd's user made
       // unreadable, a full disk.
-      Say(report, "could not toss " + name + ": " + e.what());
+      ++report.left;
+      Say(report, "could not toss " + Shown(name) + ": " + e.what());
     }
   }
   SendNotices(report);
   SaveNames();
   SaveNetState(files_, state_);
-  if (report.taken + report.repeated + report.refused == 0) report.lines.push_back("nothing arrived");
+  if (report.taken + report.repeated + report.refused + report.left == 0) Tell(report, "nothing arrived");
   return report;
+}
+
+std::string Network::WhatIsIt(const std::string& path) {
+  if (files_.FollowLinks(path) != path) return "a symbolic link";
+  if (files_.IsDirectory(path)) return "a directory";
+  return "not a regular file (a FIFO, a socket or a device)";
 }
 
 void Network::Refuse(const std::string& name, const std::string& why, NetReport& report) {
   const std::string from = Joined(settings_.inbound, name);
-  std::string kept = std::string(net_path::kBad) + "/" + name;
-  for (int n = 1; files_.Exists(kept); ++n) kept = std::string(net_path::kBad) + "/" + name + "." + std::to_string(n);
+  // Kept under its name with the control codes blanked, as it is shown.
+  const std::string shown = Shown(name);
+  std::string kept = std::string(net_path::kBad) + "/" + shown;
+  for (int n = 1; files_.Exists(kept); ++n) kept = std::string(net_path::kBad) + "/" + shown + "." + std::to_string(n);
   try {
     files_.Rename(from, kept);
   } catch (const RunTimeError&) {
@@ -246,7 +275,7 @@ void Network::Refuse(const std::string& name, const std::string& why, NetReport&
     files_.Remove(from);
   }
   ++report.refused;
-  Say(report, "refused " + name + ": " + why + "; kept as " + kept);
+  Say(report, "refused " + shown + ": " + why + "; kept as " + kept);
 }
 
 void Network::TossFile(const std::string& name, NetReport& report, bool& merge) {
@@ -302,13 +331,16 @@ void Network::TossFile(const std::string& name, NetReport& report, bool& merge) 
   auto repeated = [&](const std::string& monthKey, uint64_t newest) {
     files_.Remove(path);
     ++report.repeated;
-    Say(report, name + ": " + what + " came before (or a newer one did); removed");
+    Say(report, Shown(name) + ": " + what + " came before (or a newer one did); removed");
     if (newest > h.sequence && h.kind != PacketKind::kNotice) {
       refusals_[h.from].push_back(NetRefusal{h.kind, monthKey, h.sequence, newest});
     }
   };
   auto take = [&](const std::string& monthKey, const std::string& note) {
-    state_.seen[{h.kind, h.from, monthKey}] = NetState::Seen{h.sequence, NetNow(clock_), note};
+    const NetStateKey key{h.kind, h.from, monthKey};
+    state_.seen[key] = NetState::Seen{h.sequence, NetNow(clock_), note};
+    // Kept before the file goes: a toss stopped here does not take it again.
+    Journal(NetStateSeenLine(key, state_.seen[key]));
     files_.Remove(path);
     ++report.taken;
     Say(report, "took " + what + " (" + note + ")");
@@ -321,7 +353,13 @@ void Network::TossFile(const std::string& name, NetReport& report, bool& merge) 
     std::string digest = HandsDigest(packet->payload);
     const std::string kept = NetHandsPath(h.month);
     if (files_.Exists(kept)) {
-      if (HandsDigest(platform::ReadWholeFile(files_, kept, platform::Share::kNone)) == digest) return repeated(month, 0);
+      if (HandsDigest(platform::ReadWholeFile(files_, kept, platform::Share::kNone)) == digest) {
+        // The hands are here: from an earlier packet, or from this one by a
+        // toss that stopped before it noted it.
+        auto seen = state_.seen.find({h.kind, h.from, month});
+        if (seen != state_.seen.end() && seen->second.sequence >= h.sequence) return repeated(month, 0);
+        return take(month, "hands " + digest.substr(0, 12) + ", as here already");
+      }
       return Refuse(name, "other hands for " + month + ", whose hands came already", report);
     }
     platform::ReplaceWholeFile(files_, kept, packet->payload);
@@ -337,8 +375,16 @@ void Network::TossFile(const std::string& name, NetReport& report, bool& merge) 
     if (sheet->hands != *hands) {
       return Refuse(name, "its board dealt other hands than the network's for " + month, report);
     }
-    if (const uint64_t newest = held(month); h.sequence <= newest) return repeated(month, newest);
-    platform::ReplaceWholeFile(files_, NetSheetPath(h.from, h.month), bytes);
+    const std::string kept = NetSheetPath(h.from, h.month);
+    auto seen = state_.seen.find({h.kind, h.from, month});
+    // This very packet kept by a toss that stopped before it noted the
+    // sequence: the take is finished now.
+    const bool resumed = (seen == state_.seen.end() || seen->second.sequence < h.sequence) && files_.Exists(kept) &&
+                         platform::ReadWholeFile(files_, kept, platform::Share::kNone) == bytes;
+    if (!resumed) {
+      if (const uint64_t newest = held(month); h.sequence <= newest) return repeated(month, newest);
+      platform::ReplaceWholeFile(files_, kept, bytes);
+    }
     merge = true;
     std::string note = std::to_string(sheet->players.size()) + " players";
     const std::string shown = BoardNameOf(h.from, sheet->board, &report);
@@ -358,6 +404,11 @@ void Network::TossFile(const std::string& name, NetReport& report, bool& merge) 
   std::optional<NetStandings> standings;
   if (std::optional<std::string> why = StandingsRefusal(packet->payload, h, &standings)) return Refuse(name, *why, report);
   if (const uint64_t newest = held(std::string()); h.sequence <= newest) return repeated(std::string(), newest);
+  // Taken already by a toss that stopped before it kept the sequence.
+  if (files_.Exists(kNetStandingsFileName) &&
+      platform::ReadWholeFile(files_, kNetStandingsFileName, platform::Share::kNone) == packet->payload) {
+    return take(std::string(), "standings of " + month + ", as here already");
+  }
   platform::ReplaceWholeFile(files_, kNetStandingsFileName, packet->payload);
   take(std::string(), "standings of " + month + ", " + std::to_string(standings->players) + " players");
 }
@@ -381,12 +432,14 @@ void Network::TakeRefusal(const FtnAddress& from, const NetRefusal& r, NetReport
     // newest and sends again.
     state_.sequence = r.held;
     state_.sent.erase({r.kind, from, r.month});
+    Journal(NetStateSequenceLine(r.held) + NetStateSentLine({r.kind, from, r.month}, std::string()));
     line += ": this board's sequence had gone back (its network state lost or restored with the clock behind); its "
             "packets count on from #" + std::to_string(r.held + 1) + " and the " + PacketKindName(r.kind) + " goes again";
   } else {
     line += ": a copy or a late packet of this board's; the newer one is there";
   }
   state_.notes[from] = NetNow(clock_) + " " + line;
+  Journal(NetStateNoteLine(from, state_.notes[from]));
   Say(report, line);
 }
 
@@ -469,15 +522,19 @@ std::vector<Network::MonthHands> Network::HandsToSend(NetReport& report) {
 void Network::SendOwnSheet(NetReport& report) {
   std::string why;
   std::optional<LeaguePlayers> league = ReadLeaguePlayers(files_, waiter_, why);
-  if (!league) {
-    Say(report, "no score sheet: " + why);
-    return;
-  }
   const NetMonth now = ThisMonth();
+  // Said in the log once a month; every run tells it.
+  auto none = [&](const std::string& line) {
+    const std::string quiet = NetMonthText(now) + " " + line;
+    if (state_.quiet == quiet) return Tell(report, line);
+    state_.quiet = quiet;
+    Say(report, line);
+  };
+  if (!league) return none("no score sheet: " + why);
   if (league->month != now && league->month != PreviousMonth(now)) {
-    Say(report, "no score sheet: the league's month " + NetMonthText(league->month) + " is neither this month nor the last");
-    return;
+    return none("no score sheet: the league's month " + NetMonthText(league->month) + " is neither this month nor the last");
   }
+  state_.quiet.clear();
   SheetLocked(league->month, league->players, report);
 }
 
@@ -502,7 +559,7 @@ void Network::SheetLocked(const NetMonth& month, const std::vector<NetPlayer>& p
   }
   auto sent = state_.sent.find({PacketKind::kScores, settings_.hub.address, m});
   if (sent != state_.sent.end() && sent->second == digest) {
-    report.lines.push_back("the score sheet for " + m + " is unchanged since it was sent");
+    Tell(report, "the score sheet for " + m + " is unchanged since it was sent");
     return;
   }
   Attach(PacketKind::kScores, month, settings_.hub, payload, digest, report);
@@ -787,5 +844,25 @@ std::vector<std::string> Network::Status() {
   }
   size_t bad = files_.ListFiles(net_path::kBad).size();
   if (bad > 0) out.push_back(std::to_string(bad) + " refused files in " + net_path::kBad + " (see " + net_path::kLog + ")");
+  // What waits in binkd's inbound: packets for the next toss, and what no
+  // toss reads.
+  std::vector<std::string> files;
+  try {
+    files = files_.ListFiles(settings_.inbound);
+  } catch (const RunTimeError& e) {
+    out.push_back("binkd's inbound " + settings_.inbound + " cannot be read: " + e.what());
+  }
+  int waiting = 0;
+  std::string left;
+  for (const std::string& name : files_.ListEntries(settings_.inbound)) {
+    if (!IsPacketName(name)) continue;
+    if (std::binary_search(files.begin(), files.end(), name)) {
+      ++waiting;
+    } else {
+      left += (left.empty() ? "" : ", ") + Shown(name) + " (" + WhatIsIt(Joined(settings_.inbound, name)) + ")";
+    }
+  }
+  if (waiting > 0) out.push_back(std::to_string(waiting) + " packets in binkd's inbound wait for the next toss");
+  if (!left.empty()) out.push_back("Left unread in binkd's inbound: " + left);
   return out;
 }

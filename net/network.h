@@ -3,6 +3,7 @@
 // the network's lock (net/net_spool.h), which it takes itself.
 #pragma once
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -32,6 +33,7 @@ struct NetReport {
   int refused = 0;   // files moved to network/bad/
   int sent = 0;      // packets attached for binkd
   int waiting = 0;   // packets that could not be attached (binkd busy)
+  int left = 0;      // entries of the inbound left unread (not files, or files that could not be read)
 };
 
 class Network {
@@ -68,6 +70,10 @@ class Network {
   // roll-over holds.
   std::optional<std::string> HandsForMonthStart(const NetMonth& month);
 
+  // Gets every line of a run's report as it is said, before the run ends
+  // (zv_net prints each at once).
+  void SetReporter(std::function<void(const std::string&)> reporter) { reporter_ = std::move(reporter); }
+
   // How long a packet waits for binkd's busy flag of its board before it is
   // queued in network/queue/ for the next run (10 s unless told).
   void SetAttachWait(int seconds) { attachWait_ = seconds; }
@@ -83,7 +89,13 @@ class Network {
  private:
   void TossFile(const std::string& name, NetReport& report, bool& merge);
   void Refuse(const std::string& name, const std::string& why, NetReport& report);
+  // A line of the report (and for the reporter); Say logs it too.
+  void Tell(NetReport& report, const std::string& line);
   void Say(NetReport& report, const std::string& line);
+  // Adds lines to network/state at once (net/net_spool.h).
+  void Journal(const std::string& lines);
+  // What a name of the inbound that is no regular file stands for.
+  std::string WhatIsIt(const std::string& path);
   std::string Packet(PacketKind kind, const NetMonth& month, const NetLink& to, std::string_view payload);
   // A packet to make and attach; `digest` is what state_.sent keeps of it.
   struct Outgoing {
@@ -158,6 +170,7 @@ class Network {
   std::map<FtnAddress, std::vector<NetRefusal>> refusals_;  // of this toss, by the board to tell
   std::map<FtnAddress, std::string> names_;                 // the hub's register of its members' names
   bool namesChanged_ = false;
+  std::function<void(const std::string&)> reporter_;
   int attachWait_ = 10;
 };
 

@@ -442,6 +442,144 @@ TEST(NetworkFlow, ACopyOfAnOldPacketIsStillRefused) {
   }
 }
 
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// A toss stopped at any write (a reboot, binkd's exec killed) and run
+// again: every packet it took is kept, none is taken twice, the refused
+// file is in network/bad/ once, and the table is as if nothing had stopped.
+TEST(NetworkFlow, ATossStoppedAtEveryWriteLosesNothingAndTakesNothingTwice) {
+  auto arrive = [](June& j) {
+    j.world["two"].League("06-01-2026", {Player("ANN", 650, 4, 5)});
+    j.world["three"].League("06-01-2026", {Player("CAT", 720, 3, 3)});
+    j.world["two"].Net().Send();
+    j.world["three"].Net().Send();
+    j.world.Deliver();
+    j.world["hub"].files.Put("in/qs_junk", "not a packet");
+  };
+  int writes = 0;
+  {
+    June j;
+    arrive(j);
+    net_test::StoppingFileSystem counting(j.world["hub"].files, 1 << 30);
+    Network(j.world["hub"].settings, ".", counting, j.world["hub"].clock, j.world["hub"].waiter).Toss();
+    writes = counting.writes();
+  }
+  ASSERT_GT(writes, 5);
+  for (int n = 1; n <= writes; ++n) {
+    June j;
+    arrive(j);
+    Board& hub = j.world["hub"];
+    // The sequences of the sheets that arrived, which the hub is to know.
+    std::map<FtnAddress, uint64_t> arrived;
+    for (const std::string& name : hub.Inbound()) {
+      std::string bytes = hub.files.Get("in/" + name), error;
+      if (std::optional<ReadPacket> p = ParsePacket(bytes, error)) arrived[p->header.from] = p->header.sequence;
+    }
+    ASSERT_EQ(arrived.size(), 2u);
+    const size_t logBefore = hub.Log().size();
+    net_test::StoppingFileSystem stopping(hub.files, n);
+    EXPECT_THROW(Network(hub.settings, ".", stopping, hub.clock, hub.waiter).Toss(), net_test::Stopped) << n;
+    hub.Net().Toss();
+    hub.Net().Send();
+    EXPECT_EQ(TableRows(hub), (std::vector<std::string>{"CAT@Third Board=720", "ANN@Second Board=650"})) << n;
+    EXPECT_TRUE(hub.Inbound().empty()) << n;
+    EXPECT_EQ(hub.Bad(), std::vector<std::string>{"qs_junk"}) << n;
+    const std::string log = hub.Log().substr(logBefore);
+    EXPECT_LE(Count(log, "took scores #"), 2) << n << log;
+    EXPECT_LE(Count(log, "from 1:1/2 for 2026-06 (1 players)"), 1) << n << log;
+    EXPECT_LE(Count(log, "from 1:1/3 for 2026-06 (1 players)"), 1) << n << log;
+    NetState state = LoadNetState(hub.files);
+    for (const auto& [from, sequence] : arrived) {
+      const NetStateKey key{PacketKind::kScores, from, "2026-06"};
+      EXPECT_EQ(state.seen[key].sequence, sequence) << n << " " << FtnAddressText(from);
+    }
+    // The next toss finds nothing left to do.
+    EXPECT_EQ(hub.Net().Toss().lines, std::vector<std::string>{"nothing arrived"}) << n;
+  }
+}
+
+// What a run says reaches the sysop as it happens (zv_net prints each line
+// at once), not when the run ends.
+TEST(NetworkFlow, TheReportIsToldAsItHappens) {
+  June j;
+  Board& hub = j.world["hub"];
+  for (const char* name : {"qs_a", "qs_b"}) hub.files.Put(std::string("in/") + name, "junk");
+  std::vector<std::string> told;
+  std::vector<bool> bLeft;
+  Network net = hub.Net();
+  net.SetReporter([&](const std::string& line) {
+    told.push_back(line);
+    bLeft.push_back(hub.files.Has("in/qs_b"));
+  });
+  NetReport r = net.Toss();
+  EXPECT_EQ(told, r.lines);
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_THAT(told[0], HasSubstr("refused qs_a"));
+  EXPECT_TRUE(bLeft[0]) << "qs_a was told before qs_b was tossed";
+}
+
+// What the toss leaves unread in binkd's inbound is named in its report, the
+// log and the status: links, directories, anything that is not a file
+// binkd received. A name of the inbound is outside text: its control codes
+// never reach the sysop's terminal or the log, and the file set aside in
+// network/bad/ has them blanked too.
+TEST(NetworkFlow, WhatTheTossLeavesUnreadIsNamedAndNamesAreCleaned) {
+  June j;
+  Board& hub = j.world["hub"];
+  hub.files.AddDirectory("in/qs_dir");
+  hub.files.Put("secret", "the sysop's own file");
+  hub.files.AddLink("in/qs_link", "secret");
+  hub.files.Put("in/qs_\x1b[2J\x1b]0;owned\x07", "junk");
+  hub.files.Put("in/mail.pkt", "another program's mail");
+  NetReport r = hub.Net().Toss();
+  const std::string report = ::testing::PrintToString(r.lines);
+  EXPECT_EQ(r.left, 2) << report;
+  EXPECT_EQ(r.refused, 1) << report;
+  EXPECT_THAT(report, HasSubstr("left in the inbound: qs_dir is a directory, not a file binkd received"));
+  EXPECT_THAT(report, HasSubstr("left in the inbound: qs_link is a symbolic link, not a file binkd received"));
+  EXPECT_THAT(report, HasSubstr("refused qs_ [2J ]0;owned : not a packet of this network's form (no header); kept as network/bad/qs_ [2J ]0;owned "));
+  for (const std::string& text : {report, hub.Log(), ::testing::PrintToString(hub.Net().Status())}) {
+    EXPECT_EQ(text.find('\x1b'), std::string::npos) << text;
+    EXPECT_EQ(text.find('\x07'), std::string::npos) << text;
+  }
+  EXPECT_EQ(hub.Bad(), std::vector<std::string>{"qs_ [2J ]0;owned "});
+  EXPECT_EQ(hub.files.Get("secret"), "the sysop's own file");
+  EXPECT_TRUE(hub.files.Has("in/mail.pkt"));
+  EXPECT_THAT(hub.Log(), HasSubstr("left in the inbound: qs_link is a symbolic link"));
+  EXPECT_THAT(::testing::PrintToString(hub.Net().Status()),
+              HasSubstr("Left unread in binkd's inbound: qs_dir (a directory), qs_link (a symbolic link)"));
+}
+
+// The log keeps its newest part: at its most it is set aside as
+// network/log.old, and the two together stay within twice the most.
+TEST(NetworkFlow, TheLogIsBounded) {
+  platform::FakeEnv fake;
+  MakeSpool(fake.files);
+  const std::string line(140, 'x');
+  for (int i = 0; i < 20000; ++i) NetLog(fake.files, fake.clock, line + std::to_string(i));
+  EXPECT_LE(fake.files.Get(net_path::kLog).size(), kMaxNetLogBytes + 200);
+  EXPECT_LE(fake.files.Get(net_path::kOldLog).size(), kMaxNetLogBytes + 200);
+  EXPECT_THAT(fake.files.Get(net_path::kLog), HasSubstr(line + "19999\r\n"));
+  EXPECT_EQ(fake.files.Get(net_path::kOldLog).find(line + "0\r\n"), std::string::npos);
+}
+
+// A hub on which nobody plays yet says so once a month in its log (every
+// run still tells it).
+TEST(NetworkFlow, NoScoreSheetIsLoggedOnceAMonth) {
+  NetWorld world;
+  Board& hub = world["hub"];
+  for (const char* date : {"06-20-2026", "06-21-2026", "06-22-2026", "07-02-2026", "07-03-2026"}) {
+    hub.clock.Set(date, 12 * 3600.0);
+    NetReport r = hub.Net().Send();
+    EXPECT_THAT(::testing::PrintToString(r.lines), HasSubstr("no score sheet: the league has not started yet")) << date;
+  }
+  EXPECT_EQ(Count(hub.Log(), "no score sheet"), 2) << hub.Log();
+}
+
 // Each sheet carries the board's whole month: a sheet repeated, or one older
 // than the last taken arriving late, changes nothing.
 TEST(NetworkFlow, RepeatedAndLatePacketsDoNoHarm) {

@@ -5,9 +5,11 @@
 //   zv_net send     send what is due (hands, score sheets, standings)
 //   zv_net run      toss, then send
 //   zv_net status   members, the last packet from each, this month's hands
+//   zv_net --help   the usage, on standard output
 //
-// Exit status: 0 done, 1 no network or a failure (the reason on standard
-// error), 2 a word it does not know.
+// Each line of a run is printed as it happens. Exit status: 0 done (and
+// --help), 1 no network or a failure (the reason on standard error), 2 a
+// word it does not know (the usage on standard error).
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -26,19 +28,27 @@
 
 namespace {
 
-int Usage() {
-  std::fputs(
-      "usage: zv_net [--dir GAMEDIR] toss|send|run|status\n"
-      "  toss    take the packets binkd received\n"
-      "  send    send what is due: hands, score sheets, standings\n"
-      "  run     toss, then send\n"
-      "  status  the network's state: members, last packets, this month's hands\n",
-      stderr);
-  return 2;
+constexpr const char* kUsage =
+    "usage: zv_net [--dir GAMEDIR] toss|send|run|status\n"
+    "       zv_net --help\n"
+    "  toss    take the packets binkd received\n"
+    "  send    send what is due: hands, score sheets, standings\n"
+    "  run     toss, then send\n"
+    "  status  the network's state: members, last packets, this month's hands\n";
+
+// Help asked for is no failure; a word it does not know is.
+int Usage(bool asked) {
+  std::fputs(kUsage, asked ? stdout : stderr);
+  return asked ? 0 : 2;
+}
+
+void PrintLine(const std::string& line) {
+  std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
 }
 
 void Print(const std::vector<std::string>& lines) {
-  for (const std::string& line : lines) std::printf("%s\n", line.c_str());
+  for (const std::string& line : lines) PrintLine(line);
 }
 
 }  // namespace
@@ -47,15 +57,17 @@ int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
   std::string dir, command;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--dir" && i + 1 < args.size()) {
+    if (args[i] == "--help" || args[i] == "-h") {
+      return Usage(true);
+    } else if (args[i] == "--dir" && i + 1 < args.size()) {
       dir = args[++i];
     } else if (command.empty() && (args[i] == "toss" || args[i] == "send" || args[i] == "run" || args[i] == "status")) {
       command = args[i];
     } else {
-      return Usage();
+      return Usage(false);
     }
   }
-  if (command.empty()) return Usage();
+  if (command.empty()) return Usage(false);
   std::error_code error;
   if (!dir.empty()) std::filesystem::current_path(dir, error);
   if (error) {
@@ -87,8 +99,9 @@ int main(int argc, char** argv) {
   } else {
     try {
       Network network(load.settings, gameDir, files, clock, waiter);
-      if (command == "toss" || command == "run") Print(network.Toss().lines);
-      if (command == "send" || command == "run") Print(network.Send().lines);
+      network.SetReporter(PrintLine);
+      if (command == "toss" || command == "run") network.Toss();
+      if (command == "send" || command == "run") network.Send();
       if (command == "status") Print(network.Status());
     } catch (const platform::RunTimeError& e) {
       std::fprintf(stderr, "zv_net: %s (error %d)\n", e.what(), e.number());

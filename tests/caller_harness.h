@@ -547,8 +547,9 @@ class Visit {
 
 // Plays one hand with the same keys every time: every column in turn, then
 // a deal, `deals` times (13 deal the whole stock); then ends the hand and
-// quits for today, which saves the record and updates the day's champion.
-inline void PlayAHandAndQuit(Visit& visit, int deals = 13) {
+// quits for today, which saves the record and updates the day's champion,
+// up to the question whether to look at the standings.
+inline void PlayAHand(Visit& visit, int deals = 13) {
   ASSERT_TRUE(visit.Answer("1", "Hands Played"));
   visit.caller->Settle(200);
   // A milestone's notice pauses the hand and drops keys typed meanwhile,
@@ -561,6 +562,12 @@ inline void PlayAHandAndQuit(Visit& visit, int deals = 13) {
   }
   ASSERT_TRUE(visit.Answer("D", kHandLostText, 10));
   ASSERT_TRUE(visit.Answer("Q", kStandingsFirstText));
+}
+
+// The same hand, and the visit ends without the standings.
+inline void PlayAHandAndQuit(Visit& visit, int deals = 13) {
+  PlayAHand(visit, deals);
+  if (::testing::Test::HasFatalFailure()) return;
   visit.caller->Send("N");
   ASSERT_EQ(visit.Ended(10), 0) << visit.caller->ScreenText();
 }

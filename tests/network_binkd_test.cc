@@ -15,6 +15,8 @@
 #include "tests/binkd_network.h"
 #include "tests/caller_harness.h"
 
+#include <sys/stat.h>
+
 namespace {
 
 using e2e::BinkdNetwork;
@@ -219,6 +221,60 @@ TEST(NetworkOverBinkd, HandsAndScoresGoRoundAndTheTableIsTheMerge) {
 }
 
 
+// zv_net as the sysop runs it, on what binkd's inbound may hold besides
+// packets: a FIFO (never opened, so nothing hangs), a directory, links, a
+// file whose name carries control codes. Everything the toss leaves unread
+// is named in its report and in the status, and no control code of a name
+// reaches the terminal. Help is no failure; a QUINTARA.NET that does not
+// read is said by the status, naming its line.
+TEST(NetworkTool, WhatTheInboundHoldsBesidesPacketsIsNamedAndNothingHangs) {
+  BinkdNetwork net;
+  e2e::NetBoard& hub = net["hub"];
+  const std::string in = hub.Inbound();
+  ASSERT_EQ(mkfifo((in + "/qs_fifo").c_str(), 0600), 0);
+  std::filesystem::create_directory(in + "/qs_dir");
+  std::filesystem::create_symlink("/etc/passwd", in + "/qs_link");
+  std::filesystem::create_symlink(in + "/nowhere", in + "/qt_dangling");
+  const std::string evil = "qs_\x1b[2J\x1b]0;owned\x07";
+  WriteFile(in + "/" + evil, "junk");
+  WriteFile(in + "/mail.pkt", "another program's mail");
+
+  e2e::Ran toss = net.ZvNet("hub", "toss");
+  ASSERT_EQ(toss.status, 0) << toss.output;
+  for (const char* line : {"left in the inbound: qs_dir is a directory",
+                           "left in the inbound: qs_fifo is not a regular file (a FIFO, a socket or a device)",
+                           "left in the inbound: qs_link is a symbolic link",
+                           "left in the inbound: qt_dangling is a symbolic link",
+                           "refused qs_ [2J ]0;owned : not a packet of this network's form (no header)"}) {
+    EXPECT_THAT(toss.output, HasSubstr(line));
+  }
+  EXPECT_THAT(toss.output, ::testing::Not(HasSubstr("nothing arrived")));
+  e2e::Ran status = net.ZvNet("hub", "status");
+  ASSERT_EQ(status.status, 0) << status.output;
+  EXPECT_THAT(status.output, HasSubstr("Left unread in binkd's inbound: qs_dir (a directory), qs_fifo (not a regular file "
+                                       "(a FIFO, a socket or a device)), qs_link (a symbolic link), qt_dangling (a "
+                                       "symbolic link)"));
+  for (const std::string& text : {toss.output, status.output, ReadFile(hub.GameFile("network/log"))}) {
+    EXPECT_EQ(text.find_first_of("\x1b\x07"), std::string::npos) << text;
+  }
+  EXPECT_TRUE(std::filesystem::exists(hub.GameFile("network/bad/qs_ [2J ]0;owned ")));
+  EXPECT_TRUE(std::filesystem::is_fifo(in + "/qs_fifo"));
+  EXPECT_TRUE(std::filesystem::exists(in + "/mail.pkt"));
+
+  // Help on standard output, and no failure.
+  e2e::Ran help = e2e::Run({"/bin/sh", "-c", "exec \"$0\" --help 2>/dev/null", e2e::BinDir() + "/zv_net"}, hub.root,
+                           hub.root + "/help.out");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_THAT(help.output, HasSubstr("usage: zv_net [--dir GAMEDIR] toss|send|run|status"));
+  e2e::Ran unknown = net.ZvNet("hub", "tos");
+  EXPECT_EQ(unknown.status, 2);
+
+  WriteFile(hub.GameFile("QUINTARA.NET"), "Network QNET\r\nRole boss\r\n");
+  e2e::Ran broken = net.ZvNet("hub", "status");
+  EXPECT_EQ(broken.status, 1);
+  EXPECT_THAT(broken.output, HasSubstr("QUINTARA.NET line 2: the role is \"hub\" or \"member\", not \"boss\""));
+}
+
 // A visit of the real door in a board's game directory (the harness makes
 // a directory of its own, which stands aside meanwhile).
 class BoardVisit {
@@ -235,6 +291,20 @@ class BoardVisit {
   // One hand with the same keys every time, then "quit for today", which
   // saves the record.
   void PlayAHandAndQuit() { e2e::PlayAHandAndQuit(visit); }
+  // The same hand, then the standings before leaving: key 8 of that menu
+  // shows the network standings, whose screen holds each of `shown`.
+  void PlayAHandThenTheNetworkStandings(const std::vector<std::string>& shown) {
+    e2e::PlayAHand(visit);
+    if (::testing::Test::HasFatalFailure()) return;
+    ASSERT_TRUE(visit.Answer("Y", "Network standings"));
+    ASSERT_TRUE(visit.Answer("8", "Network Standings"));
+    visit.caller->Settle(300);
+    const std::string screen = visit.caller->ScreenText();
+    for (const std::string& text : shown) EXPECT_THAT(screen, HasSubstr(text)) << screen;
+    ASSERT_TRUE(visit.Answer(" ", "Done with the standings"));
+    visit.caller->Send("1");
+    ASSERT_EQ(visit.Ended(10), 0) << visit.caller->ScreenText();
+  }
   void QuitAtTheMenu() { e2e::QuitAtTheMenu(visit); }
 
   e2e::Visit visit{e2e::Mode::kFossil};
@@ -283,6 +353,11 @@ TEST(NetworkOverBinkd, VisitsOnBothMembersAcrossADayAndAMonth) {
     BoardVisit visit(net["three"], "2026-06-29 10:05:00", "Ada Wren");
     visit.PlayAHandAndQuit();
   }
+  // The hub's own board plays the same hand.
+  {
+    BoardVisit visit(net["hub"], "2026-06-29 10:10:00", "Hal Hub");
+    visit.PlayAHandAndQuit();
+  }
   if (HasFatalFailure()) return;
   const std::string june = ReadFile(net["hub"].GameFile("network/hands/2026-06.hnd"));
   ASSERT_EQ(june.size(), 30u * 1166);
@@ -306,26 +381,34 @@ TEST(NetworkOverBinkd, VisitsOnBothMembersAcrossADayAndAMonth) {
     EXPECT_THAT(ReadFile(net[m].GameFile("network/log")), HasSubstr("sent scores")) << m;
     ASSERT_EQ(net.Poll(m).status, 0);
   }
+  // The hub's run after each session merges its own players' sheet too.
   ASSERT_TRUE(Eventually([&] {
-    return ReadFile(net["hub"].GameFile("network/log")).find("2 players on 2 boards") != std::string::npos;
+    return ReadFile(net["hub"].GameFile("network/log")).find("3 players on 3 boards") != std::string::npos;
   })) << ReadFile(net["hub"].GameFile("network/log"));
   for (const char* m : {"two", "three"}) {
     ASSERT_TRUE(Eventually([&] {
       net.Poll(m);
-      return SameTable(net[m], net["hub"]);
+      return SameTable(net[m], net["hub"]) &&
+             ReadFile(net[m].GameFile("QUINTARA.NST")).find("Players: 3\t3") != std::string::npos;
     })) << m << ReadFile(net[m].GameFile("network/log"));
   }
-  std::vector<OwnRow> own = OwnRows(net["two"]);
-  for (const OwnRow& r : OwnRows(net["three"])) own.push_back(r);
+  std::vector<OwnRow> own = OwnRows(net["hub"]);
+  for (const char* m : {"two", "three"}) {
+    for (const OwnRow& r : OwnRows(net[m])) own.push_back(r);
+  }
   std::stable_sort(own.begin(), own.end(), [](const OwnRow& a, const OwnRow& b) { return a.score > b.score; });
   std::vector<std::string> expected;
   for (const OwnRow& r : own) expected.push_back(r.text);
-  ASSERT_EQ(expected.size(), 2u);
-  // The same scripted hand on the same deals: the same score on both boards.
+  ASSERT_EQ(expected.size(), 3u);
+  // The same scripted hand on the same deals: the same score on every board,
+  // ranked in the hub's order of the boards (the hub, then its members).
   EXPECT_GT(own[0].score, 0);
-  EXPECT_EQ(own[0].score, own[1].score);
-  for (const char* m : {"two", "three"}) EXPECT_EQ(Rows(ReadFile(net[m].GameFile("QUINTARA.NST"))), expected) << m;
-  const std::string juneChampion = own[0].text;
+  EXPECT_EQ(own[0].score, own[2].score);
+  EXPECT_THAT(expected[0], HasSubstr("@ Quintarra Central"));
+  for (const char* m : {"hub", "two", "three"}) EXPECT_EQ(Rows(ReadFile(net[m].GameFile("QUINTARA.NST"))), expected) << m;
+
+  // On a tie the first of the table, the hub's player, is June's champion.
+  const std::string juneChampion = expected[0];
 
   // July 1st: each member's month closes (its final June sheet goes to the
   // hub) and July deals the hub's hands for July.
@@ -359,6 +442,15 @@ TEST(NetworkOverBinkd, VisitsOnBothMembersAcrossADayAndAMonth) {
     EXPECT_EQ(s->champion->row.name + " @ " + s->champion->board + " " + std::to_string(s->champion->row.score),
               juneChampion);
     EXPECT_FALSE(std::filesystem::exists(net[m].GameFile("QUINTARA.ERR"))) << ReadFile(net[m].GameFile("QUINTARA.ERR"));
+  }
+
+  // July 1st on the hub: its caller plays and looks at the network
+  // standings from the standings menu at the end of play (key 8): July's
+  // table, with June's network champion beside this board's own.
+  {
+    BoardVisit visit(net["hub"], "2026-07-01 11:00:00", "Hal Hub");
+    visit.PlayAHandThenTheNetworkStandings({"QNET network, July 2026", "Last Months Network Champion is HAL HUB of",
+                                            "Quintarra Central with", "Last Months Local Champion is HAL HUB"});
   }
 }
 
