@@ -18,14 +18,9 @@
 
 namespace {
 
-// Neither is program state to reset: each is set for a scope by an object
-// whose destructor (on an exception too) gives the value back.
-//
-// Set while a start-up screen is being shown for an error, so that a
-// failure to show it ends the program instead of trying the screen again.
-bool showingStageScreen = false;
-
-// Guarded operations under way (they nest: a read inside a save).
+// Guarded operations under way (they nest: a read inside a save). Not
+// program state to reset: each GuardedOperation gives its count back as it
+// ends (on an exception too).
 int guardedDepth = 0;
 
 std::string TimeOfDay() { return platform::TimeText(platform::env().clock->SecondsSinceMidnight()); }
@@ -169,13 +164,9 @@ std::string NotifyText() { return "Please notify SYSOP of program failure in " +
   if (s.ErrorStage == ErrorStage::kNone) ErrorReport(number);
   int screen = StageScreen(s.ErrorStage);
   if (s.ErrorStage != ErrorStage::kCommandLine || number != 0) EndStartUp({number, screen, {}, s.FailureCause});
-  if (!showingStageScreen) {
-    struct StageScreenMark {
-      StageScreenMark() { showingStageScreen = true; }
-      ~StageScreenMark() { showingStageScreen = false; }
-    } mark;
-    DisplayScreen(screen, false);
-  }
+  // A failure to show it has an error number, and so ends above as a
+  // start-up failure.
+  DisplayScreen(screen, false);
   LocalDefaultColor();
   CloseCommPort();
 }
