@@ -206,6 +206,29 @@ TEST_F(Bulletin, ExitSequenceByReason) {
 namespace league_test {
 namespace {
 
+// The line that says the records are being updated reaches the caller
+// before they are written, not with the closing lines after them.
+TEST_F(Bulletin, ExitSequenceShowsItsUpdateBeforeTheRecordsAreWritten) {
+  env.files.Put("QUINTARA.CHP", EncodeChamps(Champs()));
+  env.files.Put("QUINTARA.DAT", PlayerFile({Player("ALICE", 10, {{15, 10}})}));
+  OnLineCreate(League.Player, League.Online);
+  FindPlayer();
+  OnLineLogIn(League.Player, League.Online);
+  WriteCountingLink link(env.files);
+  env.env.link = &link;
+  Session.LocalMode = false;
+  Session.PortOpen = true;
+  Session.ExitReason = ExitReason::kNormalExit;
+  const int before = env.files.writes();
+  EXPECT_TRUE(Ends([] { ExitSequence(); }));
+  env.env.link = &env.link;
+  ASSERT_EQ(link.flushes.size(), 2u);
+  EXPECT_NE(link.flushes[0].first.find("Bulletins"), std::string::npos);
+  EXPECT_EQ(link.flushes[0].second, before);
+  EXPECT_NE(link.flushes[1].first.find("Please Wait..."), std::string::npos);
+  EXPECT_GT(link.flushes[1].second, before);
+}
+
 TEST_F(Bulletin, ExitSequenceSendsTheClosingLinesToTheCaller) {
   Session.LocalMode = false;
   Session.PortOpen = true;

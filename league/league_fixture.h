@@ -9,6 +9,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "door/door_session.h"
@@ -21,6 +23,8 @@
 #include "formats/test_league_files.h"
 #include "league/league.h"
 #include "platform/fake_env.h"
+#include "platform/link.h"
+#include "platform/mem_file_system.h"
 
 namespace league_test {
 
@@ -62,6 +66,25 @@ inline std::string BuiltLibrary() {
   data << in.rdbuf();
   return data.str();
 }
+
+// A link that gathers, as the door's do, and notes how many file writes
+// the league had made each time it wrote what it gathered.
+class WriteCountingLink : public platform::NullLink {
+ public:
+  explicit WriteCountingLink(const platform::MemFileSystem& files) : files_(files) {}
+  void Gather(std::string_view text) override { kept_.append(text); }
+  bool Flush() override {
+    if (!kept_.empty()) flushes.emplace_back(kept_, files_.writes());
+    kept_.clear();
+    return true;
+  }
+  void Close() override { Flush(); }
+  std::vector<std::pair<std::string, int>> flushes;  // text, file writes before it
+
+ private:
+  const platform::MemFileSystem& files_;
+  std::string kept_;
+};
 
 class LeagueTest : public ::testing::Test {
  protected:

@@ -1,4 +1,6 @@
 // The day and month roll-over.
+#include <functional>
+
 #include "league/league_fixture.h"
 #include "league/league_text.h"
 
@@ -236,6 +238,45 @@ TEST_F(Maintenance, NewMonthClosesTheOldOne) {
   EXPECT_TRUE(OnlineWasReset());
   EXPECT_EQ(env.files.OpenCount("QUINTARA.CHP"), 0);
   EXPECT_EQ(env.files.OpenCount("QUINTARA.DAT"), 0);
+}
+
+// The screen that asks the caller to wait reaches the caller before the
+// work it stands for has written a file, not at the wait after it.
+TEST_F(Maintenance, TheWaitingScreenGoesOutBeforeTheWork) {
+  struct Case {
+    const char* name;
+    std::function<void(platform::MemFileSystem&, platform::FakeClock&)> setup;
+  };
+  const Case cases[] = {
+      {"the month's close",
+       [](platform::MemFileSystem& files, platform::FakeClock& clock) {
+         clock.Set("07-01-2026", 9 * 3600.0);
+         files.Put("QUINTARA.CHP", EncodeChamps(Champs(30, "06-01-2026")));
+         files.Put("QUINTARA.DAT", PlayerFile({Player("BOB", 150, {{1, 150}})}));
+         files.Put("QUINTARA.HND", "june");
+       }},
+      {"the month's hands shuffled again",
+       [](platform::MemFileSystem& files, platform::FakeClock&) {
+         files.Put("QUINTARA.CHP", EncodeChamps(Champs(15)));
+         files.Put("QUINTARA.HND", "");
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SetUp();
+    c.setup(env.files, env.clock);
+    WriteCountingLink link(env.files);
+    env.env.link = &link;
+    Session.LocalMode = false;
+    Session.PortOpen = true;
+    const int before = env.files.writes();
+    DailyMaintenance();
+    env.env.link = &env.link;
+    ASSERT_FALSE(link.flushes.empty());
+    EXPECT_NE(link.flushes[0].first.find("Updating the league"), std::string::npos);
+    EXPECT_EQ(link.flushes[0].second, before);
+    EXPECT_GT(env.files.writes(), before);
+  }
 }
 
 // Root's local visit closes the month under umask 077 in the BBS user's
