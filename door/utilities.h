@@ -17,7 +17,6 @@ std::string MonthName(int month);  // "MonthName$"
 std::string LastMonth();           // "LastMonth$"
 std::string Dollar(std::string text);  // "Dollar$"
 std::string FormatRank(int rank, int lead, int trail);
-void ViewHelp(int count, int first);
 
 // The visit's date, "MM-DD-YYYY": the day the session started
 // (Session.StartDate) for the whole visit, past midnight too; the clock's

@@ -1,4 +1,5 @@
 #include "door/utilities.h"
+#include "door/view_help.h"
 
 #include <gtest/gtest.h>
 

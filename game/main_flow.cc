@@ -10,6 +10,7 @@
 #include "door/start_up.h"
 #include "door/time_budget.h"
 #include "door/utilities.h"
+#include "door/view_help.h"
 #include "door/visit_end.h"
 #include "formats/config_file.h"
 #include "formats/file_names.h"

@@ -5,6 +5,7 @@
 #include "door/door_session.h"
 #include "door/output.h"
 #include "door/utilities.h"
+#include "door/view_help.h"
 #include "formats/league_scores.h"
 #include "game/board_render.h"
 #include "game/game_state.h"
