@@ -32,7 +32,7 @@ struct ChatArea {
 };
 
 void BlankChatArea(const ChatArea& area) {
-  for (int r = area.firstRow; r <= area.lastRow; ++r) DisplayAt(std::string(43, ' '), r, 20, -1, -1, 0);
+  for (int r = area.firstRow; r <= area.lastRow; ++r) DisplayAt(std::string(43, ' '), r, 20, -1, -1);
 }
 
 void ChatWrite(ChatArea& area, char c) {
@@ -90,7 +90,7 @@ void ChatMode() {
   SavedCells covered = SaveCells(6, 17, 16, 64);
 
   DisplayScreen(screens::kChatWindow, false);
-  DisplayAt("", 12, 20, 11, 0, 0);
+  DisplayAt("", 12, 20, 11, 0);
   ChatArea sysop{7, 10, 20, 14, "[1;33m", 7, 20};
   ChatArea caller{12, 15, 19, 11, "[1;36m", 12, 20};
 
@@ -125,7 +125,7 @@ void ChatMode() {
   RestoreCells(covered);
 
   s.ShowTimeFields = timeFieldsShown;
-  DisplayAt("", keptRow, keptCol, keptFg, keptBg, 0);
+  DisplayAt("", keptRow, keptCol, keptFg, keptBg);
   screen.ShowCursor(true);
   s.LastActivity = SessionSecond();
 }

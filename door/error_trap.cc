@@ -267,9 +267,9 @@ void ErrorReport(int number) {
   // Both screens blanked in black and the two lines put at the foot of the
   // text window: empty lines scrolled through the console's 23 rows would
   // leave rows of the old picture on the caller's taller screen.
-  DisplayAt("", 1, 1, 16, 0, 0);
-  DisplayAt(ErrorMessage(number), 21, 1, 15, 0, 1);
-  DisplayAt(NotifyText(), 22, 1, 15, 0, 1);
+  DisplayAt("", 1, 1, 16, 0);
+  DisplayAt(ErrorMessage(number), 21, 1, 15, 0, EchoMode::kLineEnd);
+  DisplayAt(NotifyText(), 22, 1, 15, 0, EchoMode::kLineEnd);
 
   // The report says what failed, where the failure knows it (the file and
   // the system's reason). The visit is logged as well, unless its lines are

@@ -90,10 +90,10 @@ void ShowDefault(Field& field) {
   if (initial.size() > width) initial.resize(width);
   std::string shown = initial;
   shown.resize(width, ' ');
-  DisplayAt(shown, field.row, field.col, -1, -1, 0);
+  DisplayAt(shown, field.row, field.col, -1, -1);
   field.line = initial;
   field.col += static_cast<int>(initial.size());
-  DisplayAt("", field.row, field.col, field.fg, field.bg, 0);
+  DisplayAt("", field.row, field.col, field.fg, field.bg);
   screen.SetCursor(field.row, field.col);
   screen.ShowCursor(true);
   field.untouched = true;
@@ -106,8 +106,8 @@ void ShowEmptyLine(Field& field) {
     field.row = screen.CursorRow();
     field.col = screen.CursorCol();
   }
-  DisplayAt(std::string(static_cast<size_t>(field.maxLen), ' '), field.row, field.col, field.fg, field.bg, 0);
-  DisplayAt("", field.row, field.col, -1, -1, 0);
+  DisplayAt(std::string(static_cast<size_t>(field.maxLen), ' '), field.row, field.col, field.fg, field.bg);
+  DisplayAt("", field.row, field.col, -1, -1);
   screen.ShowCursor(true);
 }
 
@@ -191,7 +191,7 @@ void TypeIntoLine(Field& field, const std::string& key) {
   if (field.untouched) {
     int length = static_cast<int>(field.line.size());
     field.col -= length;
-    DisplayAt(std::string(field.line.size(), ' '), field.row, field.col, field.fg, field.bg, 0);
+    DisplayAt(std::string(field.line.size(), ' '), field.row, field.col, field.fg, field.bg);
     field.line.clear();
     field.untouched = false;
   }

@@ -82,15 +82,15 @@ std::unique_ptr<platform::Link> OpenSocket(int fd, bool raw) {
 std::unique_ptr<platform::Link> OpenFossil() {
   Session.FossilMode = static_cast<int16_t>(platform::StdioStatus(caller_in, caller_out));
   if (Session.FossilMode != platform::kFossilSignature) {
-    DisplayAt("Fossil Error #" + std::to_string(Session.FossilMode) + " / Shutting Down Door...", -1, -1, -1,
-              -1, 1);
-    DisplayAt("Try Door Using Standard COM Port Addressing...", -1, -1, -1, -1, 1);
+    DisplayAt("Fossil Error #" + std::to_string(Session.FossilMode) + " / Shutting Down Door...", -1, -1, -1, -1,
+              EchoMode::kLineEnd);
+    DisplayAt("Try Door Using Standard COM Port Addressing...", -1, -1, -1, -1, EchoMode::kLineEnd);
     TimeDelay(5, true);
     Session.ErrorStage = ErrorStage::kNone;
     Session.FailureCause = "FOSSIL: standard input and output are not a terminal, socket or pipe";
     ErrorReport(255);
   }
-  DisplayAt("Using Dectected Fossil...", -1, -1, -1, -1, 1);
+  DisplayAt("Using Dectected Fossil...", -1, -1, -1, -1, EchoMode::kLineEnd);
   // The pause lets the sysop read the line; with no terminal showing the
   // console nobody can, and the caller would only wait for nothing.
   if (platform::env().renderer != nullptr) TimeDelay(1, true);

@@ -223,7 +223,7 @@ void ShowNow() {
   if (platform::Waiter* waiter = platform::env().waiter) waiter->Flush();
 }
 
-void DisplayAt(int row, int col, int fg, int bg, int mode) {
+void DisplayAt(int row, int col, int fg, int bg, EchoMode mode) {
   DoorSession& s = Session;
   std::string colorText = ColorChangeText(fg, bg);
   bool connected = CallerConnected();
@@ -250,16 +250,18 @@ void DisplayAt(int row, int col, int fg, int bg, int mode) {
     callerText += text;
     localText = text;
   }
-  if (mode > 0) callerText += "\r\n";
+  if (mode == EchoMode::kLineEnd || mode == EchoMode::kCallerLineEnd || mode == EchoMode::kCallerOnly) {
+    callerText += "\r\n";
+  }
 
-  if (mode != 3) {
+  if (mode != EchoMode::kCallerOnly) {
     platform::TextScreen& screen = Screen();
     if (row > 0) {
       screen.SetCursor(row, col);
       screen.ShowCursor(false);
     }
     screen.Print(localText);
-    if (mode == 1) screen.NewLine();
+    if (mode == EchoMode::kLineEnd) screen.NewLine();
   }
   if (connected) SendRaw(colorText + callerText);
   s.DisplayText.clear();
@@ -267,16 +269,16 @@ void DisplayAt(int row, int col, int fg, int bg, int mode) {
   if (s.ScreenAbortable) s.LastKey = PollOneKey();
 }
 
-void DisplayHere(int fg, int bg) { DisplayAt(-1, -1, fg, bg, 0); }
+void DisplayHere(int fg, int bg) { DisplayAt(-1, -1, fg, bg); }
 
-void DisplayAt(const std::string& text, int row, int col, int fg, int bg, int mode) {
+void DisplayAt(const std::string& text, int row, int col, int fg, int bg, EchoMode mode) {
   Session.DisplayText = text;
   DisplayAt(row, col, fg, bg, mode);
 }
 
 void DisplayHere(const std::string& text, int fg, int bg) {
   Session.DisplayText = text;
-  DisplayAt(-1, -1, fg, bg, 0);
+  DisplayAt(-1, -1, fg, bg);
 }
 
 CellInfo Attribute(int row, int col) {
@@ -349,7 +351,7 @@ void DisplayScreen(int number, bool clearFirst, const std::string& library) {
   ProcScope proc("DisplayScreen", ProcScope::kReportOnly);
   if (clearFirst) {
     s.DisplayText.clear();
-    DisplayAt(1, 1, 16, 0, 0);
+    DisplayAt(1, 1, 16, 0);
   }
   std::string extension = Trim(library);
   std::string path =
@@ -373,7 +375,7 @@ void DisplayScreen(int number, bool clearFirst, const std::string& library) {
         continue;
       case ScreenTokenKind::kPosition:
         s.DisplayText.clear();
-        DisplayAt(token.value, token.col, -1, -1, 0);
+        DisplayAt(token.value, token.col, -1, -1);
         break;
       case ScreenTokenKind::kText:
         s.DisplayText.assign(token.text);
@@ -415,7 +417,7 @@ void DisplayAnsAsc() {
   if (!files.Exists(path)) return;
 
   s.DisplayText.clear();
-  DisplayAt(1, 1, 16, 0, 0);
+  DisplayAt(1, 1, 16, 0);
 
   std::string text = Guarded([&] { return platform::ReadWholeFile(files, path, SharedMode()); });
   // The last byte is the end-of-file mark.

@@ -10,13 +10,20 @@
 
 // Colour arguments below 0 leave the colour as it is; foreground 16 clears.
 void ChangeColor(int fg, int bg);
+// Where DisplayAt prints and whether it ends the line (the stored code is
+// the mode's number).
+enum class EchoMode {
+  kNoLineEnd = 0,      // both screens, the line not ended
+  kLineEnd = 1,        // both screens, the line ended on both
+  kCallerLineEnd = 2,  // both screens, the line ended on the caller's only
+  kCallerOnly = 3,     // the caller's screen alone, the line ended
+};
+
 // Prints Session.DisplayText at (row, col) on both screens, then empties it.
-// mode 0: no line end; 1: line end on both; 2: on the caller's side only;
-// 3: caller only, with a line end, nothing locally.
-void DisplayAt(int row, int col, int fg, int bg, int mode);
+void DisplayAt(int row, int col, int fg, int bg, EchoMode mode = EchoMode::kNoLineEnd);
 void DisplayHere(int fg, int bg);
 // Convenience for the common "put text in DisplayText and print it".
-void DisplayAt(const std::string& text, int row, int col, int fg, int bg, int mode = 0);
+void DisplayAt(const std::string& text, int row, int col, int fg, int bg, EchoMode mode = EchoMode::kNoLineEnd);
 void DisplayHere(const std::string& text, int fg, int bg);
 
 struct CellInfo {

@@ -115,7 +115,7 @@ TEST_F(OutputTest, DisplayAtSendsOneTextPerCall) {
     if (c.text.rfind(E + "J", 0) != 0 && c.text != "\a") env.screen.WriteDirect(3, 1, "            ", 7);
     env.screen.SetCursor(3, 1);
     int callsBefore = env.link.send_calls();
-    DisplayAt(c.text, c.row, c.col, c.fg, c.bg, c.mode);
+    DisplayAt(c.text, c.row, c.col, c.fg, c.bg, static_cast<EchoMode>(c.mode));
     SCOPED_TRACE(c.sent);
     EXPECT_EQ(env.link.TakeSent(), c.sent);
     EXPECT_EQ(env.link.send_calls() - callsBefore, 1);
@@ -126,10 +126,10 @@ TEST_F(OutputTest, DisplayAtSendsOneTextPerCall) {
 }
 
 TEST_F(OutputTest, DisplayAtLineEndsAndCursor) {
-  DisplayAt("ABC", 5, 10, -1, -1, 1);
+  DisplayAt("ABC", 5, 10, -1, -1, EchoMode::kLineEnd);
   EXPECT_EQ(env.screen.CursorRow(), 6);
   EXPECT_EQ(env.screen.CursorCol(), 1);
-  DisplayAt("ABC", 5, 10, -1, -1, 2);
+  DisplayAt("ABC", 5, 10, -1, -1, EchoMode::kCallerLineEnd);
   EXPECT_EQ(env.screen.CursorRow(), 5);
   EXPECT_EQ(env.screen.CursorCol(), 13);
   EXPECT_FALSE(env.screen.CursorVisible());
@@ -137,8 +137,8 @@ TEST_F(OutputTest, DisplayAtLineEndsAndCursor) {
 
 TEST_F(OutputTest, LocalModeSendsNothingAndRingsTheBell) {
   Local();
-  DisplayAt("\a", -1, -1, 14, 1, 0);
-  DisplayAt("Hi", 2, 2, -1, -1, 1);
+  DisplayAt("\a", -1, -1, 14, 1);
+  DisplayAt("Hi", 2, 2, -1, -1, EchoMode::kLineEnd);
   ClearLine(2, 1, 2);
   EXPECT_EQ(env.link.send_calls(), 0);
   EXPECT_EQ(env.screen.Beeps(), 1);
@@ -146,7 +146,7 @@ TEST_F(OutputTest, LocalModeSendsNothingAndRingsTheBell) {
 
 TEST_F(OutputTest, DisplayAtLeavesCurrentProc) {
   Session.CurrentProc = "FindPlayer";
-  DisplayAt("x", 1, 1, 14, 2, 0);
+  DisplayAt("x", 1, 1, 14, 2);
   DisplayHere("y", 3, -1);
   EXPECT_EQ(Session.CurrentProc, "FindPlayer");
 }

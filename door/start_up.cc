@@ -434,7 +434,7 @@ void ToggleKeyBoard() {
 
   // The caller's cursor and colours are set again as well.
   s.DisplayText.clear();
-  DisplayAt(row, col, fg, bg, 0);
+  DisplayAt(row, col, fg, bg);
 }
 
 void StartUp() {
@@ -489,7 +489,7 @@ void StartUp() {
     }
     s.ColorMode = answer == 'C' ? 1 : 2;
   } else if (s.TimeAdjust == 0) {
-    DisplayAt("* ", 23, 26, 14, -1, 0);
+    DisplayAt("* ", 23, 26, 14, -1);
     DisplayHere("Press ", 15, -1);
     DisplayHere("Any Key ", 14, -1);
     DisplayHere("to continue", 15, -1);

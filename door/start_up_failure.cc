@@ -35,7 +35,7 @@ constexpr int kLastRow = 23;
 // console's window does not scroll for it).
 void ShowRow(const std::string& text, int row, bool last) {
   Session.DisplayText = text;
-  DisplayAt(row, 1, 15, 0, last ? 2 : 0);
+  DisplayAt(row, 1, 15, 0, last ? EchoMode::kCallerLineEnd : EchoMode::kNoLineEnd);
 }
 
 }  // namespace
@@ -86,7 +86,7 @@ void EndStartUp(const StartUpFailure& failure) {
   platform::TextScreen& screen = *platform::env().screen;
   screen.SetColor(7, 0);
   s.DisplayText.clear();
-  DisplayAt(1, 1, 16, 0, 0);
+  DisplayAt(1, 1, 16, 0);
 
   std::vector<std::string> lines = failure.lines;
   if (failure.screen != 0) {

@@ -79,7 +79,7 @@ void DecreaseTime() {
 
 void ForceUserOff() {
   ProcScope proc("ForceUserOff");
-  DisplayAt("* ", 12, 24, 14, 0, 0);
+  DisplayAt("* ", 12, 24, 14, 0);
   DisplayHere("Sysop Forcing You Back To BBS", 15, -1);
   DisplayHere(" *", 14, -1);
   platform::env().screen->SetColor(7, 0);

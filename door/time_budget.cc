@@ -141,17 +141,17 @@ void UpdateTimeLeft(bool force, bool noWarn) {
   if (s.ShowTimeFields) {
     if (s.SessionStage == 2 && s.TimeUsedRow != 0) {
       int64_t used = RoundHalfEven((now - s.StartTime) / 60.0);
-      DisplayAt(std::to_string(used) + " ", s.TimeUsedRow, s.TimeUsedCol, s.TimeFieldFg, s.TimeFieldBg, 0);
+      DisplayAt(std::to_string(used) + " ", s.TimeUsedRow, s.TimeUsedCol, s.TimeFieldFg, s.TimeFieldBg);
       std::string left = std::to_string(s.MinutesLeft);
       if (s.MinutesLeft < 10) left += " ";
-      DisplayAt(left, s.TimeLeftRow, s.TimeLeftCol, s.TimeFieldFg, s.TimeFieldBg, 0);
+      DisplayAt(left, s.TimeLeftRow, s.TimeLeftCol, s.TimeFieldFg, s.TimeFieldBg);
     }
     if (s.MinutesLeft < 4 && !noWarn) s.WarnPending = true;
   }
 
   s.CurFg = static_cast<int16_t>(keptFg);
   s.CurBg = static_cast<int16_t>(keptBg);
-  DisplayAt("", keptRow, keptCol, keptFg, keptBg, 0);
+  DisplayAt("", keptRow, keptCol, keptFg, keptBg);
   screen.SetCursor(keptRow, keptCol);
   screen.ShowCursor(true);
 }
@@ -172,14 +172,14 @@ void TimeWarning() {
   bool cursorShown = screen.CursorVisible();
   SavedCells messageBox = SaveCells(16, 4, 20, 34);
   if (Hooks.ClearMessageBox) Hooks.ClearMessageBox();
-  DisplayAt("Warning !", 17, 15, 12, 0, 0);
+  DisplayAt("Warning !", 17, 15, 12, 0);
   DisplayHere("\a", -1, -1);
-  DisplayAt(std::to_string(s.MinutesLeft), 18, 10, 14, -1, 0);
+  DisplayAt(std::to_string(s.MinutesLeft), 18, 10, 14, -1);
   DisplayHere("\a", -1, -1);
   DisplayHere(" Minutes Remaining", 15, -1);
   DisplayHere("\a", -1, -1);
   TimeDelay(3, true);
   RestoreCells(messageBox);
-  DisplayAt("", keptRow, keptCol, -1, -1, 0);
+  DisplayAt("", keptRow, keptCol, -1, -1);
   screen.ShowCursor(cursorShown);
 }

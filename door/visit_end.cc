@@ -21,8 +21,8 @@ void ShowEnd(ExitReason reason) {
       return;
     case ExitReason::kIdleTimeOut:
       Session.DisplayText.clear();
-      DisplayAt(1, 1, 16, 0, -1);
-      DisplayAt("No input in ", 1, 1, 15, -1, 0);
+      DisplayAt(1, 1, 16, 0);
+      DisplayAt("No input in ", 1, 1, 15, -1);
       DisplayHere("5", 4, -1);
       DisplayHere(" minutes! ", 15, -1);
       return;

@@ -34,7 +34,7 @@ const char* const kStandingsKeys = "12345";
 const char* const kMainMenuNetKeys = "12345678A";
 const char* const kStandingsNetKeys = "123458";
 
-void ClearScreen() { DisplayAt("", 1, 1, 16, 0, 0); }
+void ClearScreen() { DisplayAt("", 1, 1, 16, 0); }
 
 // Shows a menu screen that the menu's keys may cut short; the key that
 // stopped it, or an empty text.
