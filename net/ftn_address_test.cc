@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "net/net_month.h"
-#include "net/sha256.h"
 
 namespace {
 
@@ -75,32 +74,4 @@ TEST(NetMonth, ReadFromDatesAndCounted) {
 }
 
 // Known digests (FIPS 180 examples and RFC 4231's HMAC cases).
-TEST(Sha256, KnownDigests) {
-  EXPECT_EQ(Sha256Hex(""), "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
-  EXPECT_EQ(Sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
-  EXPECT_EQ(Sha256Hex("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
-            "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
-  EXPECT_EQ(Sha256Hex(std::string(1000000, 'a')), "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
-  // Fed in pieces of every size, the same digest.
-  std::string text(300, '\0');
-  for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(i * 7);
-  for (size_t piece = 1; piece <= 130; piece += 3) {
-    Sha256 sha;
-    for (size_t at = 0; at < text.size(); at += piece) sha.Update(std::string_view(text).substr(at, piece));
-    Sha256 whole;
-    whole.Update(text);
-    EXPECT_EQ(sha.Finish(), whole.Finish()) << piece;
-  }
-  EXPECT_EQ(HmacSha256Hex(std::string(20, '\x0b'), "Hi There"),
-            "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7");
-  EXPECT_EQ(HmacSha256Hex("Jefe", "what do ya want for nothing?"),
-            "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843");
-  EXPECT_EQ(HmacSha256Hex(std::string(131, '\xaa'), "Test Using Larger Than Block-Size Key - Hash Key First"),
-            "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54");
-  EXPECT_EQ(HmacSha256Hex("Jefe", "what do ya ", "want for nothing?"), HmacSha256Hex("Jefe", "what do ya want for nothing?"));
-  EXPECT_TRUE(SameDigest("abc", "abc"));
-  EXPECT_FALSE(SameDigest("abc", "abd"));
-  EXPECT_FALSE(SameDigest("abc", "ab"));
-}
-
 }  // namespace

@@ -10,7 +10,7 @@
 #include "net/net_table.h"
 #include "net/net_text.h"
 #include "net/outbound.h"
-#include "net/sha256.h"
+#include "net/digest.h"
 #include "platform/clock.h"
 #include "platform/coding.h"
 #include "platform/files.h"

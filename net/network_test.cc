@@ -5,7 +5,7 @@
 
 #include "net/net_fixture.h"
 #include "net/outbound.h"
-#include "net/sha256.h"
+#include "net/digest.h"
 #include "formats/hands_record.h"
 #include "platform/fake_env.h"
 #include "platform/run_time_error.h"

@@ -4,7 +4,7 @@
 
 #include "formats/hands_record.h"
 #include "net/net_text.h"
-#include "net/sha256.h"
+#include "net/digest.h"
 
 namespace {
 
@@ -125,5 +125,5 @@ std::optional<ReadPacket> ParsePacket(std::string_view bytes, std::string& error
 }
 
 bool PacketChecksumHolds(const ReadPacket& packet, std::string_view password) {
-  return SameDigest(HmacSha256Hex(password, packet.checked, packet.payload), packet.checksum);
+  return HmacSha256Holds(password, packet.checked, packet.payload, packet.checksum);
 }
