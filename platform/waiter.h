@@ -66,7 +66,8 @@ class PollWaiter : public Waiter {
 class FakeWaiter : public Waiter {
  public:
   explicit FakeWaiter(FakeClock& clock, Link* const* link = nullptr) : Waiter(link, nullptr), clock_(clock) {}
-  // Called at the start of each wait, after the flush, with its length.
+  // Called at the start of each wait, after the flush, with its length (a
+  // wait its flush ends, the line lost, neither calls it nor counts).
   std::function<void(double)> on_wait;
   // Makes Wait() return without advancing the clock when this says input
   // is waiting.
