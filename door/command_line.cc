@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "door/utilities.h"
+#include "formats/text.h"
 #include "formats/node_table.h"
 
 namespace {

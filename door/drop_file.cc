@@ -3,7 +3,7 @@
 #include <charconv>
 #include <memory>
 
-#include "door/utilities.h"
+#include "formats/text.h"
 #include "formats/config_file.h"
 #include "formats/node_table.h"
 #include "platform/files.h"
