@@ -40,30 +40,33 @@ TEST(DropFileRecord, AgeOfADropFile) {
   struct Case {
     const char* why;
     DropFileStamp file;
-    std::optional<DropFileStamp> record;
+    const DropFileStamp* record;  // the node's record, none for a first visit
     std::optional<int64_t> ended;
     DropFileAge age;
-  } cases[] = {
-      {"no record: the node's first visit", {"/bbs/node1/DOOR.SYS", 1000, 77}, std::nullopt, std::nullopt,
+  };
+  const std::vector<Case> cases = {
+      {"no record: the node's first visit", {"/bbs/node1/DOOR.SYS", 1000, 77}, nullptr, std::nullopt,
        DropFileAge::kFresh},
-      {"the very file again", {"/bbs/node1/DOOR.SYS", 1000, 77}, last, 2000, DropFileAge::kReadBefore},
-      {"the very file, reached by another path", {"/bbs/NODE1/door.sys", 1000, 77}, last, 2000,
+      {"the very file again", {"/bbs/node1/DOOR.SYS", 1000, 77}, &last, 2000, DropFileAge::kReadBefore},
+      {"the very file, reached by another path", {"/bbs/NODE1/door.sys", 1000, 77}, &last, 2000,
        DropFileAge::kReadBefore},
-      {"the very file, the record's own time unknown", {"/bbs/node1/DOOR.SYS", 1000, 77}, last, std::nullopt,
+      {"the very file, the record's own time unknown", {"/bbs/node1/DOOR.SYS", 1000, 77}, &last, std::nullopt,
        DropFileAge::kReadBefore},
-      {"the same lines written anew after the visit", {"/bbs/node1/DOOR.SYS", 2500, 77}, last, 2000,
+      {"the same lines written anew after the visit", {"/bbs/node1/DOOR.SYS", 2500, 77}, &last, 2000,
        DropFileAge::kFresh},
-      {"other lines written after the visit", {"/bbs/node1/DOOR.SYS", 2500, 78}, last, 2000, DropFileAge::kFresh},
-      {"written the moment the visit ended", {"/bbs/node1/DOOR.SYS", 2000, 78}, last, 2000, DropFileAge::kFresh},
-      {"other lines written during the last visit", {"/bbs/node1/DOOR.SYS", 1500, 78}, last, 2000,
+      {"other lines written after the visit", {"/bbs/node1/DOOR.SYS", 2500, 78}, &last, 2000, DropFileAge::kFresh},
+      {"written the moment the visit ended", {"/bbs/node1/DOOR.SYS", 2000, 78}, &last, 2000, DropFileAge::kFresh},
+      {"other lines written during the last visit", {"/bbs/node1/DOOR.SYS", 1500, 78}, &last, 2000,
        DropFileAge::kOlderThanLastVisit},
-      {"an older file elsewhere", {"/bbs/node1/temp/DOOR.SYS", 10, 99}, last, 2000,
+      {"an older file elsewhere", {"/bbs/node1/temp/DOOR.SYS", 10, 99}, &last, 2000,
        DropFileAge::kOlderThanLastVisit},
-      {"the same lines, older than the file read", {"/bbs/node1/DOOR.SYS", 500, 77}, last, 2000,
+      {"the same lines, older than the file read", {"/bbs/node1/DOOR.SYS", 500, 77}, &last, 2000,
        DropFileAge::kOlderThanLastVisit},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(JudgeDropFile(c.file, c.record, c.ended), c.age) << c.why;
+    std::optional<DropFileStamp> record;
+    if (c.record) record = *c.record;
+    EXPECT_EQ(JudgeDropFile(c.file, record, c.ended), c.age) << c.why;
   }
 }
 
