@@ -39,6 +39,11 @@ FileAttributes NewFileAttributes(const std::string& name, const FileAttributes& 
   const DirectoryFile* like = nullptr;
   auto better = [&](const DirectoryFile& f) {
     if (!like) return true;
+    // A file of the directory's owner comes first, so that a file another
+    // user (root, say) happened to write there last never decides for the
+    // directory's own files.
+    bool owners = f.attributes.owner == directory.owner, likeOwners = like->attributes.owner == directory.owner;
+    if (owners != likeOwners) return owners;
     bool kin = Stem(f.name) == stem, likeKin = Stem(like->name) == stem;
     if (kin != likeKin) return kin;
     if (f.modified != like->modified) return f.modified > like->modified;
