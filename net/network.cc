@@ -396,9 +396,9 @@ void Network::TossFile(const std::string& name, NetReport& report, bool& merge) 
     std::optional<std::vector<NetRefusal>> refusals = DecodeNotice(packet->payload, error);
     if (!refusals) return Refuse(name, "the " + error, report);
     if (const uint64_t newest = held(std::string()); h.sequence <= newest) return repeated(std::string(), newest);
-    take(std::string(), std::to_string(refusals->size()) + " refused as old");
+    // What the notice says is kept before the notice counts as taken.
     for (const NetRefusal& r : *refusals) TakeRefusal(h.from, r, report);
-    return;
+    return take(std::string(), std::to_string(refusals->size()) + " refused as old");
   }
 
   std::optional<NetStandings> standings;
