@@ -219,7 +219,7 @@ TEST(SystemClockTest, TheMonotonicClockRunsOnThroughDaylightSaving) {
     Keyboard* keyboard = nullptr;
     Link* link = nullptr;
     TerminalRenderer* renderer = nullptr;
-    PollWaiter(keyboard, link, renderer).Sleep(3.0);
+    PollWaiter(keyboard, link, renderer).Sleep(8.0);
     double span = watch.Elapsed();
     ClockReading after = ReadClock(clock);
     std::printf("DST %s %s -> %s %s in %d s\n", before.date.c_str(), TimeText(before.seconds).c_str(),
@@ -233,17 +233,19 @@ TEST(SystemClockTest, TheMonotonicClockRunsOnThroughDaylightSaving) {
     const char* seen;
   } cases[] = {
       // 28 March 2027, 00:59:59 GMT: clocks go forward to 02:00 BST.
-      {1806195599, "DST 03-28-2027 00:59:5? -> 03-28-2027 02:00:0? in 3 s"},
+      {1806195599, "DST 03-28-2027 00:59:5? -> 03-28-2027 02:00:0? in 8 s"},
       // 31 October 2027, 01:59:59 BST: clocks go back to 01:00 GMT.
-      {1824944399, "DST 10-31-2027 01:59:5? -> 10-31-2027 01:00:0? in 3 s"},
+      {1824944399, "DST 10-31-2027 01:59:5? -> 10-31-2027 01:00:0? in 8 s"},
   };
   for (const Case& c : cases) {
     // The start as an offset from now (a local time of the hour that comes
-    // twice would be ambiguous), ten times faster: the three seconds take
-    // less than one.
-    std::string offset = std::to_string(c.utc - static_cast<int64_t>(std::time(nullptr)));
+    // twice would be ambiguous), five seconds before the change at the real
+    // pace, so that a slow start of the probe (a loaded machine, a sanitizer
+    // build) still reads the time before the change, and the eight seconds'
+    // sleep ends after it.
+    std::string offset = std::to_string(c.utc - 4 - static_cast<int64_t>(std::time(nullptr)));
     std::string command = std::string("QUINTARA_DST_PROBE=1 TZ=Europe/London ASAN_OPTIONS=verify_asan_link_order=0 ") +
-                          "LD_PRELOAD='/usr/$LIB/faketime/libfaketime.so.1' FAKETIME='+" + offset + " x10' /proc/" +
+                          "LD_PRELOAD='/usr/$LIB/faketime/libfaketime.so.1' FAKETIME='+" + offset + "' /proc/" +
                           std::to_string(getpid()) +
                           "/exe --gtest_filter=SystemClockTest.TheMonotonicClockRunsOnThroughDaylightSaving 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
