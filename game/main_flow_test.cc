@@ -21,6 +21,7 @@
 #include "league/league.h"
 #include "league/league_state.h"
 #include "net/net_standings.h"
+#include "net/net_table.h"
 #include "platform/run_time_error.h"
 
 namespace {

@@ -5,7 +5,6 @@
 
 #include "formats/hands_record.h"
 #include "net/net_settings.h"
-#include "net/net_table.h"
 #include "net/net_text.h"
 
 namespace {
@@ -238,19 +237,6 @@ std::optional<NetStandings> DecodeStandings(std::string_view text, std::string& 
     return std::nullopt;
   }
   return s;
-}
-
-NetStandings MergeStandings(const std::string& network, const NetMonth& month, const FtnAddress& hub,
-                            const std::vector<BoardSheet>& boards, std::optional<FtnAddress> forBoard) {
-  NetTable table(network, month, hub);
-  for (const BoardSheet& b : boards) table.Add(b.address, b.sheet.board, b.sheet.players);
-  table.Rank();
-  const FtnAddress to = forBoard.value_or(hub);
-  std::vector<NetPlayer> players;
-  for (const BoardSheet& b : boards) {
-    if (b.address == to) players = b.sheet.players;
-  }
-  return table.PartFor(to, players);
 }
 
 std::optional<NetChampion> ChampionOf(const NetStandings& lastMonth) {

@@ -124,17 +124,6 @@ std::string EncodeStandings(const NetStandings& standings);
 // part larger than a board receives.
 std::optional<NetStandings> DecodeStandings(std::string_view text, std::string& error);
 
-// One board's sheet for the merge.
-struct BoardSheet {
-  FtnAddress address;
-  ScoreSheet sheet;
-};
-// The part of the table of `boards` (in the order that breaks ties) that
-// `forBoard` receives, for a handful of boards held in memory (the hub's
-// merge reads its sheets one by one through NetTable). The result has no
-// champion and no "made" time.
-NetStandings MergeStandings(const std::string& network, const NetMonth& month, const FtnAddress& hub,
-                            const std::vector<BoardSheet>& boards, std::optional<FtnAddress> forBoard = std::nullopt);
 // Last month's champion from last month's table: its first row; nothing
 // when the table has none.
 std::optional<NetChampion> ChampionOf(const NetStandings& lastMonth);

@@ -129,3 +129,16 @@ NetStandings NetTable::PartFor(const FtnAddress& address, const std::vector<NetP
   }
   return s;
 }
+
+NetStandings MergeStandings(const std::string& network, const NetMonth& month, const FtnAddress& hub,
+                            const std::vector<BoardSheet>& boards, std::optional<FtnAddress> forBoard) {
+  NetTable table(network, month, hub);
+  for (const BoardSheet& b : boards) table.Add(b.address, b.sheet.board, b.sheet.players);
+  table.Rank();
+  const FtnAddress to = forBoard.value_or(hub);
+  std::vector<NetPlayer> players;
+  for (const BoardSheet& b : boards) {
+    if (b.address == to) players = b.sheet.players;
+  }
+  return table.PartFor(to, players);
+}

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "net/net_standings.h"
+#include "net/score_sheet.h"
 
 class NetTable {
  public:
@@ -72,3 +73,15 @@ class NetTable {
   std::vector<uint32_t> topBoards_;  // the board of each top row
   bool ranked_ = false;
 };
+
+// One board's sheet for the merge.
+struct BoardSheet {
+  FtnAddress address;
+  ScoreSheet sheet;
+};
+// The part of the table of `boards` (in the order that breaks ties) that
+// `forBoard` receives, for a handful of boards held in memory (the hub's
+// merge reads its sheets one by one through the table above). The result has no
+// champion and no "made" time.
+NetStandings MergeStandings(const std::string& network, const NetMonth& month, const FtnAddress& hub,
+                            const std::vector<BoardSheet>& boards, std::optional<FtnAddress> forBoard = std::nullopt);

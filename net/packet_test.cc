@@ -4,6 +4,7 @@
 
 #include "net/net_notice.h"
 #include "net/net_standings.h"
+#include "net/net_table.h"
 #include "net/net_text.h"
 #include "net/score_sheet.h"
 
