@@ -4,18 +4,6 @@
 #include "platform/clock.h"
 #include "platform/env.h"
 
-namespace {
-
-const char* const kMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                     "July",    "August",   "September", "October", "November", "December"};
-
-std::string NameOfMonth(int month) {
-  if (month < 1 || month > 12) return "";
-  return kMonthNames[month - 1];
-}
-
-}  // namespace
-
 std::string VisitDate() {
   if (!Session.StartDate.empty()) return Session.StartDate;
   return platform::env().clock->Date();
@@ -39,14 +27,14 @@ std::string DaySymbol(int day) {
 std::string MonthName(int month) {
   ProcScope proc("MonthName$");
   if (month == 0) month = TodayMonth();
-  return NameOfMonth(month);
+  return MonthNameOf(month);
 }
 
 std::string LastMonth() {
   ProcScope proc("LastMonth$");
   int month = TodayMonth() - 1;
   if (month < 1) month = 12;
-  return NameOfMonth(month);
+  return MonthNameOf(month);
 }
 
 std::string Dollar(std::string text) {

@@ -92,6 +92,13 @@ DateParts DatePartsOf(const std::string& date) {
   return {part(0, 2), part(3, 2), part(6, 4)};
 }
 
+std::string MonthNameOf(int month) {
+  static const char* const kNames[12] = {"January", "February", "March",     "April",   "May",      "June",
+                                         "July",    "August",   "September", "October", "November", "December"};
+  if (month < 1 || month > 12) return "";
+  return kNames[month - 1];
+}
+
 std::string DayOrdinal(int day) {
   if (day < 1 || day > 31) return "";
   const char* suffix = "th";

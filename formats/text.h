@@ -16,6 +16,8 @@ struct DateParts {
   int year = 0;
 };
 DateParts DatePartsOf(const std::string& date);
+// A month's English name ("January" for 1); "" outside 1 to 12.
+std::string MonthNameOf(int month);
 // A day of the month as "1st", "2nd", "3rd", "4th" ...; "" outside 1 to 31.
 std::string DayOrdinal(int day);
 // The whole days from one "MM-DD-YYYY" date to another (negative when `to`

@@ -105,3 +105,9 @@ TEST(DatePartsOf, ReadsEachPieceAndZeroWhereThereIsNone) {
 }
 
 }  // namespace
+
+TEST(MonthNameOf, NamesTheTwelveMonthsAndNothingElse) {
+  const std::pair<int, const char*> cases[] = {{1, "January"}, {2, "February"}, {9, "September"}, {12, "December"},
+                                               {0, ""},        {13, ""},        {-1, ""}};
+  for (const auto& [month, name] : cases) EXPECT_EQ(MonthNameOf(month), name) << month;
+}

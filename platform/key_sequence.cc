@@ -65,6 +65,14 @@ KeyToken KeySequenceReader::EndString() {
   return token;
 }
 
+KeyToken KeySequenceReader::EndSequence(uint8_t final) {
+  state_ = State::kGround;
+  KeyToken token = Token(KeyToken::Kind::kSequence);
+  sequence_.final = static_cast<char>(final);
+  token.sequence = sequence_;
+  return token;
+}
+
 KeyToken KeySequenceReader::StringByte(uint8_t b) {
   bool afterC2 = after_c2_;
   after_c2_ = false;
@@ -140,23 +148,11 @@ KeyToken KeySequenceReader::Feed(uint8_t b) {
         }
         return Token(KeyToken::Kind::kNone);
       }
-      if (IsFinal(b)) {
-        state_ = State::kGround;
-        KeyToken token = Token(KeyToken::Kind::kSequence);
-        sequence_.final = static_cast<char>(b);
-        token.sequence = sequence_;
-        return token;
-      }
+      if (IsFinal(b)) return EndSequence(b);
       break;  // broken off
 
     case State::kLinuxFunction:
-      if (IsFinal(b)) {
-        state_ = State::kGround;
-        KeyToken token = Token(KeyToken::Kind::kSequence);
-        sequence_.final = static_cast<char>(b);
-        token.sequence = sequence_;
-        return token;
-      }
+      if (IsFinal(b)) return EndSequence(b);
       break;  // broken off
 
     case State::kOverLong:

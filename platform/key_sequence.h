@@ -100,6 +100,8 @@ class KeySequenceReader {
   };
   KeyToken StringByte(uint8_t byte);
   KeyToken EndString();
+  // The sequence read so far, ended by `final`; back to the ground state.
+  KeyToken EndSequence(uint8_t final);
 
   State state_ = State::kGround;
   KeySequence sequence_;

@@ -207,13 +207,7 @@ std::unique_ptr<File> MemFileSystem::Open(const std::string& path, Access access
   return file;
 }
 
-bool MemFileSystem::Exists(const std::string& path) {
-  try {
-    return files_.count(Resolve(path, false, true)) != 0;
-  } catch (const RunTimeError&) {
-    return false;
-  }
-}
+bool MemFileSystem::Exists(const std::string& path) { return FileAt(path) != nullptr; }
 
 bool MemFileSystem::IsDirectory(const std::string& path) {
   try {
@@ -383,28 +377,25 @@ TemporaryFile MemFileSystem::CreateTemporary(const std::string& beside) {
 
 std::string MemFileSystem::FollowLinks(const std::string& path) { return Resolve(path, true, true); }
 
-std::optional<FileAttributes> MemFileSystem::Attributes(const std::string& path) {
-  std::string key;
+const MemFileSystem::Node* MemFileSystem::FileAt(const std::string& path) const {
   try {
-    key = Resolve(path, false, true);
+    auto it = files_.find(Resolve(path, false, true));
+    return it == files_.end() ? nullptr : it->second.get();
   } catch (const RunTimeError&) {
-    return std::nullopt;
+    return nullptr;
   }
-  auto it = files_.find(key);
-  if (it == files_.end()) return std::nullopt;
-  return it->second->attributes;
+}
+
+std::optional<FileAttributes> MemFileSystem::Attributes(const std::string& path) {
+  const Node* node = FileAt(path);
+  if (node == nullptr) return std::nullopt;
+  return node->attributes;
 }
 
 std::optional<int64_t> MemFileSystem::ModifiedTime(const std::string& path) {
-  std::string key;
-  try {
-    key = Resolve(path, false, true);
-  } catch (const RunTimeError&) {
-    return std::nullopt;
-  }
-  auto it = files_.find(key);
-  if (it == files_.end()) return std::nullopt;
-  return it->second->modified;
+  const Node* node = FileAt(path);
+  if (node == nullptr) return std::nullopt;
+  return node->modified;
 }
 
 void MemFileSystem::SetModifiedTime(const std::string& path, int64_t modified) {

@@ -138,6 +138,9 @@ class MemFileSystem : public FileSystem {
   // a reader, those MayFollowLink allows for a writer (75 for another), the
   // last component only with `followLeaf`.
   std::string Resolve(const std::string& path, bool writing, bool followLeaf) const;
+  // The file `path` names (through links), or null for none or a path
+  // that cannot be resolved.
+  const Node* FileAt(const std::string& path) const;
   std::string Resolve(const std::string& path, bool writing, bool followLeaf, int& hops) const;
   FileAttributes DirectoryAttributes(const std::string& key) const;
   // The attributes a new file `key` takes, as the user may give them.

@@ -8,9 +8,6 @@
 
 namespace {
 
-const char* const kMonthNames[12] = {"January", "February", "March",     "April",   "May",      "June",
-                                     "July",    "August",   "September", "October", "November", "December"};
-
 // Dark text on white (above 15:1), white on the dark blue of the headings
 // (above 11:1), links and notes above 7:1; system fonts only.
 constexpr std::string_view kStyle = R"(:root{color-scheme:light}
@@ -137,7 +134,8 @@ std::string DayChampionsSection(const LeagueSnapshot& league, const std::string&
 }  // namespace
 
 std::string MonthTitle(const NetMonth& month) {
-  const std::string name = month.month >= 1 && month.month <= 12 ? kMonthNames[month.month - 1] : "Month";
+  std::string name = MonthNameOf(month.month);
+  if (name.empty()) name = "Month";
   return name + " " + std::to_string(month.year);
 }
 
