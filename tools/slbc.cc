@@ -21,6 +21,9 @@
 
 #include "formats/file_names.h"
 #include "formats/screen_library.h"
+#include "platform/files.h"
+#include "platform/posix_file_system.h"
+#include "platform/run_time_error.h"
 #include "tools/screen_compiler.h"
 
 namespace fs = std::filesystem;
@@ -38,21 +41,18 @@ bool ReadFile(const fs::path& path, std::string& content) {
   return !in.bad();
 }
 
-// Writes through a temporary file and a rename, so a build never leaves a
-// half-written library behind.
+// Writes through a fresh temporary file beside it and a rename (the
+// platform's whole-file replace), so a build never leaves a half-written
+// library behind and a name planted beside it is never written through.
 bool WriteFile(const fs::path& path, const std::string& content) {
-  fs::path temp = path;
-  temp += ".tmp";
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) return false;
-    out.write(content.data(), static_cast<std::streamsize>(content.size()));
-    out.flush();
-    if (!out) return false;
+  platform::PosixFileSystem files;
+  try {
+    platform::ReplaceWholeFile(files, path.string(), content);
+  } catch (const platform::RunTimeError& e) {
+    std::cerr << "slbc: " << e.what() << "\n";
+    return false;
   }
-  std::error_code ec;
-  fs::rename(temp, path, ec);
-  return !ec;
+  return true;
 }
 
 // Compiles every NNN.scr of `sourceDir`, adding each problem to `errors`;
