@@ -3,11 +3,12 @@
 #include <optional>
 #include <string>
 
+#include "door/caller_line.h"
 #include "door/door_session.h"
 #include "door/key_reading.h"
 #include "door/line_editor.h"
+#include "door/local_keys.h"
 #include "door/output.h"
-#include "door/remote.h"
 #include "door/time_budget.h"
 #include "platform/env.h"
 #include "platform/keyboard.h"

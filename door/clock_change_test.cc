@@ -16,13 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "door/caller_line.h"
 #include "door/door_session.h"
 #include "door/input_test_fixture.h"
 #include "door/key_reading.h"
 #include "door/line_editor.h"
+#include "door/local_keys.h"
+#include "door/run_visit.h"
 #include "door/sysop_keys.h"
 #include "door/time_budget.h"
-#include "door/visit_end.h"
 #include "formats/test_screen_library.h"
 #include "formats/text.h"
 #include "platform/clock.h"

@@ -1,7 +1,5 @@
 #include "door/door_session.h"
 
-#include "door/error_trap.h"
-#include "door/remote.h"
 #include "platform/program_state.h"
 
 DoorSession Session;
@@ -27,18 +25,6 @@ const platform::StateReset kResetSession([] {
   Hooks = DoorHooks();
 });
 }  // namespace
-
-void RunExitSequence() {
-  if (Hooks.ExitSequence) {
-    // Copied: the sequence may replace the hooks while it runs.
-    std::function<void()> sequence = Hooks.ExitSequence;
-    sequence();
-  } else {
-    UserLogOff(Session.ExitReason);
-  }
-  // An exit sequence that came back still ends the program.
-  CloseCommPort();
-}
 
 platform::Share SharedMode() { return SharedMode(Session.MultiNodeOn); }
 

@@ -148,11 +148,6 @@ struct DoorHooks {
 
 extern DoorHooks Hooks;
 
-// Runs the exit sequence (called by RunVisit, the one place a visit ends,
-// on an unwound stack): Hooks.ExitSequence when set, otherwise the log
-// line (UserLogOff with Session.ExitReason) and CloseCommPort. Never returns.
-[[noreturn]] void RunExitSequence();
-
 // The sharing modes of formats/share_mode.h for this session's operation
 // (Session.MultiNodeOn).
 platform::Share SharedMode();

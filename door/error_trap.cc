@@ -2,11 +2,11 @@
 
 #include <exception>
 
+#include "door/caller_line.h"
 #include "door/door_session.h"
 #include "door/error_stage.h"
 #include "door/key_reading.h"
 #include "door/output.h"
-#include "door/remote.h"
 #include "door/start_up_failure.h"
 #include "door/utilities.h"
 #include "formats/file_names.h"

@@ -1,27 +1,6 @@
-// Reading keys: the sysop's keyboard and the caller's link, each read in
-// one place through the keys typed ahead, and the pause that keeps them.
+// The door's waits for keys: the pauses, which keep the keys typed on both
+// sides meanwhile (door/local_keys.h, door/caller_line.h) or end at one.
 #pragma once
-
-#include <optional>
-#include <string>
-
-#include "platform/keyboard.h"
-
-// The next key of the sysop's keyboard: keys held back during a pause
-// first, then the keyboard. Every local key the door reads comes from here.
-std::optional<platform::PcKey> LocalKey();
-// The next local key as its character; empty for none and for extended keys.
-std::string LocalCharKey();
-// The caller's next key, whole: a character, or the name of an arrow key
-// ("ARROW_UP", "ARROW_DN", "ARROW_LF", "ARROW_RT"); empty when none is
-// waiting or no caller is connected. An escape sequence is read to its
-// final byte and gives an arrow's name or nothing, a control string (a
-// terminal's reply) to its terminator and gives nothing; DEL comes as BS; a NUL
-// right after a carriage return is part of that Enter. Every place that
-// reads the caller's keys reads them here.
-std::string CallerKey();
-// True for a key name (a cursor key) rather than a character.
-bool IsKeyName(const std::string& key);
 
 // Drops every key waiting on both sides, and Session.LastKey.
 void FlushKeys();

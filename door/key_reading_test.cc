@@ -16,15 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "door/caller_line.h"
 #include "door/chat.h"
 #include "door/door_session.h"
 #include "door/input_test_fixture.h"
 #include "door/key_reading.h"
 #include "door/line_editor.h"
+#include "door/local_keys.h"
 #include "door/output.h"
-#include "door/remote.h"
+#include "door/run_visit.h"
 #include "door/test_session.h"
-#include "door/visit_end.h"
 #include "formats/test_screen_library.h"
 #include "platform/fake_env.h"
 #include "platform/stdio_link.h"

@@ -3,10 +3,11 @@
 #include <cstdint>
 #include <optional>
 
+#include "door/caller_line.h"
 #include "door/door_session.h"
 #include "door/key_reading.h"
+#include "door/local_keys.h"
 #include "door/output.h"
-#include "door/remote.h"
 #include "door/sysop_keys.h"
 #include "door/time_budget.h"
 #include "formats/text.h"

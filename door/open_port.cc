@@ -23,7 +23,6 @@
 #include "door/open_port.h"
 #include "door/error_trap.h"
 #include "door/output.h"
-#include "door/remote.h"
 #include "door/time_budget.h"
 #include "door/utilities.h"
 #include "platform/env.h"

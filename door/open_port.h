@@ -1,9 +1,13 @@
-// Details of OpenCommPort (door/remote.h) that tests and main() reach.
+// Opening the caller's link: OpenCommPort, and the details of it that tests
+// and main() reach.
 #pragma once
 
 namespace platform {
 class Link;
 }
+
+// Opens the node's port at the end of ParaInitialize (remote sessions).
+void OpenCommPort();
 
 // The descriptors FOSSIL mode takes the caller from: standard input and
 // output (0 and 1) unless a test names others.

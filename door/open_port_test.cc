@@ -11,8 +11,9 @@
 #include <utility>
 #include <vector>
 
+#include "door/caller_line.h"
 #include "door/door_session.h"
-#include "door/remote.h"
+#include "door/key_reading.h"
 #include "door/time_budget.h"
 #include "door/utilities.h"
 #include "formats/test_screen_library.h"

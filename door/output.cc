@@ -4,10 +4,11 @@
 #include <optional>
 #include <string_view>
 
+#include "door/caller_line.h"
 #include "door/door_session.h"
 #include "door/error_trap.h"
 #include "door/key_reading.h"
-#include "door/remote.h"
+#include "door/local_keys.h"
 #include "door/start_up_failure.h"
 #include "door/utilities.h"
 #include "formats/file_names.h"
@@ -55,45 +56,6 @@ int LocalMonoForeground(int fg) {
 // A key polled without waiting while a screen is shown: the local keyboard
 // in local mode, the caller otherwise. Extended keys give an empty text.
 std::string PollOneKey() { return CallerConnected() ? CallerKey() : LocalCharKey(); }
-
-// While a screen of the library is shown, what it sends is gathered here
-// and handed to the link in one piece when the screen ends (or stops at an
-// abort key): the same bytes in the same order as piece by piece, and on a
-// link that writes what it is handed at once still one write for the
-// screen. Nothing inside a screen waits, so the caller sees it no later
-// than before.
-// Not program state to reset: both belong to the screens being shown, and
-// the last HoldCallerText to end (on an exception too) takes the text and
-// brings the depth back to 0.
-std::string heldForCaller;
-int holdDepth = 0;
-
-void SendRaw(const std::string& text) {
-  if (text.empty()) return;
-  if (holdDepth > 0) {
-    heldForCaller += text;
-    return;
-  }
-  // Kept by the link until the door next waits (every wait flushes it), so
-  // an answer leaves in one write however many pieces it is drawn in.
-  platform::Link* link = platform::env().link;
-  if (link != nullptr) link->Gather(text);
-}
-
-// Gathers the caller's text for as long as it lives. Once the caller has
-// gone (the carrier lost, the port closed), what was gathered is dropped.
-class HoldCallerText {
- public:
-  HoldCallerText() { ++holdDepth; }
-  ~HoldCallerText() {
-    if (--holdDepth > 0) return;
-    std::string text;
-    text.swap(heldForCaller);
-    if (CallerConnected()) SendRaw(text);
-  }
-  HoldCallerText(const HoldCallerText&) = delete;
-  HoldCallerText& operator=(const HoldCallerText&) = delete;
-};
 
 void PrintCurrent() { DisplayHere(-1, -1); }
 
@@ -148,8 +110,6 @@ std::string MacroField(std::string_view macroText) {
 }
 
 }  // namespace
-
-bool CallerConnected() { return !Session.LocalMode && Session.PortOpen; }
 
 std::string CursorText(int row, int col) {
   return std::string(1, kEsc) + "[" + std::to_string(row) + ";" + std::to_string(col) + "H";
@@ -211,12 +171,6 @@ void ChangeColor(int fg, int bg) {
   ProcScope proc("ChangeColor");
   std::string text = ColorChangeText(fg, bg);
   SendToCaller(text);
-}
-
-void SendToCaller(const std::string& text) {
-  if (!CallerConnected()) return;
-  CheckCarrier();
-  SendRaw(text);
 }
 
 void ShowNow() {

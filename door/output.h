@@ -59,10 +59,6 @@ void Scroll(int top, int left, int bottom, int right, int lines, int attr);
 void ScrollTen();
 void ScrollBox();
 
-// Sends text to the caller (carrier checked first) when one is connected.
-// The link gathers it: it leaves when the door next waits (every wait
-// flushes the link first), at ShowNow, or when the link closes.
-void SendToCaller(const std::string& text);
 // What has been drawn goes to the caller and the sysop's terminal now,
 // not at the next wait: for a screen that asks the caller to wait while
 // work that takes a while runs.
@@ -89,8 +85,6 @@ class SysopFileOutput {
   platform::AnsiInterpreter ansi_;
 };
 
-// A caller is connected: not local mode and the port is open.
-bool CallerConnected();
 // The ANSI sequence that puts the caller's cursor at (row, col).
 std::string CursorText(int row, int col);
 // ChangeColor's work without sending: sets the local colours, CurFg and

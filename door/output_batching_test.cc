@@ -10,14 +10,14 @@
 #include <string_view>
 #include <vector>
 
+#include "door/caller_line.h"
 #include "door/door_session.h"
 #include "door/error_trap.h"
 #include "door/key_reading.h"
 #include "door/line_editor.h"
 #include "door/output.h"
-#include "door/remote.h"
+#include "door/run_visit.h"
 #include "door/test_session.h"
-#include "door/visit_end.h"
 #include "formats/test_screen_library.h"
 #include "platform/fake_env.h"
 #include "platform/program_state.h"

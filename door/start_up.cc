@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "door/caller_line.h"
 #include "door/command_line.h"
 #include "door/door_session.h"
 #include "door/drop_file.h"
@@ -12,8 +13,8 @@
 #include "door/error_trap.h"
 #include "door/key_reading.h"
 #include "door/line_editor.h"
+#include "door/open_port.h"
 #include "door/output.h"
-#include "door/remote.h"
 #include "door/time_budget.h"
 #include "door/utilities.h"
 #include "door/visit_end.h"

@@ -4,12 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "door/caller_line.h"
 #include "door/door_session.h"
 #include "door/error_trap.h"
 #include "door/key_reading.h"
 #include "door/open_port.h"
 #include "door/output.h"
-#include "door/remote.h"
 #include "door/utilities.h"
 #include "formats/screen_library.h"
 #include "platform/env.h"

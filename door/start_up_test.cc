@@ -14,15 +14,15 @@
 #include <string>
 #include <vector>
 
+#include "door/caller_line.h"
 #include "door/door_session.h"
 #include "door/drop_file.h"
 #include "door/drop_file_record.h"
 #include "door/line_editor.h"
 #include "door/open_port.h"
-#include "door/remote.h"
+#include "door/run_visit.h"
 #include "door/time_budget.h"
 #include "door/utilities.h"
-#include "door/visit_end.h"
 #include "formats/config_file.h"
 #include "formats/node_table.h"
 #include "formats/test_drop_file.h"

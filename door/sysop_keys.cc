@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "door/caller_line.h"
 #include "door/chat.h"
 #include "door/door_session.h"
 #include "door/error_trap.h"
 #include "door/output.h"
-#include "door/remote.h"
 #include "door/start_up.h"
 #include "door/time_budget.h"
 #include "platform/env.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "door/caller_line.h"
 #include "door/door_session.h"
 #include "door/key_reading.h"
 #include "door/output.h"

@@ -10,9 +10,9 @@
 
 #include "door/door_session.h"
 #include "door/line_editor.h"
+#include "door/run_visit.h"
 #include "door/start_up.h"
 #include "door/time_budget.h"
-#include "door/visit_end.h"
 #include "formats/test_screen_library.h"
 #include "platform/fake_env.h"
 #include "platform/program_state.h"

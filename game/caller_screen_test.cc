@@ -16,7 +16,6 @@
 
 #include "door/door_session.h"
 #include "door/open_port.h"
-#include "door/remote.h"
 #include "door/time_budget.h"
 #include "formats/champ_file.h"
 #include "formats/node_table.h"

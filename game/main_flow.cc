@@ -7,6 +7,7 @@
 #include "door/error_trap.h"
 #include "door/line_editor.h"
 #include "door/output.h"
+#include "door/run_visit.h"
 #include "door/start_up.h"
 #include "door/time_budget.h"
 #include "door/utilities.h"

@@ -2,6 +2,8 @@
 // state kept for the program's run, in each module the game links, is put
 // back, whichever test ran before. (The companion programs' console keeps
 // its own: console/console_state_test.cc.)
+#include "door/caller_line.h"
+#include "door/local_keys.h"
 #include "platform/program_state.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +14,6 @@
 
 #include "door/door_session.h"
 #include "door/key_reading.h"
-#include "door/remote.h"
 #include "game/game_state.h"
 #include "league/league_state.h"
 #include "platform/fake_env.h"

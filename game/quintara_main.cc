@@ -7,7 +7,7 @@
 #include "door/command_line.h"
 #include "door/door_session.h"
 #include "door/error_trap.h"
-#include "door/visit_end.h"
+#include "door/run_visit.h"
 #include "game/game.h"
 #include "platform/real_env.h"
 #include "platform/run_time_error.h"

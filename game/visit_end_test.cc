@@ -20,7 +20,7 @@
 
 #include "door/door_session.h"
 #include "door/open_port.h"
-#include "door/remote.h"
+#include "door/visit_end.h"
 #include "formats/online_file.h"
 #include "formats/player_file.h"
 #include "formats/test_drop_file.h"

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "door/door_session.h"
+#include "door/run_visit.h"
 #include "door/test_session.h"
-#include "door/visit_end.h"
 #include "formats/champ_file.h"
 #include "formats/online_file.h"
 #include "formats/player_file.h"

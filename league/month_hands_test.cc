@@ -9,6 +9,7 @@
 #include <string>
 
 #include "door/door_session.h"
+#include "door/key_reading.h"
 #include "door/test_session.h"
 #include "formats/hands_record.h"
 #include "formats/test_hands_file.h"

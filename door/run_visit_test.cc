@@ -1,7 +1,7 @@
 // Every way a visit ends below the game comes up to RunVisit on an unwound
 // stack: the exit sequence runs once, after everything the ending code held
 // was given back, with the reason the end recorded and what that end shows.
-#include "door/visit_end.h"
+#include "door/run_visit.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "door/door_session.h"
-#include "door/key_reading.h"
 #include "door/line_editor.h"
 #include "door/output.h"
 #include "door/test_session.h"
 #include "door/time_budget.h"
+#include "door/visit_end.h"
 #include "formats/test_screen_library.h"
 #include "platform/fake_env.h"
 #include "platform/program_state.h"

@@ -1,11 +1,11 @@
-#include "door/remote.h"
+#include "door/caller_line.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 
 #include "door/door_session.h"
-#include "door/visit_end.h"
+#include "door/run_visit.h"
 #include "platform/coding.h"
 #include "platform/fake_env.h"
 #include "platform/program_state.h"
@@ -13,7 +13,7 @@
 
 namespace {
 
-class RemoteTest : public ::testing::Test {
+class CallerLineTest : public ::testing::Test {
  protected:
   void SetUp() override {
     platform::ResetProgramState();
@@ -35,7 +35,7 @@ class RemoteTest : public ::testing::Test {
 
 struct ExitRan {};
 
-TEST_F(RemoteTest, SerialPortGivesOneByteAPerCall) {
+TEST_F(CallerLineTest, SerialPortGivesOneByteAPerCall) {
   env.link.PushIncoming(std::string("\x1b[A\0", 4));
   EXPECT_EQ(SerialPort(), "\x1b");
   EXPECT_EQ(SerialPort(), "[");
@@ -50,7 +50,7 @@ TEST_F(RemoteTest, SerialPortGivesOneByteAPerCall) {
   EXPECT_EQ(SerialPort(), "");
 }
 
-TEST_F(RemoteTest, HeldCallerInputComesFirstAndCanBePurged) {
+TEST_F(CallerLineTest, HeldCallerInputComesFirstAndCanBePurged) {
   env.link.PushIncoming("ab");
   HoldCallerInput();
   env.link.PushIncoming("c");
@@ -64,7 +64,7 @@ TEST_F(RemoteTest, HeldCallerInputComesFirstAndCanBePurged) {
   EXPECT_EQ(SerialPort(), "");
 }
 
-TEST_F(RemoteTest, LostCarrierEndsTheVisitLocally) {
+TEST_F(CallerLineTest, LostCarrierEndsTheVisitLocally) {
   int exits = 0;
   Hooks.ExitSequence = [&] {
     ++exits;
@@ -89,7 +89,7 @@ TEST_F(RemoteTest, LostCarrierEndsTheVisitLocally) {
   EXPECT_EQ(exits, 1);
 }
 
-TEST_F(RemoteTest, LostCarrierWithoutTheGameLogsAndEnds) {
+TEST_F(CallerLineTest, LostCarrierWithoutTheGameLogsAndEnds) {
   Session.Config.LogMode = "LOG";
   Session.LogInLine = "IN: X";
   env.link.DropCarrier();
@@ -103,14 +103,14 @@ TEST_F(RemoteTest, LostCarrierWithoutTheGameLogsAndEnds) {
   EXPECT_TRUE(env.link.closed());
 }
 
-TEST_F(RemoteTest, ClosedPortIsNeverChecked) {
+TEST_F(CallerLineTest, ClosedPortIsNeverChecked) {
   Session.PortOpen = false;
   env.link.DropCarrier();
   CheckCarrier();
   EXPECT_FALSE(Session.LocalMode);
 }
 
-TEST_F(RemoteTest, CloseCommPortEndsTheProgram) {
+TEST_F(CallerLineTest, CloseCommPortEndsTheProgram) {
   struct Case {
     bool portOpen;
     bool closed;
@@ -131,7 +131,7 @@ TEST_F(RemoteTest, CloseCommPortEndsTheProgram) {
 }
 
 // An exit sequence that comes back still ends the program.
-TEST_F(RemoteTest, ExitSequenceThatReturnsStillEnds) {
+TEST_F(CallerLineTest, ExitSequenceThatReturnsStillEnds) {
   bool ran = false;
   Hooks.ExitSequence = [&] { ran = true; };
   EXPECT_THROW(RunExitSequence(), platform::ProgramExit);
