@@ -19,6 +19,7 @@
 #include "console/screen_drawing.h"
 #include "door/door_session.h"
 #include "door/output.h"
+#include "door/screen_display.h"
 #include "door/test_session.h"
 #include "formats/screen_library.h"
 #include "formats/test_screen_library.h"

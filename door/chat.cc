@@ -9,6 +9,7 @@
 #include "door/line_editor.h"
 #include "door/local_keys.h"
 #include "door/output.h"
+#include "door/screen_display.h"
 #include "door/time_budget.h"
 #include "platform/env.h"
 #include "platform/keyboard.h"

@@ -7,6 +7,7 @@
 #include "door/error_stage.h"
 #include "door/key_reading.h"
 #include "door/output.h"
+#include "door/screen_display.h"
 #include "door/start_up_failure.h"
 #include "door/utilities.h"
 #include "formats/file_names.h"

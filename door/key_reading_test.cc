@@ -25,6 +25,7 @@
 #include "door/local_keys.h"
 #include "door/output.h"
 #include "door/run_visit.h"
+#include "door/screen_display.h"
 #include "door/test_session.h"
 #include "formats/test_screen_library.h"
 #include "platform/fake_env.h"

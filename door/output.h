@@ -47,14 +47,6 @@ SavedCells SaveCells(int top, int left, int bottom, int right);
 // one text, a row at a time, each run of one colour after its colour. The
 // colours in force are then the last run's; callers set their own.
 void RestoreCells(const SavedCells& saved);
-// Shows screen `number` of the library GameFileName + "." + library ("SLB"
-// when library is empty or blank).
-void DisplayScreen(int number, bool clearFirst, const std::string& library = "");
-void DisplayAnsAsc();
-// Start-up: ends the visit when the screen library cannot be used. The
-// library cannot show its own screen, so its problem goes as plain lines to
-// the caller and the console, then to the failure report and the log.
-void RequireScreenLibrary();
 void Scroll(int top, int left, int bottom, int right, int lines, int attr);
 void ScrollTen();
 void ScrollBox();

@@ -17,6 +17,7 @@
 #include "door/line_editor.h"
 #include "door/output.h"
 #include "door/run_visit.h"
+#include "door/screen_display.h"
 #include "door/test_session.h"
 #include "formats/test_screen_library.h"
 #include "platform/fake_env.h"

@@ -4,6 +4,7 @@
 #include "door/door_session.h"
 #include "door/error_trap.h"
 #include "door/output.h"
+#include "door/screen_display.h"
 #include "door/visit_end.h"
 #include "platform/env.h"
 #include "platform/text_screen.h"

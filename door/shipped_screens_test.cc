@@ -6,6 +6,7 @@
 
 #include "door/door_session.h"
 #include "door/output.h"
+#include "door/screen_display.h"
 #include "formats/test_screen_library.h"
 #include "platform/ansi_interpreter.h"
 #include "platform/fake_env.h"

@@ -15,6 +15,7 @@
 #include "door/line_editor.h"
 #include "door/open_port.h"
 #include "door/output.h"
+#include "door/screen_display.h"
 #include "door/time_budget.h"
 #include "door/utilities.h"
 #include "door/visit_end.h"

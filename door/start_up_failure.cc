@@ -10,6 +10,7 @@
 #include "door/key_reading.h"
 #include "door/open_port.h"
 #include "door/output.h"
+#include "door/screen_display.h"
 #include "door/utilities.h"
 #include "formats/screen_library.h"
 #include "platform/env.h"

@@ -3,6 +3,7 @@
 #include "door/door_session.h"
 #include "door/line_editor.h"
 #include "door/output.h"
+#include "door/screen_display.h"
 #include "formats/text.h"
 #include "screens/screen_names.h"
 

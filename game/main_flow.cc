@@ -8,6 +8,7 @@
 #include "door/line_editor.h"
 #include "door/output.h"
 #include "door/run_visit.h"
+#include "door/screen_display.h"
 #include "door/start_up.h"
 #include "door/time_budget.h"
 #include "door/utilities.h"

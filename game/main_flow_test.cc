@@ -9,6 +9,7 @@
 #include "door/error_trap.h"
 #include "door/output.h"
 #include "door/run_visit.h"
+#include "door/screen_display.h"
 #include "door/utilities.h"
 #include "formats/champ_file.h"
 #include "formats/online_file.h"

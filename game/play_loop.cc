@@ -4,6 +4,7 @@
 
 #include "door/door_session.h"
 #include "door/output.h"
+#include "door/screen_display.h"
 #include "door/utilities.h"
 #include "door/view_help.h"
 #include "formats/league_scores.h"

@@ -6,6 +6,7 @@
 
 #include "door/error_trap.h"
 #include "door/output.h"
+#include "door/screen_display.h"
 #include "door/start_up.h"
 #include "formats/test_hands_file.h"
 #include "formats/test_drop_file.h"

@@ -40,6 +40,7 @@
 #include "door/door_session.h"
 #include "door/error_trap.h"
 #include "door/output.h"
+#include "door/screen_display.h"
 #include "door/utilities.h"
 #include "formats/champ_file.h"
 #include "formats/league_scores.h"

@@ -8,6 +8,7 @@
 #include "door/key_reading.h"
 #include "door/line_editor.h"
 #include "door/output.h"
+#include "door/screen_display.h"
 #include "door/utilities.h"
 #include "door/visit_end.h"
 #include "league/league.h"

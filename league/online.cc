@@ -6,6 +6,7 @@
 #include "door/error_trap.h"
 #include "door/line_editor.h"
 #include "door/output.h"
+#include "door/screen_display.h"
 #include "door/utilities.h"
 #include "formats/online_file.h"
 #include "league/league.h"

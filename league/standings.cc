@@ -11,6 +11,7 @@
 #include "door/key_reading.h"
 #include "door/line_editor.h"
 #include "door/output.h"
+#include "door/screen_display.h"
 #include "door/utilities.h"
 #include "formats/league_scores.h"
 #include "formats/player_file.h"

@@ -8,6 +8,7 @@
 #include "console/key_script.h"
 #include "door/error_trap.h"
 #include "door/output.h"
+#include "door/screen_display.h"
 #include "door/start_up.h"
 #include "editor/record_editor.h"
 #include "formats/config_file.h"

@@ -1,0 +1,17 @@
+// Whole screens shown on both sides: the screen library's (a menu's may be
+// cut short by one of its keys) and the sysop's intro art (which "S" stops).
+// Showing one reads keys; the output below only draws and sends.
+#pragma once
+
+#include <string>
+
+// Shows screen `number` of the library GameFileName + "." + library ("SLB"
+// when library is empty or blank). While Session.ScreenAbortable, every
+// printing piece polls a key into Session.LastKey, and one of
+// Session.AbortKeys stops the screen there.
+void DisplayScreen(int number, bool clearFirst, const std::string& library = "");
+void DisplayAnsAsc();
+// Start-up: ends the visit when the screen library cannot be used. The
+// library cannot show its own screen, so its problem goes as plain lines to
+// the caller and the console, then to the failure report and the log.
+void RequireScreenLibrary();
