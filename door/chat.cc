@@ -6,7 +6,6 @@
 #include "door/caller_line.h"
 #include "door/door_session.h"
 #include "door/key_reading.h"
-#include "door/line_editor.h"
 #include "door/local_keys.h"
 #include "door/output.h"
 #include "door/screen_display.h"

@@ -236,13 +236,6 @@ bool TakeKey(Field& field, const std::string& key) {
 
 }  // namespace
 
-std::string LocalEraseText() {
-  return Session.LocalErase.empty() ? std::string("\x1d \x1d") : Session.LocalErase;
-}
-std::string RemoteEraseText() {
-  return Session.RemoteErase.empty() ? std::string("\b \b") : Session.RemoteErase;
-}
-
 void KeyBrd(int row, int col, int fg, int bg, int maxLen, int inputClass, int echo) {
   SendToCaller(ColorChangeText(fg, bg));
   Field field{row, col, fg, bg, maxLen, inputClass, echo, maxLen > 1, "", false};

@@ -13,9 +13,3 @@ enum InputClass { kAnyKey = 0, kLettersDigits = 1, kLetters = 2, kDigits = 3 };
 void KeyBrd(int row, int col, int fg, int bg, int maxLen, int inputClass, int echo);
 // One key of the class at the cursor; returns Session.LastKey.
 std::string GetKey(int inputClass);
-
-// What takes back the character before the cursor: on the console
-// (Session.LocalErase) and on the caller's terminal (Session.RemoteErase),
-// each with its default when the session names none.
-std::string LocalEraseText();
-std::string RemoteEraseText();

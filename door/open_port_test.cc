@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "door/caller_line.h"
+#include "door/caller_link.h"
 #include "door/door_session.h"
 #include "door/key_reading.h"
 #include "door/time_budget.h"

@@ -48,6 +48,13 @@ std::string CursorText(int row, int col) {
   return std::string(1, kEsc) + "[" + std::to_string(row) + ";" + std::to_string(col) + "H";
 }
 
+std::string LocalEraseText() {
+  return Session.LocalErase.empty() ? std::string("\x1d \x1d") : Session.LocalErase;
+}
+std::string RemoteEraseText() {
+  return Session.RemoteErase.empty() ? std::string("\b \b") : Session.RemoteErase;
+}
+
 std::string ColorChangeText(int fg, int bg) {
   DoorSession& s = Session;
   if (s.ColorMode == 2) {

@@ -79,6 +79,11 @@ class SysopFileOutput {
 
 // The ANSI sequence that puts the caller's cursor at (row, col).
 std::string CursorText(int row, int col);
+// What takes back the character before the cursor: on the console
+// (Session.LocalErase) and on the caller's terminal (Session.RemoteErase),
+// each with its default when the session names none.
+std::string LocalEraseText();
+std::string RemoteEraseText();
 // ChangeColor's work without sending: sets the local colours, CurFg and
 // CurBg (clearing the local text window for foreground 16) and returns the
 // ANSI text for the caller. Routines that send their own text use it so a

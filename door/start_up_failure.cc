@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "door/caller_line.h"
+#include "door/caller_link.h"
 #include "door/door_session.h"
 #include "door/error_trap.h"
 #include "door/key_reading.h"
-#include "door/open_port.h"
 #include "door/output.h"
 #include "door/screen_display.h"
 #include "door/utilities.h"

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "door/caller_line.h"
+#include "door/caller_link.h"
 #include "door/door_session.h"
 #include "door/drop_file.h"
 #include "door/drop_file_record.h"
 #include "door/line_editor.h"
-#include "door/open_port.h"
 #include "door/run_visit.h"
 #include "door/time_budget.h"
 #include "door/utilities.h"

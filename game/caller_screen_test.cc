@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "door/caller_link.h"
 #include "door/door_session.h"
-#include "door/open_port.h"
 #include "door/time_budget.h"
 #include "formats/champ_file.h"
 #include "formats/node_table.h"

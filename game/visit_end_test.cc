@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "door/caller_link.h"
 #include "door/door_session.h"
-#include "door/open_port.h"
 #include "door/visit_end.h"
 #include "formats/online_file.h"
 #include "formats/player_file.h"
