@@ -8,6 +8,9 @@
 #include <memory>
 
 #include "door/door_session.h"
+#include "door/failure_report.h"
+#include "door/sharing_retry.h"
+#include "door/visit_log.h"
 #include "formats/test_screen_library.h"
 #include "platform/fake_env.h"
 #include "platform/program_state.h"

@@ -26,6 +26,7 @@
 #include "door/error_trap.h"
 #include "door/key_reading.h"
 #include "door/output.h"
+#include "door/sharing_retry.h"
 #include "platform/env.h"
 #include "platform/link.h"
 #include "platform/raw_socket_link.h"

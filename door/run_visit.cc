@@ -2,10 +2,10 @@
 
 #include "door/caller_line.h"
 #include "door/door_session.h"
-#include "door/error_trap.h"
 #include "door/output.h"
 #include "door/screen_display.h"
 #include "door/visit_end.h"
+#include "door/visit_log.h"
 #include "platform/env.h"
 #include "platform/text_screen.h"
 #include "screens/screen_names.h"

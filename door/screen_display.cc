@@ -6,10 +6,10 @@
 
 #include "door/caller_line.h"
 #include "door/door_session.h"
-#include "door/error_trap.h"
 #include "door/key_reading.h"
 #include "door/local_keys.h"
 #include "door/output.h"
+#include "door/sharing_retry.h"
 #include "door/start_up_failure.h"
 #include "formats/file_names.h"
 #include "formats/screen_commands.h"

@@ -7,7 +7,7 @@
 #include "door/caller_line.h"
 #include "door/caller_link.h"
 #include "door/door_session.h"
-#include "door/error_trap.h"
+#include "door/failure_report.h"
 #include "door/key_reading.h"
 #include "door/output.h"
 #include "door/screen_display.h"

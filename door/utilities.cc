@@ -9,6 +9,8 @@ std::string VisitDate() {
   return platform::env().clock->Date();
 }
 
+std::string TimeOfDay() { return platform::TimeText(platform::env().clock->SecondsSinceMidnight()); }
+
 int TodayMonth() { return DatePartsOf(VisitDate()).month; }
 int TodayDay() { return DatePartsOf(VisitDate()).day; }
 int TodayYear() { return DatePartsOf(VisitDate()).year; }

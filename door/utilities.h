@@ -22,6 +22,8 @@ std::string FormatRank(int rank, int lead, int trail);
 // (Session.StartDate) for the whole visit, past midnight too; the clock's
 // date where no session has started.
 std::string VisitDate();
+// The clock's time of day, "HH:MM:SS".
+std::string TimeOfDay();
 // The pieces of the visit's date: its day, month and year.
 int TodayDay();
 int TodayMonth();

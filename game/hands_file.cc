@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "door/door_session.h"
-#include "door/error_trap.h"
 #include "door/key_reading.h"
 #include "door/output.h"
+#include "door/sharing_retry.h"
 #include "door/utilities.h"
 #include "game/board_render.h"
 #include "game/game_state.h"

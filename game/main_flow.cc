@@ -4,11 +4,11 @@
 #include <limits>
 
 #include "door/door_session.h"
-#include "door/error_trap.h"
 #include "door/line_editor.h"
 #include "door/output.h"
 #include "door/run_visit.h"
 #include "door/screen_display.h"
+#include "door/sharing_retry.h"
 #include "door/start_up.h"
 #include "door/time_budget.h"
 #include "door/utilities.h"

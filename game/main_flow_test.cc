@@ -6,11 +6,12 @@
 #include <random>
 
 #include "door/door_session.h"
-#include "door/error_trap.h"
+#include "door/failure_report.h"
 #include "door/output.h"
 #include "door/run_visit.h"
 #include "door/screen_display.h"
 #include "door/utilities.h"
+#include "door/visit_log.h"
 #include "formats/champ_file.h"
 #include "formats/online_file.h"
 #include "formats/player_file.h"

@@ -8,6 +8,7 @@
 #include "door/door_session.h"
 #include "door/error_trap.h"
 #include "door/run_visit.h"
+#include "door/visit_log.h"
 #include "game/game.h"
 #include "platform/real_env.h"
 #include "platform/run_time_error.h"

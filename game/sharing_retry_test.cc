@@ -4,10 +4,10 @@
 #include <functional>
 #include <memory>
 
-#include "door/error_trap.h"
 #include "door/output.h"
 #include "door/screen_display.h"
 #include "door/start_up.h"
+#include "door/visit_log.h"
 #include "formats/test_hands_file.h"
 #include "formats/test_drop_file.h"
 #include "game/game.h"

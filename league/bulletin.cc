@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "door/door_session.h"
-#include "door/error_trap.h"
+#include "door/sharing_retry.h"
 #include "door/utilities.h"
 #include "formats/league_scores.h"
 #include "formats/player_file.h"

@@ -5,7 +5,6 @@
 #include <map>
 #include <random>
 
-#include "door/error_trap.h"
 #include "formats/hands_record.h"
 #include "league/league_fixture.h"
 #include "league/league_text.h"

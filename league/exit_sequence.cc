@@ -1,9 +1,9 @@
 // The way out of the door for every reason but the sysop's force-off.
 #include "door/caller_line.h"
 #include "door/door_session.h"
-#include "door/error_trap.h"
 #include "door/exit_reason.h"
 #include "door/output.h"
+#include "door/visit_log.h"
 #include "league/league.h"
 
 void ExitSequence() {

@@ -10,7 +10,7 @@
 #include <string>
 #include <string_view>
 
-#include "door/error_trap.h"
+#include "door/sharing_retry.h"
 #include "league/league_state.h"
 #include "platform/files.h"
 

@@ -1,7 +1,7 @@
 #include "league/league_network.h"
 
 #include "door/door_session.h"
-#include "door/error_trap.h"
+#include "door/visit_log.h"
 #include "formats/file_names.h"
 #include "door/utilities.h"
 #include "net/league_reader.h"

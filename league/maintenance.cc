@@ -38,10 +38,11 @@
 #include <vector>
 
 #include "door/door_session.h"
-#include "door/error_trap.h"
 #include "door/output.h"
 #include "door/screen_display.h"
+#include "door/sharing_retry.h"
 #include "door/utilities.h"
+#include "door/visit_log.h"
 #include "formats/champ_file.h"
 #include "formats/league_scores.h"
 #include "formats/player_file.h"

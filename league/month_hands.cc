@@ -4,9 +4,9 @@
 #include <optional>
 
 #include "door/door_session.h"
-#include "door/error_trap.h"
 #include "door/key_reading.h"
 #include "door/output.h"
+#include "door/sharing_retry.h"
 #include "door/utilities.h"
 #include "formats/hands_record.h"
 #include "league/league_file_names.h"

@@ -15,6 +15,8 @@
 #include <set>
 
 #include "door/error_trap.h"
+#include "door/sharing_retry.h"
+#include "door/visit_log.h"
 #include "formats/hands_record.h"
 #include "league/league_fixture.h"
 #include "league/league_text.h"

@@ -3,10 +3,10 @@
 #include <memory>
 
 #include "door/door_session.h"
-#include "door/error_trap.h"
 #include "door/line_editor.h"
 #include "door/output.h"
 #include "door/screen_display.h"
+#include "door/sharing_retry.h"
 #include "door/utilities.h"
 #include "formats/online_file.h"
 #include "league/league.h"

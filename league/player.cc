@@ -5,7 +5,7 @@
 #include <string>
 
 #include "door/door_session.h"
-#include "door/error_trap.h"
+#include "door/sharing_retry.h"
 #include "door/utilities.h"
 #include "formats/champ_file.h"
 #include "formats/player_file.h"

@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "door/door_session.h"
-#include "door/error_trap.h"
 #include "door/key_reading.h"
 #include "door/line_editor.h"
 #include "door/output.h"
 #include "door/screen_display.h"
+#include "door/sharing_retry.h"
 #include "door/utilities.h"
 #include "formats/league_scores.h"
 #include "formats/player_file.h"

@@ -14,7 +14,7 @@ source_dir=$1
 time_of_day_readers="
 platform/clock.cc       the clock itself: a date and a time of day of one moment
 door/start_up.cc        the log-in line's time
-door/error_trap.cc      the times the log and the failure report give
+door/utilities.cc       the times the log, the notes and the failure report give (TimeOfDay)
 door/time_budget.cc     where the visit's time starts and, in multi-node operation, the midnight it ends before
 formats/hands_record.cc part of the month's shuffle seed
 net/net_spool.cc        the times the network's log gives, and the least sequence number of a packet made now

@@ -6,7 +6,6 @@
 #include <map>
 
 #include "console/key_script.h"
-#include "door/error_trap.h"
 #include "door/output.h"
 #include "door/screen_display.h"
 #include "door/start_up.h"
