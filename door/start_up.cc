@@ -17,6 +17,7 @@
 #include "door/output.h"
 #include "door/screen_display.h"
 #include "door/sharing_retry.h"
+#include "door/start_up_plan.h"
 #include "door/time_budget.h"
 #include "door/utilities.h"
 #include "door/visit_end.h"
@@ -77,95 +78,58 @@ std::string Lower(std::string text) {
   CloseCommPort();
 }
 
-// The record number a node number names: a whole number of digits from 1
-// to 250. Anything else (0, a sign, a fraction, letters) names no record.
-std::optional<int> TableNode(const std::string& nodeNumber) {
-  if (nodeNumber.empty() || nodeNumber.size() > 3) return std::nullopt;
-  for (char c : nodeNumber) {
-    if (c < '0' || c > '9') return std::nullopt;
-  }
-  int node = std::stoi(nodeNumber);
-  if (!IsTableNode(node)) return std::nullopt;
-  return node;
+// Carries out a step's failure: the session as it stood, then the end.
+[[noreturn]] void EndAt(const SessionSettings& session, const StartUpStop& stop) {
+  ApplySettings(session, Session);
+  EndAtStage(stop.stage, stop.number, stop.cause);
 }
 
-// Reads the node's record of the node table. A node number that names no
-// record, a missing table or one too short for the record gives the blank
-// record: a local session needs none, a remote one then looks for its drop
-// file in the current directory and has no serial port of its own. Other
-// failures are the failure report (error stage 0).
-void ReadNodeRecord() {
+// Reads the node's record the plan names into the session. A missing table
+// or one too short for the record gives the blank record; other failures
+// are the failure report (error stage 0).
+void ReadNodeRecord(platform::FileSystem& files, const NodePlan& plan) {
   DoorSession& s = Session;
-  std::optional<int> node = TableNode(s.NodeNumber);
-  if (!node) {
-    s.Node = BlankNodeEntry();
-    return;
-  }
-  platform::FileSystem& files = *platform::env().files;
-  std::string path = files.ResolveDosName(platform::WithDirSeparator(s.Config.NodeTableDir) + kNodeTableFileName);
+  ApplySettings(plan.session, s);
+  if (!plan.record) return;
+  const std::string path = files.ResolveDosName(plan.tablePath);
   const ErrorStage stage = s.ErrorStage;
   s.ErrorStage = ErrorStage::kNone;
-  s.Node = Guarded([&] { return ReadNodeEntry(files, path, *node, SharedMode()); });
+  s.Node = Guarded([&] { return ReadNodeEntry(files, path, *plan.record, SharedMode()); });
   s.ErrorStage = stage;
 }
 
-// The path of the node's drop file: the name of configuration line 6 in the
-// directory of the node's record, or in the directory DROP= names, or the
-// file DROP= names. BBS packages write a DORINFO file under the node's own
-// name (DORINFO2.DEF on node 2) while line 6, one for all nodes, says
-// DORINFO1.DEF, so for a DORINFO kind the node's own names count too: after
-// the configured name on a single node, and before it in multi-node
-// operation, where the configured name may be another node's file in a
-// directory the nodes share. The configured path when none exists.
-std::string FindDropFile(platform::FileSystem& files, const std::string& drop) {
-  const DoorSession& s = Session;
-  std::string dir = platform::WithDirSeparator(Trim(s.Node.DropFileDir));
-  if (!drop.empty()) {
-    // The command line's DROP=: the drop file itself, or the directory the
-    // host writes it to (one that ends in a separator, or is one).
-    std::string named = files.ResolveDosName(drop);
-    bool isDirectory = drop.back() == '/' || drop.back() == '\\' || files.IsDirectory(named);
-    if (!isDirectory) return named;
-    dir = platform::WithDirSeparator(drop);
-  }
-  std::string configured = files.ResolveDosName(dir + s.Config.DropFileName);
-  std::optional<int> node = TableNode(s.NodeNumber);
-  if (DropFileKindOf(s.Config.DropFileName) != DropFileKind::kDorInfo || !node) return configured;
-  std::vector<std::string> paths;
-  if (!s.MultiNodeOn) paths.push_back(configured);
-  for (const std::string& name : NodeDorInfoNames(*node)) paths.push_back(files.ResolveDosName(dir + name));
-  if (s.MultiNodeOn) paths.push_back(configured);
-  for (const std::string& path : paths) {
+// The first of the search's candidates that exists on disk, else its
+// fallback.
+std::string FindDropFile(platform::FileSystem& files, const DropFileSearch& search) {
+  for (const std::string& candidate : search.candidates) {
+    std::string path = files.ResolveDosName(candidate);
     if (files.Exists(path)) return path;
   }
-  return configured;
+  return files.ResolveDosName(search.fallback);
 }
 
-// Ends the start-up on a drop file that its host did not write for this
-// visit (the one the node's last visit read, or one older than that
-// visit's end): its caller would play as whoever it names. Otherwise the
-// node's record says this visit has taken it.
-void TakeOnlyThisVisitsDropFile(platform::FileSystem& files, const std::vector<std::string>& lines) {
-  const DoorSession& s = Session;
-  std::optional<int> node = TableNode(s.NodeNumber);
-  if (!node) return;
-  const std::string nodeText = "node " + std::to_string(*node);
-  switch (AgeOfDropFile(files, s.GameFileName, *node, s.DropFilePath, lines)) {
-    case DropFileAge::kFresh:
+PathState StateOf(platform::FileSystem& files, const std::string& path) {
+  PathState state;
+  state.exists = files.Exists(path);
+  state.isDirectory = !state.exists && files.IsDirectory(path);
+  return state;
+}
+
+// Sets the session the plan settles, with its time budget, and opens its
+// port; ends start-up on the plan's failure instead.
+void CarryOut(const SessionPlan& plan) {
+  if (plan.stop) EndAt(plan.session, *plan.stop);
+  ApplySettings(plan.session, Session);
+  SetTimes(plan.minutes);
+  switch (plan.port) {
+    case PortPlan::kNone:
       break;
-    case DropFileAge::kReadBefore:
-      EndAtStage(ErrorStage::kDropFileMissing, platform::kRaisedByDoor,
-                 s.DropFilePath + " is an earlier visit's (" + nodeText +
-                     "): the host writes this visit's drop file elsewhere");
-    case DropFileAge::kOlderThanLastVisit:
-      EndAtStage(ErrorStage::kDropFileMissing, platform::kRaisedByDoor,
-                 s.DropFilePath + " is older than the last visit on " + nodeText +
-                     ": the host writes this visit's drop file elsewhere");
-  }
-  std::string failed = RecordDropFileTaken(files, s.GameFileName, *node, s.DropFilePath, lines);
-  if (!failed.empty()) {
-    WriteDoorNote(DropRecordFileName(s.GameFileName, *node) + ", the record of the drop file " + nodeText +
-                  " took, could not be written (" + failed + "); the next visit is not checked against this one");
+    case PortPlan::kCommPort:
+      OpenCommPort();
+      break;
+    case PortPlan::kConsoleOnStandardIo:
+      if (Hooks.ConsoleOnStandardIo) Hooks.ConsoleOnStandardIo();
+      break;
   }
 }
 
@@ -222,59 +186,14 @@ void ParaInitialize() {
   platform::Env& env = platform::env();
   platform::FileSystem& files = *env.files;
 
-  const std::string commandLine = env.system->CommandLine();
-  s.CommandLine = Upper(commandLine);
-  // Parsed as written: a DROP= path keeps its case.
-  const CommandWords words = ParseCommandLine(commandLine);
-  s.FossilMode = words.Fossil ? -1 : 0;
-  s.SplitWipe = words.Split;
-  s.AliasChoice = words.Alias;
-  s.Utf8Caller = words.Utf8;
+  const std::string configPath = ConfigFileName(s.GameFileName);
+  CommandLinePlan start = PlanCommandLine(SettingsOf(s), env.system->CommandLine(), configPath, StateOf(files, configPath));
+  const CommandWords& words = start.words;
+  if (start.stop) EndAt(start.session, *start.stop);
+  ApplySettings(start.session, s);
+  if (!start.companion.empty()) RunCompanion(start.companion);
 
-  // The companion programs are asked for before the configuration is read,
-  // so that the setup program can mend a configuration the door cannot
-  // read. They run only on the local console, never on a caller's line.
-  if (words.Setup || words.Edit) {
-    if (words.CallerOnStandardIo()) {
-      EndAtStage(ErrorStage::kCommandLine, platform::kRaisedByDoor,
-                 std::string(words.Setup ? "SETUP" : "EDIT") +
-                     " on a caller's line: the companion programs run on the local console only");
-    }
-    s.LocalMode = true;
-    s.ErrorStage = ErrorStage::kCommandLine;
-    RunCompanion(words.Setup ? "SETUP" : "EDIT");
-  }
-  if (words.Help) EndAtStage(ErrorStage::kCommandLine);
-  if (!words.BadDrop.empty()) {
-    EndAtStage(ErrorStage::kCommandLine, platform::kRaisedByDoor,
-               words.BadDrop + " names no drop file: DROP=path takes the drop file, or the directory the host writes "
-                               "it to");
-  }
-  if (!words.BadNode.empty()) {
-    // A node number the BBS got wrong must not become another node's: the
-    // door would read that node's drop file and play as its caller.
-    // The failure report names the word as the cause.
-    EndAtStage(
-        ErrorStage::kCommandLine, platform::kRaisedByDoor,
-        words.BadNode + " names no node: NODE=n takes a node number from 1 to " + std::to_string(kNodeTableRecords));
-  }
-
-  std::string configPath = ConfigFileName(s.GameFileName);
-  // A directory in the file's place is no missing file: reading it below is
-  // the configuration's failure.
-  if (!files.Exists(configPath) && !files.IsDirectory(configPath)) {
-    // Only a sysop who plays locally gets the setup program for a missing
-    // configuration; a caller's session cannot start without one.
-    if (!words.Local) {
-      EndAtStage(ErrorStage::kConfiguration, platform::kFileNotFound,
-                 configPath + " not found; a caller's session cannot start without it");
-    }
-    s.LocalMode = true;
-    s.ErrorStage = ErrorStage::kCommandLine;
-    RunCompanion("SETUP");
-  }
-  s.ErrorStage = ErrorStage::kConfiguration;
-  s.Config = Guarded([&] {
+  const DoorConfig config = Guarded([&] {
     std::string text = platform::ReadWholeFile(files, configPath, platform::Share::kNone);
     try {
       // The game reads lines 12 to 14 once start-up is over; a file without
@@ -286,99 +205,44 @@ void ParaInitialize() {
       throw platform::RunTimeError(e.number(), configPath + ": " + e.what());
     }
   });
-  s.ErrorStage = ErrorStage::kNone;
-  s.MultiNodeOn = s.Config.MultiNode == "Y";
-  s.LocalMode = words.Local;
+  const std::string nodeVariable = config.NodeEnvVar.empty() ? "" : env.system->GetEnv(config.NodeEnvVar);
+  NodePlan node = PlanNode(SettingsOf(s), words, config, nodeVariable);
+  ApplySettings(node.session, s);
+  if (!node.note.empty()) WriteDoorNote(node.note);
+  ReadNodeRecord(files, node);
 
-  // The node number: NODE=n on the command line, else the variable that
-  // configuration line 10 names, else node 1.
-  s.NodeNumber.clear();
-  if (words.Node != 0) {
-    s.NodeNumber = std::to_string(words.Node);
-  } else if (!s.Config.NodeEnvVar.empty()) {
-    s.NodeNumber = Trim(BlankControls(env.system->GetEnv(s.Config.NodeEnvVar)));
-  }
-  const bool nodeGiven = !s.NodeNumber.empty();
-  if (!nodeGiven) s.NodeNumber = "1";
-  if (!nodeGiven && s.MultiNodeOn && !s.LocalMode) {
-    // Every node that is not told its number takes node 1's drop file and
-    // slot; the sysop reads here why a caller became another node's.
-    WriteDoorNote("no node number (NODE=n on the command line, or the variable of configuration line 10); "
-                  "this door takes node 1");
-  }
-  ReadNodeRecord();
+  if (s.LocalMode) return CarryOut(PlanLocalSession(SettingsOf(s), configPath));
 
-  if (s.LocalMode) {
-    s.UserName = s.AliasChoice ? "SYSOP" : CleanCallerName(s.Config.SysopName);
-    if (!s.AliasChoice && !ConfigLineFault(2, s.Config.SysopName).empty()) {
-      // A player without a name could not be told from any other: the
-      // configuration lacks the sysop's name.
-      EndAtStage(ErrorStage::kConfiguration, platform::kRaisedByDoor,
-                 "configuration line 2 (the sysop's name) in " + ConfigFileName(s.GameFileName) +
-                     " is empty: a local session needs it as the player's name");
-    }
-    s.ConnectSpeed = "Local";
-    SetTimes(kMaxSessionMinutes);
-    return;
-  }
-
-  s.DropFilePath = FindDropFile(files, words.Drop);
-  // Line 6 by the rule zv_setup saves it by: nothing named is a missing
-  // drop file, a name of no kind the door reads its configuration's error.
-  const bool dropFileNamed = ConfigLineFault(6, s.Config.DropFileName).empty();
-  if (!dropFileNamed && s.Config.DropFileName.empty()) {
-    EndAtStage(ErrorStage::kDropFileMissing, platform::kFileNotFound, "no drop file named on configuration line 6");
-  }
-  if (!files.Exists(s.DropFilePath)) {
-    if (files.IsDirectory(s.DropFilePath)) {
-      EndAtStage(ErrorStage::kDropFileMissing, platform::kAccessDenied, s.DropFilePath + " is a directory");
-    }
-    EndAtStage(ErrorStage::kDropFileMissing, platform::kFileNotFound, s.DropFilePath + " not found");
-  }
-
-  s.ErrorStage = ErrorStage::kDropFileUnusable;
-  std::vector<std::string> lines =
+  bool dropIsDirectory = !words.Drop.empty() && files.IsDirectory(files.ResolveDosName(words.Drop));
+  s.DropFilePath = FindDropFile(files, PlanDropFileSearch(SettingsOf(s), words, dropIsDirectory));
+  DropFileReadPlan read = PlanDropFileRead(SettingsOf(s), StateOf(files, s.DropFilePath));
+  if (read.stop) EndAt(read.session, *read.stop);
+  ApplySettings(read.session, s);
+  const std::vector<std::string> lines =
       Guarded([&] { return ReadDropFileLines(files, s.DropFilePath, SharedMode()); });
-  if (lines.size() > kMaxDropFileLines) {
-    EndAtStage(ErrorStage::kDropFileUnusable, platform::kRaisedByDoor,
-               s.DropFilePath + ": " + std::to_string(lines.size()) + " lines, more than a drop file has");
+
+  DropFilePlan drop = PlanDropFile(SettingsOf(s), words, lines);
+  if (drop.stop) EndAt(drop.session, *drop.stop);
+  if (drop.rereadNode) {
+    NodePlan again{drop.session, "", std::nullopt, ""};
+    PlanNodeRecord(again);
+    ReadNodeRecord(files, again);
+  } else {
+    ApplySettings(drop.session, s);
   }
 
-  DropFileKind kind = DropFileKindOf(s.Config.DropFileName);
-  if (!dropFileNamed) {
-    EndAtStage(ErrorStage::kUnknownDropFile, platform::kRaisedByDoor,
-               "configuration line 6 names no known drop file: " + s.Config.DropFileName);
+  // The node's record of the drop file it took last says whether this one
+  // was written for this visit; once it is, the record says this visit has
+  // taken it.
+  std::optional<int> tableNode = TableNode(s.NodeNumber);
+  std::optional<DropFileAge> age;
+  if (tableNode) age = AgeOfDropFile(files, s.GameFileName, *tableNode, s.DropFilePath, lines);
+  SessionPlan session = PlanSession(SettingsOf(s), words, *drop.info, age);
+  if (tableNode && !session.stop) {
+    std::string failed = RecordDropFileTaken(files, s.GameFileName, *tableNode, s.DropFilePath, lines);
+    if (!failed.empty()) WriteDoorNote(DropRecordNote(s.GameFileName, *tableNode, failed));
   }
-  std::optional<DropFileInfo> info = InterpretDropFile(kind, lines, s.AliasChoice);
-  if (!info) {
-    EndAtStage(ErrorStage::kDropFileUnusable, platform::kRaisedByDoor,
-               s.DropFilePath + ": not a " + s.Config.DropFileName + " drop file");
-  }
-
-  s.Door32CommType = info->Door32CommType;
-  s.Door32Handle = info->Door32Handle;
-  if (kind == DropFileKind::kDoor32 && words.Node == 0 && s.Config.NodeEnvVar.empty() &&
-      info->Door32Node != s.NodeNumber) {
-    // The BBS names the node in the drop file itself.
-    s.NodeNumber = info->Door32Node;
-    ReadNodeRecord();
-  }
-  TakeOnlyThisVisitsDropFile(files, lines);
-  s.UserName = info->UserName;
-  SetTimes(info->Minutes);
-  s.ColorMode = info->ColorMode;
-  s.LocalMode = info->Local;
-  s.ConnectSpeed = info->ConnectSpeed;
-
-  s.UserName = Upper(Trim(s.UserName));
-  if (!s.LocalMode) {
-    OpenCommPort();
-  } else if (words.CallerOnStandardIo() && Hooks.ConsoleOnStandardIo) {
-    // The BBS put the session's own person on standard input and output
-    // (the sysop's local log-in through a stdio door): the console goes
-    // there, as in local mode on a terminal.
-    Hooks.ConsoleOnStandardIo();
-  }
+  CarryOut(session);
 }
 
 void SysopLines() {
