@@ -10,7 +10,6 @@
 #include "door/local_keys.h"
 #include "door/output.h"
 #include "door/sharing_retry.h"
-#include "door/start_up_failure.h"
 #include "formats/file_names.h"
 #include "formats/screen_commands.h"
 #include "formats/screen_library.h"
@@ -137,14 +136,6 @@ void DisplayScreen(int number, bool clearFirst, const std::string& library) {
     }
     if (AbortRequested()) return;
   }
-}
-
-void RequireScreenLibrary() {
-  DoorSession& s = Session;
-  std::optional<LibraryProblem> problem = CheckScreenLibrary(ScreenLibraryFileName(s.GameFileName), s.MultiNodeOn);
-  if (!problem) return;
-  EndStartUp({problem->number, 0, {problem->text, "Please notify SYSOP of program failure in " + s.GameTitle},
-              problem->text});
 }
 
 void DisplayAnsAsc() {

@@ -11,7 +11,3 @@
 // Session.AbortKeys stops the screen there.
 void DisplayScreen(int number, bool clearFirst, const std::string& library = "");
 void DisplayAnsAsc();
-// Start-up: ends the visit when the screen library cannot be used. The
-// library cannot show its own screen, so its problem goes as plain lines to
-// the caller and the console, then to the failure report and the log.
-void RequireScreenLibrary();

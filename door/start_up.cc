@@ -17,6 +17,7 @@
 #include "door/output.h"
 #include "door/screen_display.h"
 #include "door/sharing_retry.h"
+#include "door/start_up_failure.h"
 #include "door/start_up_plan.h"
 #include "door/time_budget.h"
 #include "door/utilities.h"

@@ -119,3 +119,10 @@ void EndStartUp(const StartUpFailure& failure) {
   if (CallerConnected()) ReadingPause(kFailureDrainSeconds, kFailureReadSeconds);
   CloseCommPort();
 }
+
+void RequireScreenLibrary() {
+  DoorSession& s = Session;
+  std::optional<LibraryProblem> problem = CheckScreenLibrary(ScreenLibraryFileName(s.GameFileName), s.MultiNodeOn);
+  if (!problem) return;
+  EndStartUp({problem->number, 0, {problem->text, NotifyText()}, problem->text});
+}

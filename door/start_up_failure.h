@@ -45,3 +45,8 @@ std::vector<std::string> FailureSentenceRows(const std::string& cause);
 // who hangs up meanwhile ends it at once, the failure reported, never
 // through the visit's exit sequence: there is no visit yet.
 [[noreturn]] void EndStartUp(const StartUpFailure& failure);
+
+// Start-up: ends the visit when the screen library cannot be used. The
+// library cannot show its own screen, so its problem goes as plain lines to
+// the caller and the console, then to the failure report and the log.
+void RequireScreenLibrary();
