@@ -19,6 +19,7 @@
 #include "door/sharing_retry.h"
 #include "door/start_up_failure.h"
 #include "door/start_up_plan.h"
+#include "door/sysop_keys.h"
 #include "door/time_budget.h"
 #include "door/utilities.h"
 #include "door/visit_end.h"
@@ -285,25 +286,6 @@ void SysopLines() {
   screen.SetWindow(1, 23);
   screen.SetCursor(1, 1);
   screen.ShowCursor(true);
-}
-
-void ToggleKeyBoard() {
-  DoorSession& s = Session;
-  ProcScope proc("ToggleKeyBoard");
-  s.KeyboardFlag = !s.KeyboardFlag;
-  std::string indicator = s.KeyboardFlag ? "KeyBrd" : "      ";
-
-  platform::TextScreen& screen = Screen();
-  int fg = s.CurFg, bg = s.CurBg;
-  int row = screen.CursorRow(), col = screen.CursorCol();
-  screen.WriteDirect(24, 64, indicator, kStatusAttr);
-  screen.SetWindow(1, 23);
-  screen.SetCursor(row, col);
-  screen.ShowCursor(true);
-
-  // The caller's cursor and colours are set again as well.
-  s.DisplayText.clear();
-  DisplayAt(row, col, fg, bg);
 }
 
 void StartUp() {

@@ -5,7 +5,6 @@
 void StartUp();
 void ParaInitialize();
 void SysopLines();
-void ToggleKeyBoard();
 // The RIPscrip probe StartUp runs for a remote caller: sends the query,
 // waits a second, reads the answer and, when the terminal names its
 // RIPscrip version, shows it locally and resets the terminal's RIP screen.

@@ -21,6 +21,7 @@
 #include "door/drop_file_record.h"
 #include "door/line_editor.h"
 #include "door/run_visit.h"
+#include "door/sysop_keys.h"
 #include "door/time_budget.h"
 #include "door/utilities.h"
 #include "formats/config_file.h"

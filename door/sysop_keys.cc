@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <string>
 
 #include "door/caller_line.h"
 #include "door/chat.h"
 #include "door/door_session.h"
 #include "door/output.h"
-#include "door/start_up.h"
 #include "door/time_budget.h"
 #include "door/visit_log.h"
 #include "platform/env.h"
@@ -17,6 +18,8 @@
 namespace {
 
 constexpr int32_t kDaySeconds = 86400;
+// The sysop's status line: black on white.
+constexpr uint8_t kStatusAttr = 0x70;
 
 }  // namespace
 
@@ -86,4 +89,23 @@ void ForceUserOff() {
   Session.ExitReason = ExitReason::kForcedOff;
   UserLogOff(Session.ExitReason);
   CloseCommPort();
+}
+
+void ToggleKeyBoard() {
+  DoorSession& s = Session;
+  ProcScope proc("ToggleKeyBoard");
+  s.KeyboardFlag = !s.KeyboardFlag;
+  std::string indicator = s.KeyboardFlag ? "KeyBrd" : "      ";
+
+  platform::TextScreen& screen = *platform::env().screen;
+  int fg = s.CurFg, bg = s.CurBg;
+  int row = screen.CursorRow(), col = screen.CursorCol();
+  screen.WriteDirect(24, 64, indicator, kStatusAttr);
+  screen.SetWindow(1, 23);
+  screen.SetCursor(row, col);
+  screen.ShowCursor(true);
+
+  // The caller's cursor and colours are set again as well.
+  s.DisplayText.clear();
+  DisplayAt(row, col, fg, bg);
 }

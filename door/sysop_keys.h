@@ -15,6 +15,10 @@ bool ServeSysopKey(uint8_t scan, bool altK);
 void IncreaseTime();
 // A minute less (F2), while more than one is left.
 void DecreaseTime();
+// Turns the keyboard indicator on the sysop's status line on and off
+// (Alt-K, and at start-up in local mode), the cursor and colours of both
+// screens kept.
+void ToggleKeyBoard();
 // Ends the visit at the sysop's word (F10): the log line, then the port
 // closed, without the game's exit sequence.
 void ForceUserOff();
