@@ -50,7 +50,8 @@ std::string NotifyText() { return "Please notify SYSOP of program failure in " +
 
 std::string FailureLogText(int number) {
   const std::string& game = Session.GameFileName;
-  return "Ended By Error " + std::to_string(number) + " (See " + ReportFileName(game.empty() ? kGameFileName : game) + ")";
+  return "Ended By Error " + std::to_string(number) + " (See " + ReportFileName(game.empty() ? kGameFileName : game) +
+         ")";
 }
 
 std::string FailureLogTextWithoutReport(int number, const std::string& cause) {
@@ -63,8 +64,8 @@ std::string FailureLogTextWithoutReport(int number, const std::string& cause) {
 
 bool WriteFailureReport(int number, const std::string& extra) {
   DoorSession& s = Session;
-  std::string report = s.GameTitle + " ERROR" + NumberText(number) + " on " + platform::env().clock->Date() +
-                       " at " + TimeOfDay() + "\r\n";
+  std::string report = s.GameTitle + " ERROR" + NumberText(number) + " on " + platform::env().clock->Date() + " at " +
+                       TimeOfDay() + "\r\n";
   report += "Last Precedure Was: " + s.FailedProc + "\r\n";
   if (!extra.empty()) report += extra + "\r\n";
   s.ShareRetries = 0;

@@ -27,6 +27,7 @@
 #include "door/key_reading.h"
 #include "door/output.h"
 #include "door/sharing_retry.h"
+#include "door/start_up_plan.h"
 #include "platform/env.h"
 #include "platform/link.h"
 #include "platform/raw_socket_link.h"
@@ -37,20 +38,6 @@
 #include "platform/telnet_link.h"
 
 namespace {
-
-// The leading hexadecimal number of a text (blanks skipped), 0 when none.
-int HexValue(const std::string& text) {
-  size_t i = 0;
-  while (i < text.size() && text[i] == ' ') ++i;
-  int value = 0;
-  for (; i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); ++i) {
-    int digit = std::isdigit(static_cast<unsigned char>(text[i])) ? text[i] - '0'
-                                                                   : std::toupper(text[i]) - 'A' + 10;
-    value = value * 16 + digit;
-    if (value > 0xFFFF) return 0;
-  }
-  return value;
-}
 
 std::string EnvVar(const char* name) {
   platform::System* system = platform::env().system;
@@ -92,24 +79,23 @@ std::unique_ptr<platform::Link> OpenUart(int port) {
 
 void OpenCommPort() {
   DoorSession& s = Session;
-  // The IRQ has no meaning for a Linux serial device; it is read for the
-  // record only.
-  int port = HexValue(s.Node.PortAddress);
   const CommandWords words = ParseCommandLine(s.CommandLine);
   if (words.Utf8) s.Utf8Caller = true;
   platform::InstallStopSignalHandlers();
 
+  const LinkPlan plan = PlanLink(words, s.FossilMode, s.Door32CommType, s.Door32Handle, s.Node.PortAddress);
   std::unique_ptr<platform::Link> link;
-  int socket = words.Socket;
-  bool onSocket = socket >= 0 || (s.Door32CommType == 2 && s.FossilMode == 0);
-  if (socket < 0 && onSocket) socket = s.Door32Handle;
-  if (onSocket) {
-    link = OpenSocket(socket, words.Raw);
-    if (s.FossilMode != 0) s.FossilMode = platform::kFossilSignature;
-  } else if (s.FossilMode != 0) {
-    link = OpenFossil();
-  } else {
-    link = OpenUart(port);
+  switch (plan.kind) {
+    case LinkPlan::Kind::kSocket:
+      link = OpenSocket(plan.socket, plan.raw);
+      if (s.FossilMode != 0) s.FossilMode = platform::kFossilSignature;
+      break;
+    case LinkPlan::Kind::kFossil:
+      link = OpenFossil();
+      break;
+    case LinkPlan::Kind::kUart:
+      link = OpenUart(plan.uartPort);
+      break;
   }
   UseLink(std::move(link));
 }

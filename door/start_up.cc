@@ -189,7 +189,8 @@ void ParaInitialize() {
   platform::FileSystem& files = *env.files;
 
   const std::string configPath = ConfigFileName(s.GameFileName);
-  CommandLinePlan start = PlanCommandLine(SettingsOf(s), env.system->CommandLine(), configPath, StateOf(files, configPath));
+  CommandLinePlan start =
+      PlanCommandLine(SettingsOf(s), env.system->CommandLine(), configPath, StateOf(files, configPath));
   const CommandWords& words = start.words;
   if (start.stop) EndAt(start.session, *start.stop);
   ApplySettings(start.session, s);

@@ -1,5 +1,7 @@
 #include "door/start_up_plan.h"
 
+#include <cctype>
+
 #include "door/time_budget.h"
 #include "formats/text.h"
 #include "platform/files.h"
@@ -8,6 +10,19 @@
 namespace {
 
 StartUpStop Stop(ErrorStage stage, int number, const std::string& cause) { return StartUpStop{stage, number, cause}; }
+
+// The leading hexadecimal number of a text (blanks skipped), 0 when none.
+int HexValue(const std::string& text) {
+  size_t i = 0;
+  while (i < text.size() && text[i] == ' ') ++i;
+  int value = 0;
+  for (; i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); ++i) {
+    int digit = std::isdigit(static_cast<unsigned char>(text[i])) ? text[i] - '0' : std::toupper(text[i]) - 'A' + 10;
+    value = value * 16 + digit;
+    if (value > 0xFFFF) return 0;
+  }
+  return value;
+}
 
 }  // namespace
 
@@ -63,8 +78,8 @@ std::optional<int> TableNode(const std::string& nodeNumber) {
   return node;
 }
 
-CommandLinePlan PlanCommandLine(SessionSettings session, const std::string& commandLine,
-                                const std::string& configPath, PathState config) {
+CommandLinePlan PlanCommandLine(SessionSettings session, const std::string& commandLine, const std::string& configPath,
+                                PathState config) {
   CommandLinePlan plan;
   session.CommandLine = Upper(commandLine);
   // Parsed as written: a DROP= path keeps its case.
@@ -97,15 +112,16 @@ CommandLinePlan PlanCommandLine(SessionSettings session, const std::string& comm
   if (words.Help) return stop(ErrorStage::kCommandLine);
   if (!words.BadDrop.empty()) {
     return stop(ErrorStage::kCommandLine, platform::kRaisedByDoor,
-                words.BadDrop + " names no drop file: DROP=path takes the drop file, or the directory the host "
-                                "writes it to");
+                words.BadDrop +
+                    " names no drop file: DROP=path takes the drop file, or the directory the host "
+                    "writes it to");
   }
   if (!words.BadNode.empty()) {
     // A node number the BBS got wrong must not become another node's: the
     // door would read that node's drop file and play as its caller.
-    return stop(ErrorStage::kCommandLine, platform::kRaisedByDoor,
-                words.BadNode + " names no node: NODE=n takes a node number from 1 to " +
-                    std::to_string(kNodeTableRecords));
+    return stop(
+        ErrorStage::kCommandLine, platform::kRaisedByDoor,
+        words.BadNode + " names no node: NODE=n takes a node number from 1 to " + std::to_string(kNodeTableRecords));
   }
   // A directory in the file's place is no missing file: reading it is the
   // configuration's failure.
@@ -145,8 +161,9 @@ NodePlan PlanNode(SessionSettings session, const CommandWords& words, const Door
   if (!nodeGiven && session.MultiNodeOn && !session.LocalMode) {
     // Every node that is not told its number takes node 1's drop file and
     // slot; the sysop reads here why a caller became another node's.
-    plan.note = "no node number (NODE=n on the command line, or the variable of configuration line 10); "
-                "this door takes node 1";
+    plan.note =
+        "no node number (NODE=n on the command line, or the variable of configuration line 10); "
+        "this door takes node 1";
   }
   plan.session = session;
   PlanNodeRecord(plan);
@@ -217,7 +234,8 @@ DropFileReadPlan PlanDropFileRead(SessionSettings session, PathState dropFile) {
   // (once the file is read).
   const bool dropFileNamed = ConfigLineFault(6, session.Config.DropFileName).empty();
   if (!dropFileNamed && session.Config.DropFileName.empty()) {
-    plan.stop = Stop(ErrorStage::kDropFileMissing, platform::kFileNotFound, "no drop file named on configuration line 6");
+    plan.stop =
+        Stop(ErrorStage::kDropFileMissing, platform::kFileNotFound, "no drop file named on configuration line 6");
   } else if (!dropFile.exists && dropFile.isDirectory) {
     plan.stop = Stop(ErrorStage::kDropFileMissing, platform::kAccessDenied, path + " is a directory");
   } else if (!dropFile.exists) {
@@ -288,6 +306,8 @@ SessionPlan PlanSession(SessionSettings session, const CommandWords& words, cons
   plan.minutes = info.Minutes;
   if (!session.LocalMode) {
     plan.port = PortPlan::kCommPort;
+    plan.link =
+        PlanLink(words, session.FossilMode, session.Door32CommType, session.Door32Handle, session.Node.PortAddress);
   } else if (words.CallerOnStandardIo()) {
     // The BBS put the session's own person on standard input and output
     // (the sysop's local log-in through a stdio door): the console goes
@@ -296,6 +316,25 @@ SessionPlan PlanSession(SessionSettings session, const CommandWords& words, cons
   }
   plan.session = session;
   return plan;
+}
+
+LinkPlan PlanLink(const CommandWords& words, int16_t fossilMode, int16_t door32CommType, int door32Handle,
+                  const std::string& portAddress) {
+  LinkPlan link;
+  link.raw = words.Raw;
+  link.socket = words.Socket;
+  if (link.socket < 0 && door32CommType == 2 && fossilMode == 0) link.socket = door32Handle;
+  if (words.Socket >= 0 || (door32CommType == 2 && fossilMode == 0)) {
+    link.kind = LinkPlan::Kind::kSocket;
+  } else if (fossilMode != 0) {
+    link.kind = LinkPlan::Kind::kFossil;
+  } else {
+    // The IRQ has no meaning for a Linux serial device; the record's is
+    // read for the record only.
+    link.kind = LinkPlan::Kind::kUart;
+    link.uartPort = HexValue(portAddress);
+  }
+  return link;
 }
 
 std::string DropRecordNote(const std::string& game, int node, const std::string& failed) {

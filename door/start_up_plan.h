@@ -75,8 +75,8 @@ struct CommandLinePlan {
   std::string companion;
   std::optional<StartUpStop> stop;
 };
-CommandLinePlan PlanCommandLine(SessionSettings session, const std::string& commandLine,
-                                const std::string& configPath, PathState config);
+CommandLinePlan PlanCommandLine(SessionSettings session, const std::string& commandLine, const std::string& configPath,
+                                PathState config);
 
 // 2. The configuration read, the node number (NODE=n, else the variable
 // that configuration line 10 names, whose value is `nodeVariable`, else
@@ -103,11 +103,30 @@ enum class PortPlan {
   kCommPort,             // the caller's link (OpenCommPort: the socket, the FOSSIL stdio or the UART)
   kConsoleOnStandardIo,  // a local session the host put on standard input and output: the console goes there
 };
+// Which link the comm port is (OpenCommPort opens it).
+struct LinkPlan {
+  enum class Kind {
+    kSocket,  // the telnet socket (raw with "RAW") on descriptor `socket`
+    kFossil,  // the caller on standard input and output
+    kUart,    // the serial device of the port at `uartPort`
+  };
+  Kind kind = Kind::kUart;
+  int socket = -1;
+  bool raw = false;
+  int uartPort = 0;
+};
+// SOCKET=n, else a DOOR32.SYS of comm type 2 (its line 2 the socket) when
+// the command line does not ask for FOSSIL (`fossilMode` 0), else FOSSIL,
+// else the UART at the node record's port address (hexadecimal).
+LinkPlan PlanLink(const CommandWords& words, int16_t fossilMode, int16_t door32CommType, int door32Handle,
+                  const std::string& portAddress);
+
 struct SessionPlan {
   SessionSettings session;
   std::optional<StartUpStop> stop;
   int minutes = 0;
   PortPlan port = PortPlan::kNone;
+  LinkPlan link;  // for PortPlan::kCommPort
 };
 
 // 3. A local session ("LOCAL" on the command line): the sysop plays.
