@@ -72,9 +72,53 @@ for folder in formats door league game console setup editor net web tools; do
     done
   done
 done
+# Inside a folder, its parts stand in an order too: a part (name.h with
+# name.cc) uses another when either of its files includes the other's
+# header, and no part uses, through any chain, a part that uses it. A
+# circle means neither can be read, tested or changed without the other.
+# Prints each circle of DIR's parts (whose includes name FOLDER/) on a line.
+circles_in() {
+  dir=$1 folder=$2
+  for file in "$dir"/*.cc "$dir"/*.h; do
+    [ -f "$file" ] || continue
+    name=$(basename "$file")
+    case $name in
+      *_test.cc | test_*.h | *_fixture.h | *_test_support.h | key_script.h) continue ;;
+    esac
+    part=${name%.*}
+    # Every part stands in the order, even one that uses nothing.
+    echo "$part $part"
+    sed -n "s/^[[:space:]]*#[[:space:]]*include[[:space:]]*\"$folder\/\([^\"/]*\)\.h\".*/\1/p" "$file" |
+      while read -r used; do
+        [ "$used" = "$part" ] || echo "$part $used"
+      done
+  done | tsort 2>&1 >/dev/null | awk '
+    /input contains a loop/ { if (loop != "") print loop; loop = ""; next }
+    /^tsort: / { sub(/^tsort: /, ""); loop = loop == "" ? $0 : loop " -> " $0 }
+    END { if (loop != "") print loop }'
+}
+
+# The check itself must see a circle where there is one.
+planted=$(mktemp -d)
+trap 'rm -rf "$planted"' EXIT
+printf '#include "x/b.h"\n' >"$planted/a.cc"
+printf '#include "x/c.h"\n' >"$planted/b.h"
+printf '#include "x/a.h"\n' >"$planted/c.cc"
+printf '#include "x/a.h"\n' >"$planted/d.cc"
+if [ "$(circles_in "$planted" x)" != "a -> b -> c" ]; then
+  echo "the circle check misses the planted circle a -> b -> c: got '$(circles_in "$planted" x)'"
+  exit 1
+fi
+
+for folder in platform formats door league game console setup editor net web tools; do
+  [ -d "$source_dir/$folder" ] || continue
+  circles_in "$source_dir/$folder" "$folder" | while read -r circle; do
+    echo "$folder/: its parts include each other in a circle: $circle"
+  done | grep . && status=1
+done
 if [ "$checked" -lt 100 ]; then
   echo "only $checked files found under $source_dir"
   exit 1
 fi
-[ $status -eq 0 ] && echo "$checked files: every include between folders follows the layers; only platform/ calls the system"
+[ $status -eq 0 ] && echo "$checked files: every include between folders follows the layers, no folder's parts include each other in a circle, only platform/ calls the system"
 exit $status
