@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "door/failure_test_fixture.h"
 #include "door/test_session.h"
 #include "door/visit_log.h"
 #include "platform/fake_env.h"
@@ -95,6 +96,51 @@ TEST(SharingRetry, EveryWayInWaitsOutTheSameTwentyFiveRefusals) {
     // The waits never take the refused procedure's name from the report.
     EXPECT_EQ(c.outcome.rfind("ended", 0) == 0 ? Session.FailedProc : Session.CurrentProc, "SavePlayer");
   }
+}
+
+class SharingRetryTest : public DoorFailureTest {};
+
+TEST_F(SharingRetryTest, TwentyFiveRetriesThenOneReport) {
+  Session.MultiNodeOn = true;
+  env.files.Put("QUINTARA.DAT", "x");
+  env.files.HoldLock("QUINTARA.DAT", 100);
+  Session.CurrentProc = "SavePlayer";
+  int opens = 0;
+  double start = env.clock.SecondsSinceMidnight();
+  int status = Ends([&] {
+    Guarded([&] {
+      ++opens;
+      env.files.Open("QUINTARA.DAT", platform::Access::kReadWrite, platform::Share::kShared);
+    });
+  });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(opens, 26);
+  EXPECT_DOUBLE_EQ(env.clock.SecondsSinceMidnight() - start, 25.0 + 1.0);
+  EXPECT_EQ(env.files.Get("QUINTARA.ERR"),
+            "Quintarra ERROR 70 on 06-15-2026 at 14:07:57\r\nLast Precedure Was: SavePlayer\r\n"
+            "QUINTARA.DAT: locked by another node\r\n");
+}
+
+// An operation whose own inner steps go through (a file read and closed
+// inside it) and which is then refused for good still ends after its 25
+// waits: only the outermost operation gives the retries back.
+TEST_F(SharingRetryTest, RetriesOfAnOperationCountAcrossItsInnerSteps) {
+  Session.MultiNodeOn = true;
+  env.files.Put("QUINTARA.DAT", "x");
+  env.files.Put("QUINTARA.CHP", "y");
+  env.files.HoldLock("QUINTARA.DAT", 1000);
+  Session.CurrentProc = "SavePlayer";
+  int tries = 0;
+  int status = Ends([&] {
+    Guarded([&] {
+      ++tries;
+      Guarded([&] { env.files.Open("QUINTARA.CHP", platform::Access::kRead, platform::Share::kShared); });
+      env.files.Open("QUINTARA.DAT", platform::Access::kReadWrite, platform::Share::kShared);
+    });
+  });
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(tries, 26);
+  EXPECT_NE(env.files.Get("QUINTARA.ERR").find("ERROR 70"), std::string::npos);
 }
 
 }  // namespace
