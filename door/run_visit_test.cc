@@ -7,12 +7,14 @@
 #include <signal.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "door/door_session.h"
 #include "door/line_editor.h"
 #include "door/output.h"
+#include "door/screen_display.h"
 #include "door/test_session.h"
 #include "door/time_budget.h"
 #include "door/visit_end.h"
@@ -100,17 +102,25 @@ TEST_F(VisitEndTest, EveryEndRunsTheExitSequenceOnceFromTheTop) {
       {"the game's own end", [](platform::FakeEnv&) { EndVisit(ExitReason::kNormalExit); }, ExitReason::kNormalExit,
        0, ""},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
+  // Each end also comes while a menu's screen is shown, a key of the menu
+  // typed at the console: the end's screen is still shown whole.
+  for (const Case& c : cases) for (bool duringMenu : {false, true}) {
+    SCOPED_TRACE(std::string(c.name) + (duringMenu ? ", during a menu's screen" : ""));
     platform::FakeEnv fresh;
     Start(fresh);
     bool returned = false;
     EXPECT_THROW(RunVisit([&] {
                    Holding holding(held);
+                   std::optional<MenuScreens> menu;
+                   if (duringMenu) {
+                     menu.emplace("1");
+                     fresh.keyboard.PushText("11");
+                   }
                    c.end(fresh);
                    returned = true;
                  }),
                  platform::ProgramExit);
+    EXPECT_FALSE(Session.ScreenAbortable);
     EXPECT_FALSE(returned);
     ASSERT_EQ(sequences.size(), 1u);
     EXPECT_EQ(sequences[0].reason, c.reason);

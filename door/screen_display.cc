@@ -88,6 +88,14 @@ std::string MacroField(std::string_view macroText) {
 
 }  // namespace
 
+MenuScreens::MenuScreens(const char* keys) {
+  Session.AbortKeys = keys;
+  Session.ScreenAbortable = true;
+  Session.LastKey.clear();
+}
+
+MenuScreens::~MenuScreens() { Session.ScreenAbortable = false; }
+
 void DisplayScreen(int number, bool clearFirst, const std::string& library) {
   DoorSession& s = Session;
   ProcScope proc("DisplayScreen", ProcScope::kReportOnly);

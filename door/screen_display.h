@@ -10,4 +10,15 @@
 // printing piece polls a key into Session.LastKey, and one of
 // Session.AbortKeys stops the screen there.
 void DisplayScreen(int number, bool clearFirst, const std::string& library = "");
+// While one lives, the screens shown are a menu's: one of `keys` cuts them
+// short (Session.ScreenAbortable and Session.AbortKeys; Session.LastKey is
+// emptied first). The mark goes when it ends, on an exception too, so the
+// end of a visit that comes during a menu shows its screens whole.
+class MenuScreens {
+ public:
+  explicit MenuScreens(const char* keys);
+  ~MenuScreens();
+  MenuScreens(const MenuScreens&) = delete;
+  MenuScreens& operator=(const MenuScreens&) = delete;
+};
 void DisplayAnsAsc();

@@ -41,11 +41,10 @@ void ClearScreen() { DisplayAt("", 1, 1, 16, 0); }
 // Shows a menu screen that the menu's keys may cut short; the key that
 // stopped it, or an empty text.
 std::string ShowMenuScreen(int screen, const char* keys) {
-  Session.AbortKeys = keys;
-  Session.ScreenAbortable = true;
-  Session.LastKey.clear();
-  DisplayScreen(screen, true);
-  Session.ScreenAbortable = false;
+  {
+    MenuScreens menu(keys);
+    DisplayScreen(screen, true);
+  }
   std::string key = Upper(Session.LastKey);
   if (key.size() != 1 || std::string_view(keys).find(key[0]) == std::string_view::npos) return "";
   return key;
