@@ -5,6 +5,7 @@
 
 #include "door/command_line.h"
 #include "door/door_session.h"
+#include "door/start_up_plan.h"
 #include "door/time_budget.h"
 #include "platform/env.h"
 #include "platform/fd_link.h"
@@ -62,17 +63,19 @@ bool OpenLinkNamedForCaller() {
   if (s.LocalMode || s.CarrierDropped) return false;
   const CommandWords words = ParseCommandLine(s.CommandLine);
   if (words.Local) return false;
-  int socket = words.Socket;
-  if (socket < 0 && !words.Fossil && s.Door32CommType == 2) socket = s.Door32Handle;
-  if (socket < 0 && !words.Fossil) return false;
+  // The link start-up would have opened, as the command line asks for it
+  // (start-up may not have come to the FOSSIL word yet); a serial port
+  // is not opened for this.
+  const LinkPlan plan = PlanLink(words, words.Fossil ? -1 : 0, s.Door32CommType, s.Door32Handle, "");
+  if (plan.kind == LinkPlan::Kind::kUart) return false;
   if (words.Utf8) s.Utf8Caller = true;
   std::unique_ptr<platform::Link> link;
   try {
-    if (socket >= 0) {
-      if (words.Raw) {
-        link = std::make_unique<platform::RawSocketLink>(socket);
+    if (plan.kind == LinkPlan::Kind::kSocket) {
+      if (plan.raw) {
+        link = std::make_unique<platform::RawSocketLink>(plan.socket);
       } else {
-        link = std::make_unique<platform::TelnetLink>(socket);
+        link = std::make_unique<platform::TelnetLink>(plan.socket);
       }
     } else {
       if (platform::StdioStatus(caller_in, caller_out) != platform::kFossilSignature) return false;

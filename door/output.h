@@ -2,11 +2,16 @@
 // with a caller connected, to the caller as text with ANSI sequences.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "platform/ansi_interpreter.h"
 #include "platform/text_screen.h"
+
+// The colours of the console's status lines (rows 24 and 25, the sysop's
+// alone): black on white.
+constexpr uint8_t kStatusLineAttr = 0x70;
 
 // Colour arguments below 0 leave the colour as it is; foreground 16 clears.
 void ChangeColor(int fg, int bg);

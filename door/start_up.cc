@@ -37,7 +37,6 @@
 
 namespace {
 
-constexpr uint8_t kStatusAttr = 0x70;  // black on white
 // The most the RIPscrip probe takes from a caller's answer; a terminal that
 // keeps sending cannot hold start-up in the reading loop.
 constexpr int kMaxRipAnswer = 4096;
@@ -141,7 +140,7 @@ void StatusText(int row, int col, const std::string& text) {
   if (col < 1) col = 1;
   if (col > platform::TextScreen::kCols) return;
   size_t room = static_cast<size_t>(platform::TextScreen::kCols - col + 1);
-  Screen().WriteDirect(row, col, text.substr(0, room), kStatusAttr);
+  Screen().WriteDirect(row, col, text.substr(0, room), kStatusLineAttr);
 }
 
 // Reads single letters until one of `keys` arrives; returns it.
@@ -321,7 +320,7 @@ void StartUp() {
   s.CurFg = 7;
   s.CurBg = 0;
 
-  std::string now = platform::TimeText(env.clock->SecondsSinceMidnight()).substr(0, 5);
+  std::string now = TimeOfDay().substr(0, 5);
   s.LogInLine = "IN: " + s.UserName + " " + now + " " + env.clock->Date() + " " + s.ConnectSpeed + " " +
                 (s.ColorMode == 1 ? "Color" : "Mono");
 

@@ -18,8 +18,6 @@
 namespace {
 
 constexpr int32_t kDaySeconds = 86400;
-// The sysop's status line: black on white.
-constexpr uint8_t kStatusAttr = 0x70;
 
 }  // namespace
 
@@ -100,7 +98,7 @@ void ToggleKeyBoard() {
   platform::TextScreen& screen = *platform::env().screen;
   int fg = s.CurFg, bg = s.CurBg;
   int row = screen.CursorRow(), col = screen.CursorCol();
-  screen.WriteDirect(24, 64, indicator, kStatusAttr);
+  screen.WriteDirect(24, 64, indicator, kStatusLineAttr);
   screen.SetWindow(1, 23);
   screen.SetCursor(row, col);
   screen.ShowCursor(true);

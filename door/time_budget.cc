@@ -136,7 +136,7 @@ void UpdateTimeLeft(bool force, bool noWarn) {
   field.resize(platform::TextScreen::kCols - 77 + 1);
   screen.SetWindow(1, 25);
   screen.ShowCursor(false);
-  screen.WriteDirect(24, 77, field, 0x70);
+  screen.WriteDirect(24, 77, field, kStatusLineAttr);
   screen.SetWindow(1, 23);
 
   if (s.ShowTimeFields) {
