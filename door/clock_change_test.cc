@@ -117,6 +117,18 @@ class ClockChangeTest : public InputTest, public ::testing::WithParamInterface<C
       }
     };
   }
+  // A caller who presses a key every second plays on until the visit ends:
+  // the time limit must be what ends it; the seconds it lasted.
+  double SecondsUntilTheTimeLimit() {
+    platform::Stopwatch visit(env.clock);
+    KeyEverySecond(visit, 1e9);
+    try {
+      RunVisit([] { for (;;) GetKey(kAnyKey); });
+    } catch (const ExitRan&) {
+    }
+    EXPECT_EQ(Session.ExitReason, ExitReason::kTimeLimit);
+    return visit.Elapsed();
+  }
   int MinutesOnRow24() { return std::stoi(env.screen.RowText(24, 77, 4)); }
   int MinutesUsedShown() { return std::stoi(env.screen.RowText(2, 70, 3)); }
 
@@ -187,14 +199,8 @@ TEST_P(ClockChangeTest, TheIdleLimitCountsAcrossTheChange) {
 TEST_P(ClockChangeTest, TheTimeLimitCountsAcrossTheChange) {
   env.files.Put("QUINTARA.SLB", BuildTestLibrary({{23, Pos(5, 5) + "TIME IS UP"}}));
   StartBefore(60, 3);
-  platform::Stopwatch visit(env.clock);
-  KeyEverySecond(visit, 1e9);
-  try {
-    RunVisit([] { for (;;) GetKey(kAnyKey); });
-  } catch (const ExitRan&) {
-  }
-  EXPECT_EQ(Session.ExitReason, ExitReason::kTimeLimit);
-  EXPECT_NEAR(visit.Elapsed(), 3 * 60 - 5, 1);
+  double played = SecondsUntilTheTimeLimit();
+  EXPECT_NEAR(played, 3 * 60 - 5, 1);
 }
 
 // A multi-node visit that starts before a change is over 23:59:55 of its day,
@@ -205,14 +211,8 @@ TEST_P(ClockChangeTest, AMultiNodeVisitEndsWhenItsStartPlacedIt) {
   const Change& c = GetParam();
   StartBefore(90, 60, true);
   double expected = std::min<double>(60 * 60 - 5, kLatestMultiNodeEnd - (c.before + 1 - 90));
-  platform::Stopwatch visit(env.clock);
-  KeyEverySecond(visit, 1e9);
-  try {
-    RunVisit([] { for (;;) GetKey(kAnyKey); });
-  } catch (const ExitRan&) {
-  }
-  EXPECT_EQ(Session.ExitReason, ExitReason::kTimeLimit);
-  EXPECT_NEAR(visit.Elapsed(), expected, 1);
+  double played = SecondsUntilTheTimeLimit();
+  EXPECT_NEAR(played, expected, 1);
 }
 
 // Pauses, the sharing retry's included, last their length across the change,
