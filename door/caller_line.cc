@@ -89,6 +89,8 @@ bool CallerByteWithin(double seconds) {
     HoldLocalKeys();
     HoldCallerInput();
     if (CallerInputHeld()) return true;
+    // A caller who has gone sends no more of it.
+    if (LineGone()) return false;
     double left = end.Left();
     if (left <= 0) return false;
     platform::env().waiter->Wait(left);

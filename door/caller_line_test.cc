@@ -1,15 +1,18 @@
 #include "door/caller_line.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <map>
 
 #include "door/door_session.h"
 #include "door/run_visit.h"
+#include "platform/clock.h"
 #include "platform/coding.h"
 #include "platform/fake_env.h"
 #include "platform/program_state.h"
 #include "platform/run_time_error.h"
+#include "platform/stop_signal.h"
 
 namespace {
 
@@ -139,3 +142,34 @@ TEST_F(CallerLineTest, ExitSequenceThatReturnsStillEnds) {
 }
 
 }  // namespace
+
+// A caller who hangs up while the door waits for the rest of a sequence
+// (an arrow's, a terminal's reply) sends nothing more: the wait ends at
+// once (a lone ESC is the ESC key, anything longer no key), and the next
+// carrier check ends the visit.
+TEST(CallerLineGone, AHangUpInTheMiddleOfASequenceEndsTheWaitAtOnce) {
+  const char* const sequences[] = {"\x1b", "\x1b[", "\x1b[1;", "\x1b]0;title", "\x1bP1$r"};
+  enum class Gone { kCarrier, kStopSignal };
+  for (const char* sequence : sequences) {
+    for (Gone gone : {Gone::kCarrier, Gone::kStopSignal}) {
+      SCOPED_TRACE(std::string(sequence + 1) + (gone == Gone::kCarrier ? ", carrier lost" : ", stop signal"));
+      platform::ResetProgramState();
+      platform::FakeEnv env;
+      Session.PortOpen = true;
+      Session.LocalMode = false;
+      env.link.PushIncoming(sequence);
+      if (gone == Gone::kCarrier) {
+        env.link.DropCarrier();
+      } else {
+        platform::InstallStopSignalHandlers();
+        ::raise(SIGTERM);
+      }
+      platform::Stopwatch wait(env.clock);
+      EXPECT_EQ(CallerKey(), std::string(sequence) == "\x1b" ? "\x1b" : "");
+      EXPECT_LT(wait.Elapsed(), 0.01);
+      EXPECT_TRUE(NoticeCarrierLoss());
+      platform::ResetProgramState();
+      ::signal(SIGTERM, SIG_DFL);
+    }
+  }
+}
