@@ -9,6 +9,31 @@
 #include "platform/env.h"
 #include "platform/run_time_error.h"
 
+namespace {
+
+// The report's file name: the game's, or the door's own before the game
+// named itself.
+std::string ReportName() {
+  const std::string& game = Session.GameFileName;
+  return ReportFileName(game.empty() ? kGameFileName : game);
+}
+
+// The log's "OUT: " reason of a visit that ended in a failure report.
+std::string FailureLogText(int number) {
+  return "Ended By Error " + std::to_string(number) + " (See " + ReportName() + ")";
+}
+
+// The same where the report could not be written (a full disk): the log
+// names the failure and its `cause` itself.
+std::string FailureLogTextWithoutReport(int number, const std::string& cause) {
+  std::string text = "Ended By Error " + std::to_string(number) + " (" + ErrorMessage(number);
+  std::string why = BlankControls(cause);
+  if (!why.empty()) text += ": " + why;
+  return text + "; " + ReportName() + " could not be written)";
+}
+
+}  // namespace
+
 std::string ErrorMessage(int number) {
   switch (number) {
     case platform::kDeviceIoError:
@@ -48,20 +73,6 @@ std::string ErrorMessage(int number) {
 
 std::string NotifyText() { return "Please notify SYSOP of program failure in " + Session.GameTitle; }
 
-std::string FailureLogText(int number) {
-  const std::string& game = Session.GameFileName;
-  return "Ended By Error " + std::to_string(number) + " (See " + ReportFileName(game.empty() ? kGameFileName : game) +
-         ")";
-}
-
-std::string FailureLogTextWithoutReport(int number, const std::string& cause) {
-  const std::string& game = Session.GameFileName;
-  std::string text = "Ended By Error " + std::to_string(number) + " (" + ErrorMessage(number);
-  std::string why = BlankControls(cause);
-  if (!why.empty()) text += ": " + why;
-  return text + "; " + ReportFileName(game.empty() ? kGameFileName : game) + " could not be written)";
-}
-
 bool WriteFailureReport(int number, const std::string& extra) {
   DoorSession& s = Session;
   std::string report = s.GameTitle + " ERROR" + NumberText(number) + " on " + platform::env().clock->Date() + " at " +
@@ -69,7 +80,7 @@ bool WriteFailureReport(int number, const std::string& extra) {
   report += "Last Precedure Was: " + s.FailedProc + "\r\n";
   if (!extra.empty()) report += extra + "\r\n";
   s.ShareRetries = 0;
-  return AppendForSysop(ReportFileName(s.GameFileName), report);
+  return AppendForSysop(ReportName(), report);
 }
 
 void LogFailure(int number, bool reported) {

@@ -9,11 +9,6 @@
 std::string ErrorMessage(int number);
 // "Please notify SYSOP of program failure in <GameTitle>".
 std::string NotifyText();
-// The log's "OUT: " reason of a visit that ended in a failure report.
-std::string FailureLogText(int number);
-// The same where the report could not be written (a full disk): the log
-// names the failure and its `cause` itself.
-std::string FailureLogTextWithoutReport(int number, const std::string& cause);
 
 // Appends the report's two lines for run-time error `number` (the date and
 // time, Session.FailedProc), and `extra` as a third when given. The report

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "door/door_session.h"
+#include "door/screen_test_fixture.h"
 #include "formats/test_screen_library.h"
 #include "platform/fake_env.h"
 #include "platform/program_state.h"
@@ -11,26 +12,7 @@ namespace {
 
 const std::string E = "\x1b";
 
-class OutputTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform::ResetProgramState();
-    env.FreshIo();
-    env.screen.SetWindow(1, 23);
-    Session.GameFileName = "QUINTARA";
-    Session.GameTitle = "Quintarra";
-    Session.VersionText = "1.0";
-    Session.ColorMode = 1;
-    Session.LocalDisplay = 1;
-    Session.PortOpen = true;
-    Session.LocalMode = false;
-  }
-  void Local() {
-    Session.LocalMode = true;
-    Session.PortOpen = false;
-  }
-  platform::FakeEnv env;
-};
+using OutputTest = ScreenTestFixture;
 
 TEST_F(OutputTest, ChangeColorSequences) {
   struct Case {

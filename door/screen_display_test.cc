@@ -5,6 +5,7 @@
 #include <map>
 
 #include "door/door_session.h"
+#include "door/screen_test_fixture.h"
 #include "formats/test_screen_library.h"
 #include "platform/ansi_interpreter.h"
 #include "platform/fake_env.h"
@@ -14,27 +15,7 @@ namespace {
 
 const std::string E = "\x1b";
 
-class ScreenDisplayTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    platform::ResetProgramState();
-    env.FreshIo();
-    env.screen.SetWindow(1, 23);
-    Session.GameFileName = "QUINTARA";
-    Session.GameTitle = "Quintarra";
-    Session.VersionText = "1.0";
-    Session.ColorMode = 1;
-    Session.LocalDisplay = 1;
-    Session.PortOpen = true;
-    Session.LocalMode = false;
-  }
-  void Local() {
-    Session.LocalMode = true;
-    Session.PortOpen = false;
-  }
-  void PutLibrary(const std::map<int, std::string>& screens) { env.files.Put("QUINTARA.SLB", BuildTestLibrary(screens)); }
-  platform::FakeEnv env;
-};
+using ScreenDisplayTest = ScreenTestFixture;
 
 TEST_F(ScreenDisplayTest, DisplayScreenCommands) {
   struct Case {
