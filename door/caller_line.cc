@@ -93,7 +93,7 @@ bool CallerByteWithin(double seconds) {
     if (LineGone()) return false;
     double left = end.Left();
     if (left <= 0) return false;
-    platform::env().waiter->Wait(left);
+    WaitForInputOrLoss(left);
   }
 }
 
@@ -188,6 +188,11 @@ bool NoticeCarrierLoss() {
 void CheckCarrier() {
   if (Session.CarrierDropped || !NoticeCarrierLoss()) return;
   EndVisit(ExitReason::kCarrierDropped);
+}
+
+void WaitForInputOrLoss(double seconds) {
+  if (!Session.CarrierDropped && LineGone()) return;
+  platform::env().waiter->Wait(seconds);
 }
 
 std::string SerialPort() {

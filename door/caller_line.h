@@ -44,6 +44,14 @@ void CheckCarrier();
 // (nothing more is sent, no carrier check ends the visit) and returns true.
 bool NoticeCarrierLoss();
 
+// The one way the door waits for input: up to `seconds`, or until the
+// keyboard or the link has input. A caller's side that is gone and not yet
+// acted on (NoticeCarrierLoss) is news like input: the wait returns at once
+// then, so the loop around it finds the loss now, not at its deadline.
+// Once the loss is noticed, waits sleep again (the rest of the visit is
+// local).
+void WaitForInputOrLoss(double seconds);
+
 // One received character as a one-character text, or empty. Bytes held
 // back during a pause (HoldCallerInput) come first.
 std::string SerialPort();  // "SerialPort$"

@@ -8,7 +8,6 @@
 #include "platform/clock.h"
 #include "platform/env.h"
 #include "platform/link.h"
-#include "platform/waiter.h"
 
 namespace {
 
@@ -26,14 +25,14 @@ void PauseKeepingKeys(double seconds) {
   // Never a wait of 0 in a loop: a deadline reached exactly gets a moment.
   if (seconds < 0.001) seconds = 0.001;
   HoldWaitingInput();
-  platform::env().waiter->Wait(seconds);
+  WaitForInputOrLoss(seconds);
 }
 
 void WaitForKey(double seconds) {
   if (seconds < 0.001) seconds = 0.001;
   HoldWaitingInput();
   if (LocalKeysHeld() || CallerInputHeld()) return;
-  platform::env().waiter->Wait(seconds);
+  WaitForInputOrLoss(seconds);
 }
 
 void TimeDelay(double seconds, bool keyAbort) {

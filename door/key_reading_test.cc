@@ -27,8 +27,11 @@
 #include "door/run_visit.h"
 #include "door/screen_display.h"
 #include "door/test_session.h"
+#include "door/visit_end.h"
 #include "formats/test_screen_library.h"
+#include "platform/clock.h"
 #include "platform/fake_env.h"
+#include "platform/program_state.h"
 #include "platform/stdio_link.h"
 #include "platform/telnet_link.h"
 #include "platform/terminal_keyboard.h"
@@ -598,4 +601,62 @@ TEST_F(InputTest, FlushKeysEmptiesBothSides) {
   EXPECT_TRUE(env.keyboard.Empty());
 }
 
+
+// A caller who has gone is news to every wait, like a key: each way the
+// door waits returns at once when the line is gone and the loss not yet
+// acted on, so the loop around it ends the visit now instead of at the
+// wait's deadline; the half of a key's sequence the caller sent before
+// hanging up included. Once the loss is acted on, waits sleep again.
+TEST(WaitsOnAGoneLine, EveryWaitReturnsAtOnceForALossNotYetActedOn) {
+  struct Case {
+    const char* name;
+    const char* sent;  // the last the caller sent before hanging up
+    std::function<void()> wait;
+    bool endsTheVisit;
+  } cases[] = {
+      {"a key wait", "", [] { WaitForKey(1.0); }, false},
+      {"a pause keeping keys", "", [] { PauseKeepingKeys(1.0); }, false},
+      {"a pause", "", [] { TimeDelay(5, false); }, true},
+      {"a pause a key ends", "", [] { TimeDelay(5, true); }, true},
+      {"a key", "", [] { GetKey(kAnyKey); }, true},
+      // What a key's wait does when the caller hangs up halfway through a
+      // sequence: the rest is given up, then the wait for the next key.
+      {"a key cut by the hang-up, then the key wait", "\x1b[1;",
+       [] {
+         EXPECT_EQ(CallerKey(), "");
+         WaitForKey(1.0);
+       },
+       false},
+      {"a string cut by the hang-up, then the key wait", "\x1b]0;ti",
+       [] {
+         EXPECT_EQ(CallerKey(), "");
+         WaitForKey(1.0);
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform::FakeEnv env;
+    env.clock.Set("06-15-2026", 12 * 3600.0);
+    StartTestSession({.remote = true, .minutes = 60});
+    env.link.PushIncoming(c.sent);
+    env.link.DropCarrier();
+    platform::Stopwatch waited(env.clock);
+    bool ended = false;
+    try {
+      c.wait();
+    } catch (const VisitEnd& end) {
+      ended = true;
+      EXPECT_EQ(end.reason, ExitReason::kCarrierDropped);
+    }
+    EXPECT_EQ(ended, c.endsTheVisit);
+    EXPECT_LT(waited.Elapsed(), 0.01);
+    // Acted on: the rest of the visit waits its time.
+    EXPECT_TRUE(NoticeCarrierLoss());
+    platform::Stopwatch after(env.clock);
+    WaitForKey(1.0);
+    EXPECT_NEAR(after.Elapsed(), 1.0, 0.01);
+    platform::ResetProgramState();
+  }
+}
 }  // namespace
